@@ -1,0 +1,29 @@
+#include "base/qelfundix.h"
+
+#include <iterator>
+
+#include "platform/unitinit.h"
+
+namespace qel {
+
+namespace {
+constinit TUnitLifecycle gPackage{nullptr, nullptr};
+
+// The package's own count, then its units with start-up work, in dependency order.
+TUnitLifecycle* const kUnits[] = {&gPackage};
+}  // namespace
+
+void qelfundix_Initialize() {
+  qelrtl_Initialize();
+  for (TUnitLifecycle* u : kUnits) u->Initialize();
+}
+
+void qelfundix_Finalize() {
+  for (auto it = std::rbegin(kUnits); it != std::rend(kUnits); ++it) (*it)->Finalize();
+  qelrtl_Finalize();
+}
+
+}  // namespace qel
+
+__attribute__((constructor(1000))) static void qelfundix_Load() { qel::qelfundix_Initialize(); }
+__attribute__((destructor(1000))) static void qelfundix_Unload() { qel::qelfundix_Finalize(); }

@@ -1,0 +1,30 @@
+#include "chem/qelstoix.h"
+
+#include "math/qelnumorix.h"
+#include <iterator>
+
+#include "platform/unitinit.h"
+
+namespace qel {
+
+namespace {
+constinit TUnitLifecycle gPackage{nullptr, nullptr};
+
+// The package's own count, then its units with start-up work, in dependency order.
+TUnitLifecycle* const kUnits[] = {&gPackage};
+}  // namespace
+
+void qelstoix_Initialize() {
+  qelnumorix_Initialize();
+  for (TUnitLifecycle* u : kUnits) u->Initialize();
+}
+
+void qelstoix_Finalize() {
+  for (auto it = std::rbegin(kUnits); it != std::rend(kUnits); ++it) (*it)->Finalize();
+  qelnumorix_Finalize();
+}
+
+}  // namespace qel
+
+__attribute__((constructor(1000))) static void qelstoix_Load() { qel::qelstoix_Initialize(); }
+__attribute__((destructor(1000))) static void qelstoix_Unload() { qel::qelstoix_Finalize(); }

@@ -1,0 +1,30 @@
+#include "geo/qelterrix.h"
+
+#include "math/qelnumorix.h"
+#include <iterator>
+
+#include "platform/unitinit.h"
+
+namespace qel {
+
+namespace {
+constinit TUnitLifecycle gPackage{nullptr, nullptr};
+
+// The package's own count, then its units with start-up work, in dependency order.
+TUnitLifecycle* const kUnits[] = {&gPackage};
+}  // namespace
+
+void qelterrix_Initialize() {
+  qelnumorix_Initialize();
+  for (TUnitLifecycle* u : kUnits) u->Initialize();
+}
+
+void qelterrix_Finalize() {
+  for (auto it = std::rbegin(kUnits); it != std::rend(kUnits); ++it) (*it)->Finalize();
+  qelnumorix_Finalize();
+}
+
+}  // namespace qel
+
+__attribute__((constructor(1000))) static void qelterrix_Load() { qel::qelterrix_Initialize(); }
+__attribute__((destructor(1000))) static void qelterrix_Unload() { qel::qelterrix_Finalize(); }

@@ -1,0 +1,30 @@
+#include "math/qelnumorix.h"
+
+#include "base/qelfundix.h"
+#include <iterator>
+
+#include "platform/unitinit.h"
+
+namespace qel {
+
+namespace {
+constinit TUnitLifecycle gPackage{nullptr, nullptr};
+
+// The package's own count, then its units with start-up work, in dependency order.
+TUnitLifecycle* const kUnits[] = {&gPackage};
+}  // namespace
+
+void qelnumorix_Initialize() {
+  qelfundix_Initialize();
+  for (TUnitLifecycle* u : kUnits) u->Initialize();
+}
+
+void qelnumorix_Finalize() {
+  for (auto it = std::rbegin(kUnits); it != std::rend(kUnits); ++it) (*it)->Finalize();
+  qelfundix_Finalize();
+}
+
+}  // namespace qel
+
+__attribute__((constructor(1000))) static void qelnumorix_Load() { qel::qelnumorix_Initialize(); }
+__attribute__((destructor(1000))) static void qelnumorix_Unload() { qel::qelnumorix_Finalize(); }
