@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "base/Qel_qelbase.h"
+#include "base/Qel_univconst.h"
 #include "platform/unitinit.h"
 
 namespace qel {
@@ -10,7 +12,7 @@ namespace {
 constinit TUnitLifecycle gPackage{nullptr, nullptr};
 
 // The package's own count, then its units with start-up work, in dependency order.
-TUnitLifecycle* const kUnits[] = {&gPackage};
+TUnitLifecycle* const kUnits[] = {&gPackage, &Qel_univconst_Unit, &Qel_qelbase_Unit};
 }  // namespace
 
 void qelfundix_Initialize() {

@@ -15,9 +15,11 @@ struct Variant::ArrayData {
   std::vector<Variant> Items;
 };
 
+void Variant::ArrayDeleter::operator()(ArrayData* P) const { delete P; }
+
 Variant::Variant(const Variant& Other)
     : FType(Other.FType), FStr(Other.FStr), FWStr(Other.FWStr),
-      FArray(Other.FArray ? std::make_unique<ArrayData>(*Other.FArray) : nullptr) {
+      FArray(Other.FArray ? new ArrayData(*Other.FArray) : nullptr) {
   FUInt = Other.FUInt;
 }
 
@@ -30,6 +32,8 @@ Variant& Variant::operator=(const Variant& Other) {
 }
 
 Variant::~Variant() = default;
+Variant::Variant(Variant&&) noexcept = default;
+Variant& Variant::operator=(Variant&&) noexcept = default;
 
 Variant Variant::Null() {
   Variant v;
@@ -183,7 +187,7 @@ std::string Variant::AsString() const {
 
 Variant VarArrayCreate(int Low, int High, TVarType ElemType) {
   Variant v;
-  v.FArray = std::make_unique<Variant::ArrayData>();
+  v.FArray.reset(new Variant::ArrayData());
   v.FArray->Low = Low;
   v.FArray->High = High;
   v.FArray->ElemType = ElemType & varTypeMask;

@@ -55,9 +55,9 @@ class Variant {
   Variant(std::u16string V) : FType(varUString), FWStr(std::move(V)) {}
 
   Variant(const Variant& Other);
-  Variant(Variant&&) noexcept = default;
+  Variant(Variant&&) noexcept;
   Variant& operator=(const Variant& Other);
-  Variant& operator=(Variant&&) noexcept = default;
+  Variant& operator=(Variant&&) noexcept;
   ~Variant();
 
   static Variant Null();
@@ -95,6 +95,9 @@ class Variant {
 
  private:
   struct ArrayData;
+  struct ArrayDeleter {
+    void operator()(ArrayData* P) const;
+  };
   TVarType FType = varEmpty;
   union {
     int64_t FInt = 0;
@@ -103,7 +106,7 @@ class Variant {
   };
   std::string FStr;
   std::u16string FWStr;
-  std::unique_ptr<ArrayData> FArray;
+  std::unique_ptr<ArrayData, ArrayDeleter> FArray;
 };
 
 // A one-dimensional array Low .. High (High may be Low - 1 or less: an empty array whose
