@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/Qel_qelbase/scanners.h"
 #include "platform/exceptions.h"
 #include "platform/objects.h"
 #include "platform/types.h"
@@ -147,8 +148,7 @@ inline constexpr std::string_view xmlBoundingBox[] = {"bbNone", "bbFrame", "bbFa
 enum TColorScheme : uint8_t { csBWG, csSystem };
 inline constexpr std::string_view xmlColorScheme[] = {"csBWG", "csSystem"};
 
-// Decimal separator accepted by the number scanners.
-enum TDecPSep : uint8_t { dsSystem, dsDot, dsComma, dsBoth };
+// TDecPSep (decimal separators the scanners accept) is declared with the scanners.
 
 enum TFigType : uint8_t { ftNoFigs, ftNum, ftTime, ftDateTime, ftUserText };
 inline constexpr std::string_view xmlFigType[] = {"ftNoFigs", "ftNum", "ftTime", "ftDateTime",
