@@ -58,7 +58,9 @@ bool IncrementDigits(std::string& s) {
 }
 
 std::string FormatBuf(const char* fmt, int prec, double v) {
-  const int n = std::snprintf(nullptr, 0, fmt, prec, v);
+  char buf[160];
+  const int n = std::snprintf(buf, sizeof buf, fmt, prec, v);
+  if (n < static_cast<int>(sizeof buf)) return std::string(buf, static_cast<size_t>(n));
   std::string s(static_cast<size_t>(n), '\0');
   std::snprintf(s.data(), s.size() + 1, fmt, prec, v);
   return s;
