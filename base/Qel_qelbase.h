@@ -76,8 +76,14 @@ struct TRectDouble {
 
   constexpr TPointDouble TopLeft() const { return {Left, Top}; }
   constexpr TPointDouble BottomRight() const { return {Right, Bottom}; }
-  constexpr void SetTopLeft(const TPointDouble& p) { Left = p.X; Top = p.Y; }
-  constexpr void SetBottomRight(const TPointDouble& p) { Right = p.X; Bottom = p.Y; }
+  constexpr void SetTopLeft(const TPointDouble& p) {
+    Left = p.X;
+    Top = p.Y;
+  }
+  constexpr void SetBottomRight(const TPointDouble& p) {
+    Right = p.X;
+    Bottom = p.Y;
+  }
   friend constexpr bool operator==(const TRectDouble&, const TRectDouble&) = default;
 };
 
@@ -151,8 +157,7 @@ inline constexpr std::string_view xmlColorScheme[] = {"csBWG", "csSystem"};
 // TDecPSep (decimal separators the scanners accept) is declared with the scanners.
 
 enum TFigType : uint8_t { ftNoFigs, ftNum, ftTime, ftDateTime, ftUserText };
-inline constexpr std::string_view xmlFigType[] = {"ftNoFigs", "ftNum", "ftTime", "ftDateTime",
-                                                  "ftUserText"};
+inline constexpr std::string_view xmlFigType[] = {"ftNoFigs", "ftNum", "ftTime", "ftDateTime", "ftUserText"};
 
 enum TScaleType : uint8_t { sctXB, sctXT, sctYL, sctYR };
 inline constexpr std::string_view xmlScaleType[] = {"sctXB", "sctXT", "sctYL", "sctYR"};
@@ -167,8 +172,7 @@ enum TDateOrder : uint8_t { doMMDDYY, doDDMMYY, doYYMMDD };
 inline constexpr std::string_view xmlDateOrder[] = {"doMMDDYY", "doDDMMYY", "doYYMMDD"};
 
 enum TDateForTime : uint8_t { dtNone, dtOnePerChart, dtOnePerDay, dtAllTicks };
-inline constexpr std::string_view xmlDateForTime[] = {"dtNone", "dtOnePerChart", "dtOnePerDay",
-                                                      "dtAllTicks"};
+inline constexpr std::string_view xmlDateForTime[] = {"dtNone", "dtOnePerChart", "dtOnePerDay", "dtAllTicks"};
 
 enum TShadowStyle : uint8_t { ssFlying, ssBox };
 inline constexpr std::string_view xmlShadowStyle[] = {"ssFlying", "ssBox"};
@@ -178,16 +182,14 @@ inline constexpr std::string_view xmlFrameStyle[] = {"fsNone",   "fsSimple",   "
                                                      "fsRaised", "fsEmbossed", "fsEngraved"};
 
 enum TDistMode : uint8_t { dmJaccard, dmManhattan, dmEuclid, dmEuclidSqr, dmDice, dmUserDef };
-inline constexpr std::string_view DistModeId[] = {
-    "Jaccard coefficient", "Manhattan",        "Euclidean",
-    "squared Euclidean",   "Dice coefficient", "user defined"};
+inline constexpr std::string_view DistModeId[] = {"Jaccard coefficient", "Manhattan",        "Euclidean",
+                                                  "squared Euclidean",   "Dice coefficient", "user defined"};
 
 enum TTimeFormat : uint8_t { tfHHMMSS, tfHHhMM, tfAMPM };
 inline constexpr std::string_view xmlTimeFormat[] = {"tfHHMMSS", "tfHHhMM", "tfAMPM"};
 
 enum TDirection : uint8_t { dirUpward, dirDownward, dirLeftward, dirRightward };
-inline constexpr std::string_view xmlDirection[] = {"dirUpward", "dirDownward", "dirLeftward",
-                                                    "dirRightward"};
+inline constexpr std::string_view xmlDirection[] = {"dirUpward", "dirDownward", "dirLeftward", "dirRightward"};
 
 enum TOrientation : uint8_t { orVert, orHoriz };
 
@@ -203,31 +205,26 @@ enum TDims : uint8_t { dimX, dimY, dimL, dimT };
 enum TTriState : uint8_t { tsFalse, tsTrue, tsUndefined };
 
 enum TCrossHMode : uint8_t { chOff, chHoriz, chVert, chBoth, chCrossBox, chBox };
-inline constexpr std::string_view xmlCrossHMode[] = {"chOff",  "chHoriz",    "chVert",
-                                                     "chBoth", "chCrossBox", "chBox"};
+inline constexpr std::string_view xmlCrossHMode[] = {"chOff", "chHoriz", "chVert", "chBoth", "chCrossBox", "chBox"};
 
 enum TTxtLblAttachMode : uint8_t { tlamNone, tlamXOnly, tlamYOnly, tlamBoth };
-inline constexpr std::string_view xmlTxtLblAttachMode[] = {"tlamNone", "tlamXOnly", "tlamYOnly",
-                                                           "tlamBoth"};
+inline constexpr std::string_view xmlTxtLblAttachMode[] = {"tlamNone", "tlamXOnly", "tlamYOnly", "tlamBoth"};
 
 // tlsimple is spelt with a lower-case s, in the files too.
 enum TTxtLblMode : uint8_t { tlOff, tlsimple, tlBox, tlUnderline, tlShadow };
-inline constexpr std::string_view xmlTxtLblMode[] = {"tlOff", "tlsimple", "tlBox", "tlUnderline",
-                                                     "tlShadow"};
+inline constexpr std::string_view xmlTxtLblMode[] = {"tlOff", "tlsimple", "tlBox", "tlUnderline", "tlShadow"};
 
 enum TDegreeFormat : uint8_t { dfDeg, dfDegMin, dfDegMinSec, dfNumeric };
 
 enum TCSVDelimiters : uint8_t { csvUnknown, csvBlank, csvSemicolon, csvComma, csvColon, csvTab };
-inline constexpr std::string_view CSVDELIMITERIDS[] = {"undefined", "blank", "semicolon",
-                                                       "comma",     "colon", "tab"};
+inline constexpr std::string_view CSVDELIMITERIDS[] = {"undefined", "blank", "semicolon", "comma", "colon", "tab"};
 // csvUnknown has no delimiter character: NUL.
 inline constexpr char CSVDELIMITERS[] = {'\0', ' ', ';', ',', ':', '\t'};
 
 enum TZoomPanMode : uint8_t { zpmPan, zpmColZoomLeft, zpmColZoomRight };
 
 enum TLanguage : uint8_t { lgUnknown, lgEnglish, lgGerman, lgFrench, lgSpanish };
-inline constexpr std::string_view xmlLanguage[] = {"lgUnknown", "lgEnglish", "lgGerman",
-                                                   "lgFrench", "lgSpanish"};
+inline constexpr std::string_view xmlLanguage[] = {"lgUnknown", "lgEnglish", "lgGerman", "lgFrench", "lgSpanish"};
 
 enum TRescaleMode : uint8_t {
   sctMeanCenter,
@@ -240,18 +237,16 @@ enum TRescaleMode : uint8_t {
   sctSquash,
   sctUndefined
 };
-inline constexpr std::string_view IDS_RESCALEMODE[] = {
-    "sctMeanCenter", "sctStandardize", "sctConstSum",   "sctConstSquaredSum", "sctMaxAbs",
-    "sctRange",      "sctQNormalize",  "sctSquash",     "sctUndefined"};
+inline constexpr std::string_view IDS_RESCALEMODE[] = {"sctMeanCenter",      "sctStandardize", "sctConstSum",
+                                                       "sctConstSquaredSum", "sctMaxAbs",      "sctRange",
+                                                       "sctQNormalize",      "sctSquash",      "sctUndefined"};
 
 // Kind of a stored variable. The member Bool is stored as "bool".
 enum TVarKind : uint8_t { rnum, dnum, snum, inum, lnum, Bool, strg };
-inline constexpr std::string_view xmlVarKind[] = {"rnum", "dnum", "snum", "inum",
-                                                  "lnum", "bool", "strg"};
+inline constexpr std::string_view xmlVarKind[] = {"rnum", "dnum", "snum", "inum", "lnum", "bool", "strg"};
 
 enum TMouseBoxState : uint8_t { msNormal, msFirstCorner, msRectDraw, msFinished };
-inline constexpr std::string_view xmlMouseBoxState[] = {"msNormal", "msFirstCorner", "msRectDraw",
-                                                        "msFinished"};
+inline constexpr std::string_view xmlMouseBoxState[] = {"msNormal", "msFirstCorner", "msRectDraw", "msFinished"};
 
 enum TMouseActMode : uint8_t {
   maNone,
@@ -275,10 +270,9 @@ enum TMouseActMode : uint8_t {
   maZoomPanColors
 };
 inline constexpr std::string_view xmlMouseActMode[] = {
-    "maNone",       "maPan",        "maPanHoriz",   "maPanVert",       "maPanGrid",
-    "maRubberBand", "maZoom",       "maZoomWind",   "maZoomWindPos",   "maZoomDrag",
-    "maDragCrossH", "maDragLabel",  "maRotate",     "maRotAndZoom",    "maRotXOnly",
-    "maRotZOnly",   "maSelectRect", "maDrawMTrace", "maZoomPanColors"};
+    "maNone",     "maPan",         "maPanHoriz",   "maPanVert",    "maPanGrid",      "maRubberBand", "maZoom",
+    "maZoomWind", "maZoomWindPos", "maZoomDrag",   "maDragCrossH", "maDragLabel",    "maRotate",     "maRotAndZoom",
+    "maRotXOnly", "maRotZOnly",    "maSelectRect", "maDrawMTrace", "maZoomPanColors"};
 
 enum TZoomState : uint8_t { zsNormal, zsDrawWin };
 inline constexpr std::string_view xmlZoomState[] = {"zsNormal", "zsDrawWin"};
@@ -288,25 +282,23 @@ enum TAlignment : uint8_t { taLeftJustify, taRightJustify, taCenter };
 inline constexpr std::string_view xmlAlignment[] = {"taLeftJustify", "taRightJustify", "taCenter"};
 
 enum TFontStyle : uint8_t { fsBold, fsItalic, fsUnderline, fsStrikeOut };
-inline constexpr std::string_view xmlFontStyle[] = {"fsBold", "fsItalic", "fsUnderline",
-                                                    "fsStrikeOut"};
+inline constexpr std::string_view xmlFontStyle[] = {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"};
 
 // ---------------------------------------------------------------------------------------------
 // HTML 4 Latin-1 character entity references for the codes 160 .. 255 (index 0 is code 160)
 
 inline constexpr std::string_view HTMLLat1Entities[96] = {
-    "&nbsp;",   "&iexcl;",  "&cent;",   "&pound;",  "&curren;", "&yen;",    "&brvbar;", "&sect;",
-    "&uml;",    "&copy;",   "&ordf;",   "&laquo;",  "&not;",    "&shy;",    "&reg;",    "&macr;",
-    "&deg;",    "&plusmn;", "&sup2;",   "&sup3;",   "&acute;",  "&micro;",  "&para;",   "&middot;",
-    "&cedil;",  "&sup1;",   "&ordm;",   "&raquo;",  "&frac14;", "&frac12;", "&frac34;", "&iquest;",
-    "&Agrave;", "&Aacute;", "&Acirc;",  "&Atilde;", "&Auml;",   "&Aring;",  "&AElig;",  "&Ccedil;",
-    "&Egrave;", "&Eacute;", "&Ecirc;",  "&Euml;",   "&Igrave;", "&Iacute;", "&Icirc;",  "&Iuml;",
-    "&ETH;",    "&Ntilde;", "&Ograve;", "&Oacute;", "&Ocirc;",  "&Otilde;", "&Ouml;",   "&times;",
-    "&Oslash;", "&Ugrave;", "&Uacute;", "&Ucirc;",  "&Uuml;",   "&Yacute;", "&THORN;",  "&szlig;",
-    "&agrave;", "&aacute;", "&acirc;",  "&atilde;", "&auml;",   "&aring;",  "&aelig;",  "&ccedil;",
-    "&egrave;", "&eacute;", "&ecirc;",  "&euml;",   "&igrave;", "&iacute;", "&icirc;",  "&iuml;",
-    "&eth;",    "&ntilde;", "&ograve;", "&oacute;", "&ocirc;",  "&otilde;", "&ouml;",   "&divide;",
-    "&oslash;", "&ugrave;", "&uacute;", "&ucirc;",  "&uuml;",   "&yacute;", "&thorn;",  "&yuml;"};
+    "&nbsp;",   "&iexcl;",  "&cent;",   "&pound;",  "&curren;", "&yen;",    "&brvbar;", "&sect;",   "&uml;",
+    "&copy;",   "&ordf;",   "&laquo;",  "&not;",    "&shy;",    "&reg;",    "&macr;",   "&deg;",    "&plusmn;",
+    "&sup2;",   "&sup3;",   "&acute;",  "&micro;",  "&para;",   "&middot;", "&cedil;",  "&sup1;",   "&ordm;",
+    "&raquo;",  "&frac14;", "&frac12;", "&frac34;", "&iquest;", "&Agrave;", "&Aacute;", "&Acirc;",  "&Atilde;",
+    "&Auml;",   "&Aring;",  "&AElig;",  "&Ccedil;", "&Egrave;", "&Eacute;", "&Ecirc;",  "&Euml;",   "&Igrave;",
+    "&Iacute;", "&Icirc;",  "&Iuml;",   "&ETH;",    "&Ntilde;", "&Ograve;", "&Oacute;", "&Ocirc;",  "&Otilde;",
+    "&Ouml;",   "&times;",  "&Oslash;", "&Ugrave;", "&Uacute;", "&Ucirc;",  "&Uuml;",   "&Yacute;", "&THORN;",
+    "&szlig;",  "&agrave;", "&aacute;", "&acirc;",  "&atilde;", "&auml;",   "&aring;",  "&aelig;",  "&ccedil;",
+    "&egrave;", "&eacute;", "&ecirc;",  "&euml;",   "&igrave;", "&iacute;", "&icirc;",  "&iuml;",   "&eth;",
+    "&ntilde;", "&ograve;", "&oacute;", "&ocirc;",  "&otilde;", "&ouml;",   "&divide;", "&oslash;", "&ugrave;",
+    "&uacute;", "&ucirc;",  "&uuml;",   "&yacute;", "&thorn;",  "&yuml;"};
 
 // Entity reference of a Windows-1252 code; empty below 160.
 constexpr std::string_view HTMLLat1Entity(unsigned char Code) {
@@ -323,52 +315,54 @@ inline constexpr std::string_view MonthShort[5][12] = {
     {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"},
     {"J\xE4n", "Feb", "M\xE4r", "Apr", "Mai", "Jun", "Jul", "Aug", "Sep", "Okt", "Nov", "Dez"},
     {"jan", "f\xE9v", "mar", "avr", "mai", "juin", "jul", "ao\xFB", "sep", "oct", "nov",
-     "d\xE9" "c"},
+     "d\xE9"
+     "c"},
     {"Ene", "Feb", "Mar", "Abr", "May", "Jun", "Jul", "Ago", "Sep", "Oct", "Nov", "Dic"}};
 
 inline constexpr std::string_view MonthLong[5][12] = {
     {"M01", "M02", "M03", "M04", "M05", "M06", "M07", "M08", "M09", "M10", "M11", "M12"},
-    {"January", "February", "March", "April", "May", "June", "July", "August", "September",
-     "October", "November", "December"},
-    {"J\xE4nner", "Februar", "M\xE4rz", "April", "Mai", "Juni", "Juli", "August", "September",
-     "Oktober", "November", "Dezember"},
-    {"janvier", "f\xE9vrier", "mars", "avril", "mai", "juin", "juillet", "ao\xFBt", "septembre",
-     "octobre", "novembre", "d\xE9" "cembre"},
-    {"enero", "febrero", "marzo", "abril", "mayo", "junio", "julio", "agosto", "septiembre",
-     "octubre", "noviembre", "diciembre"}};
+    {"January", "February", "March", "April", "May", "June", "July", "August", "September", "October", "November",
+     "December"},
+    {"J\xE4nner", "Februar", "M\xE4rz", "April", "Mai", "Juni", "Juli", "August", "September", "Oktober", "November",
+     "Dezember"},
+    {"janvier", "f\xE9vrier", "mars", "avril", "mai", "juin", "juillet", "ao\xFBt", "septembre", "octobre", "novembre",
+     "d\xE9"
+     "cembre"},
+    {"enero", "febrero", "marzo", "abril", "mayo", "junio", "julio", "agosto", "septiembre", "octubre", "noviembre",
+     "diciembre"}};
 
-inline constexpr std::string_view WeekDayShort[5][7] = {
-    {"D01", "D02", "D03", "D04", "D05", "D06", "D07"},
-    {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"},
-    {"Mo", "Di", "Mi", "Do", "Fr", "Sa", "So"},
-    {"lun", "mar", "mer", "jeu", "ven", "sam", "dim"},
-    {"lun", "mar", "mie", "jue", "vie", "sab", "dom"}};
+inline constexpr std::string_view WeekDayShort[5][7] = {{"D01", "D02", "D03", "D04", "D05", "D06", "D07"},
+                                                        {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"},
+                                                        {"Mo", "Di", "Mi", "Do", "Fr", "Sa", "So"},
+                                                        {"lun", "mar", "mer", "jeu", "ven", "sam", "dim"},
+                                                        {"lun", "mar", "mie", "jue", "vie", "sab", "dom"}};
 
 inline constexpr std::string_view WeekDayLong[5][7] = {
     {"D01", "D02", "D03", "D04", "D05", "D06", "D07"},
     {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"},
     {"Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag", "Sonntag"},
     {"lundi", "mardi", "mercredi", "jeudi", "vendredi", "samedi", "dimanche"},
-    {"lunes", "martes", "mi\xE9rcoles", "jueves", "viernes", "s\xE1" "bado", "domingo"}};
+    {"lunes", "martes", "mi\xE9rcoles", "jueves", "viernes",
+     "s\xE1"
+     "bado",
+     "domingo"}};
 
 inline constexpr std::string_view NumWords[5][13] = {
     {"N00", "N01", "N02", "N03", "N04", "N05", "N06", "N07", "N08", "N09", "N10", "N11", "N12"},
-    {"zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten",
-     "eleven", "twelve"},
-    {"null", "eins", "zwei", "drei", "vier", "f\xFCnf", "sechs", "sieben", "acht", "neun", "zehn",
-     "elf", "zw\xF6lf"},
-    {"z\xE9ro", "un", "deux", "trois", "quatre", "cinq", "six", "sept", "huit", "neuf", "dix",
-     "onze", "douze"},
-    {"cero", "uno", "dos", "tres", "cuatro", "cinco", "seis", "siete", "ocho", "nueve", "diez",
-     "once", "doce"}};
+    {"zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten", "eleven", "twelve"},
+    {"null", "eins", "zwei", "drei", "vier", "f\xFCnf", "sechs", "sieben", "acht", "neun", "zehn", "elf", "zw\xF6lf"},
+    {"z\xE9ro", "un", "deux", "trois", "quatre", "cinq", "six", "sept", "huit", "neuf", "dix", "onze", "douze"},
+    {"cero", "uno", "dos", "tres", "cuatro", "cinco", "seis", "siete", "ocho", "nueve", "diez", "once", "doce"}};
 
 // [language of the text][language named]
-inline constexpr std::string_view LanguageID[5][5] = {
-    {"???", "???", "???", "???", "???"},
-    {"???", "English", "German", "French", "Spanish"},
-    {"???", "englisch", "deutsch", "franz\xF6sisch", "spanisch"},
-    {"???", "anglais", "allemand", "fran\xE7" "ais", "espagnol"},
-    {"???", "ingl\xE9s", "alem\xE1n", "franc\xE9s", "espa\xF1ol"}};
+inline constexpr std::string_view LanguageID[5][5] = {{"???", "???", "???", "???", "???"},
+                                                      {"???", "English", "German", "French", "Spanish"},
+                                                      {"???", "englisch", "deutsch", "franz\xF6sisch", "spanisch"},
+                                                      {"???", "anglais", "allemand",
+                                                       "fran\xE7"
+                                                       "ais",
+                                                       "espagnol"},
+                                                      {"???", "ingl\xE9s", "alem\xE1n", "franc\xE9s", "espa\xF1ol"}};
 
 inline constexpr std::string_view ISO639_2Char[5] = {"??", "en", "de", "fr", "es"};
 // ISO 639-2 bibliographic codes.
@@ -378,15 +372,14 @@ inline constexpr std::string_view ISO639_3Char[5] = {"???", "eng", "ger", "fre",
 // Events and feedback procedures
 
 // ExchgWhat: 0 elements, 1 columns, 2 rows; first .. last is the range being sorted.
-using TSortExchgEvent = std::function<void(TObject* Sender, uint8_t ExchgWhat, int index1,
-                                           int index2, int first, int last)>;
-using TExportTextEvent = std::function<void(TObject* Sender, int mode, int index,
-                                            std::string& OutText)>;
+using TSortExchgEvent =
+    std::function<void(TObject* Sender, uint8_t ExchgWhat, int index1, int index2, int first, int last)>;
+using TExportTextEvent = std::function<void(TObject* Sender, int mode, int index, std::string& OutText)>;
 using TOnPercentDoneEvent = std::function<void(TObject* Sender, int PercentDone)>;
 using TOnCheckAbortEvent = std::function<void(TObject* Sender, bool& Abort)>;
 using TZoomPanEvent = std::function<void(TObject* Sender)>;
-using TSelectRectEvent = std::function<void(TObject* Sender, int Layer, double LoX, double LoY,
-                                            double HiX, double HiY)>;
+using TSelectRectEvent =
+    std::function<void(TObject* Sender, int Layer, double LoX, double LoY, double HiX, double HiY)>;
 using TOnRubberBandActionEvent = std::function<void(TObject* Sender, const TPoint& APoint)>;
 
 using FeedBackProcType = void (*)(double StateCnt);

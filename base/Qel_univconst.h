@@ -18,12 +18,12 @@ inline constexpr Extended uc_lgPi = 0.4971498726941338543;   // log10 pi
 inline constexpr Extended uc_ln10 = 2.302585092994045684;
 inline constexpr Extended uc_ln2 = 0.6931471805599453094;
 inline constexpr Extended uc_lnPi = 1.144729885849400174;
-inline constexpr Extended uc_PiH = 1.570796326794896619;          // pi/2
-inline constexpr Extended uc_PiSqr = 9.869604401089358619;        // pi^2
-inline constexpr Extended uc_Pitom1 = 0.3183098861837906715;      // 1/pi
+inline constexpr Extended uc_PiH = 1.570796326794896619;      // pi/2
+inline constexpr Extended uc_PiSqr = 9.869604401089358619;    // pi^2
+inline constexpr Extended uc_Pitom1 = 0.3183098861837906715;  // 1/pi
 inline constexpr Extended uc_sqrt2 = 1.414213562373095049;
-inline constexpr Extended uc_sqrt2pi = 2.506628274631000502;      // sqrt(2 pi)
-inline constexpr Extended uc_sqrt2pitom1 = 0.3989422804014326779; // 1/sqrt(2 pi)
+inline constexpr Extended uc_sqrt2pi = 2.506628274631000502;       // sqrt(2 pi)
+inline constexpr Extended uc_sqrt2pitom1 = 0.3989422804014326779;  // 1/sqrt(2 pi)
 inline constexpr Extended uc_GoldenR = 1.618033988749894848;
 
 // Nominal limits of the floating types, as round decimal figures.

@@ -1,8 +1,8 @@
 #include "chem/qelstoix.h"
 
-#include "math/qelnumorix.h"
 #include <iterator>
 
+#include "math/qelnumorix.h"
 #include "platform/unitinit.h"
 
 namespace qel {

@@ -124,8 +124,8 @@ void DecodeTime(TDateTime DateTime, uint16_t& Hour, uint16_t& Min, uint16_t& Sec
   Hour = static_cast<uint16_t>(ms / MinsPerHour);
 }
 
-void DecodeDateTime(TDateTime DateTime, uint16_t& Year, uint16_t& Month, uint16_t& Day, uint16_t& Hour,
-                    uint16_t& Min, uint16_t& Sec, uint16_t& MSec) {
+void DecodeDateTime(TDateTime DateTime, uint16_t& Year, uint16_t& Month, uint16_t& Day, uint16_t& Hour, uint16_t& Min,
+                    uint16_t& Sec, uint16_t& MSec) {
   DecodeDate(DateTime, Year, Month, Day);
   DecodeTime(DateTime, Hour, Min, Sec, MSec);
 }
@@ -170,9 +170,9 @@ TDateTime Now() {
   const time_t secs = ts.tv_sec;
   tm local{};
   ::localtime_r(&secs, &local);
-  return ComposeDateTime(EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday),
-                         EncodeTime(local.tm_hour, local.tm_min, std::min(local.tm_sec, 59),
-                                    static_cast<int>(ts.tv_nsec / 1000000)));
+  return ComposeDateTime(
+      EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday),
+      EncodeTime(local.tm_hour, local.tm_min, std::min(local.tm_sec, 59), static_cast<int>(ts.tv_nsec / 1000000)));
 }
 
 TDateTime Date() { return std::trunc(Now()); }

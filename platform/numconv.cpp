@@ -38,9 +38,7 @@ std::string PadLeft(std::string s, int Width) {
   return s;
 }
 
-std::string NonFinite(double X, int Width) {
-  return PadLeft(std::isnan(X) ? "Nan" : (X < 0 ? "-Inf" : "+Inf"), Width);
-}
+std::string NonFinite(double X, int Width) { return PadLeft(std::isnan(X) ? "Nan" : (X < 0 ? "-Inf" : "+Inf"), Width); }
 
 // Adds one unit in the last digit of a digit string (digits and at most one '.').
 // Returns true when the carry runs out of the leftmost digit.

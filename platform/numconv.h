@@ -23,14 +23,28 @@ inline double Int(double X) { return std::trunc(X); }
 inline double Frac(double X) { return std::isinf(X) ? 0.0 * X : X - std::trunc(X); }
 
 // 32- and 64-bit arithmetic that wraps modulo 2^32 / 2^64 (two's complement), without UB.
-inline constexpr int32_t Wrap32(int64_t V) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(V))); }
-inline constexpr int32_t WrapAdd(int32_t A, int32_t B) { return static_cast<int32_t>(static_cast<uint32_t>(A) + static_cast<uint32_t>(B)); }
-inline constexpr int32_t WrapSub(int32_t A, int32_t B) { return static_cast<int32_t>(static_cast<uint32_t>(A) - static_cast<uint32_t>(B)); }
-inline constexpr int32_t WrapMul(int32_t A, int32_t B) { return static_cast<int32_t>(static_cast<uint32_t>(A) * static_cast<uint32_t>(B)); }
+inline constexpr int32_t Wrap32(int64_t V) {
+  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(V)));
+}
+inline constexpr int32_t WrapAdd(int32_t A, int32_t B) {
+  return static_cast<int32_t>(static_cast<uint32_t>(A) + static_cast<uint32_t>(B));
+}
+inline constexpr int32_t WrapSub(int32_t A, int32_t B) {
+  return static_cast<int32_t>(static_cast<uint32_t>(A) - static_cast<uint32_t>(B));
+}
+inline constexpr int32_t WrapMul(int32_t A, int32_t B) {
+  return static_cast<int32_t>(static_cast<uint32_t>(A) * static_cast<uint32_t>(B));
+}
 inline constexpr int32_t WrapNeg(int32_t A) { return static_cast<int32_t>(0u - static_cast<uint32_t>(A)); }
-inline constexpr int64_t WrapAdd64(int64_t A, int64_t B) { return static_cast<int64_t>(static_cast<uint64_t>(A) + static_cast<uint64_t>(B)); }
-inline constexpr int64_t WrapSub64(int64_t A, int64_t B) { return static_cast<int64_t>(static_cast<uint64_t>(A) - static_cast<uint64_t>(B)); }
-inline constexpr int64_t WrapMul64(int64_t A, int64_t B) { return static_cast<int64_t>(static_cast<uint64_t>(A) * static_cast<uint64_t>(B)); }
+inline constexpr int64_t WrapAdd64(int64_t A, int64_t B) {
+  return static_cast<int64_t>(static_cast<uint64_t>(A) + static_cast<uint64_t>(B));
+}
+inline constexpr int64_t WrapSub64(int64_t A, int64_t B) {
+  return static_cast<int64_t>(static_cast<uint64_t>(A) - static_cast<uint64_t>(B));
+}
+inline constexpr int64_t WrapMul64(int64_t A, int64_t B) {
+  return static_cast<int64_t>(static_cast<uint64_t>(A) * static_cast<uint64_t>(B));
+}
 inline constexpr int64_t WrapNeg64(int64_t A) { return static_cast<int64_t>(0u - static_cast<uint64_t>(A)); }
 // Absolute value; the smallest value stays itself (as the wrapping negation gives it).
 inline constexpr int32_t WrapAbs(int32_t A) { return A < 0 ? WrapNeg(A) : A; }

@@ -15,8 +15,7 @@ namespace qel {
 std::string TObject::ClassName() const {
   const char* mangled = typeid(*this).name();
   int status = 0;
-  std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
-                                                    std::free);
+  std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
   std::string name = (status == 0 && demangled) ? demangled.get() : mangled;
   const auto colon = name.rfind("::");
   return colon == std::string::npos ? name : name.substr(colon + 2);
@@ -63,14 +62,14 @@ void TComponent::SetName(const std::string& NewName) {
     throw EComponentError("\"" + NewName + "\" is not a valid component name");
   if (!NewName.empty() && FOwner != nullptr) {
     const TComponent* other = FOwner->FindComponent(NewName);
-    if (other != nullptr && other != this)
-      throw EComponentError("A component named " + NewName + " already exists");
+    if (other != nullptr && other != this) throw EComponentError("A component named " + NewName + " already exists");
   }
   FName = NewName;
 }
 
 TComponent* TComponent::Components(int Index) const {
-  if (Index < 0 || Index >= ComponentCount()) throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
+  if (Index < 0 || Index >= ComponentCount())
+    throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
   return FComponents[static_cast<size_t>(Index)];
 }
 

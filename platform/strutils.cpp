@@ -30,7 +30,9 @@ void Insert(std::string_view Source, std::string& S, int Index) {
   S.insert(static_cast<size_t>(Index - 1), Source);
 }
 
-std::string StringOfChar(char Ch, int Count) { return Count > 0 ? std::string(static_cast<size_t>(Count), Ch) : std::string(); }
+std::string StringOfChar(char Ch, int Count) {
+  return Count > 0 ? std::string(static_cast<size_t>(Count), Ch) : std::string();
+}
 
 char UpCase(char Ch) { return (Ch >= 'a' && Ch <= 'z') ? static_cast<char>(Ch - 32) : Ch; }
 char LoCase(char Ch) { return (Ch >= 'A' && Ch <= 'Z') ? static_cast<char>(Ch + 32) : Ch; }
@@ -194,7 +196,8 @@ int32_t StrToInt(std::string_view S) {
 
 int64_t StrToInt64(std::string_view S) {
   int64_t v = 0;
-  if (!ParseInt(S, INT64_MIN, INT64_MAX, v)) throw EConvertError("'" + std::string(S) + "' is not a valid integer value");
+  if (!ParseInt(S, INT64_MIN, INT64_MAX, v))
+    throw EConvertError("'" + std::string(S) + "' is not a valid integer value");
   return v;
 }
 
@@ -204,10 +207,10 @@ int32_t StrToIntDef(std::string_view S, int32_t Default) {
 }
 
 // Code points of 0x80..0x9F; the five undefined bytes keep their C1 value.
-static constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+static constexpr char16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                             0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                             0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                             0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 char32_t Cp1252ToCodePoint(unsigned char Ch) {
   return (Ch >= 0x80 && Ch <= 0x9F) ? char32_t(kCp1252High[Ch - 0x80]) : char32_t(Ch);

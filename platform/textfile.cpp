@@ -57,8 +57,7 @@ bool ParseInteger(const std::string& S, int Bits, int64_t& Value) {
   }
   if (i == n) return false;
   const uint64_t base = hex ? 16 : 10;
-  const uint64_t limit = hex ? (Bits == 32 ? 0xFFFFFFFFu : UINT64_MAX)
-                             : (uint64_t{1} << (Bits - 1)) - (neg ? 0 : 1);
+  const uint64_t limit = hex ? (Bits == 32 ? 0xFFFFFFFFu : UINT64_MAX) : (uint64_t{1} << (Bits - 1)) - (neg ? 0 : 1);
   uint64_t v = 0;
   for (; i < n; ++i) {
     const char c = S[i];
@@ -75,7 +74,8 @@ bool ParseInteger(const std::string& S, int Bits, int64_t& Value) {
     if (v > (limit - d) / base) return false;
     v = v * base + d;
   }
-  if (hex && Bits == 32) v = static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(v))));
+  if (hex && Bits == 32)
+    v = static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(v))));
   if (neg) v = 0 - v;
   Value = static_cast<int64_t>(v);
   return true;

@@ -57,8 +57,7 @@ class TextFile {
   void ReadLn();
   // Reads each argument, then moves to the start of the next line.
   template <class... T>
-    requires(sizeof...(T) > 0)
-  void ReadLn(T&... Args) {
+  requires(sizeof...(T) > 0) void ReadLn(T&... Args) {
     (Read(Args), ...);
     ReadLn();
   }
@@ -85,8 +84,7 @@ class TextFile {
   void Write(char Ch);
   // Decimal integer, right-aligned in Width characters.
   template <std::integral T>
-    requires(!std::same_as<T, char> && !std::same_as<T, bool>)
-  void Write(T Value, int Width = 0) {
+  requires(!std::same_as<T, char> && !std::same_as<T, bool>) void Write(T Value, int Width = 0) {
     WriteInteger(static_cast<int64_t>(Value), Width);
   }
   // TRUE or FALSE (a template, so that a string literal never takes this overload).

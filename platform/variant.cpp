@@ -18,7 +18,9 @@ struct Variant::ArrayData {
 void Variant::ArrayDeleter::operator()(ArrayData* P) const { delete P; }
 
 Variant::Variant(const Variant& Other)
-    : FType(Other.FType), FStr(Other.FStr), FWStr(Other.FWStr),
+    : FType(Other.FType),
+      FStr(Other.FStr),
+      FWStr(Other.FWStr),
       FArray(Other.FArray ? new ArrayData(*Other.FArray) : nullptr) {
   FUInt = Other.FUInt;
 }
@@ -115,12 +117,20 @@ static std::string NarrowUtf16(const std::u16string& s) {
 int64_t Variant::AsInt64() const {
   switch (VarType()) {
     case varEmpty: return 0;
-    case varSmallint: case varInteger: case varShortInt: case varByte: case varWord: case varLongWord:
-    case varInt64: case varBoolean:
-      return FType == varBoolean ? (FInt ? -1 : 0) : FInt;
+    case varSmallint:
+    case varInteger:
+    case varShortInt:
+    case varByte:
+    case varWord:
+    case varLongWord:
+    case varInt64:
+    case varBoolean: return FType == varBoolean ? (FInt ? -1 : 0) : FInt;
     case varUInt64: return static_cast<int64_t>(FUInt);
-    case varSingle: case varDouble: case varDate: return Round(FReal);
-    case varString: case varUString: {
+    case varSingle:
+    case varDouble:
+    case varDate: return Round(FReal);
+    case varString:
+    case varUString: {
       double d = 0;
       int code = 0;
       const std::string s = FType == varString ? FStr : NarrowUtf16(FWStr);
@@ -134,9 +144,12 @@ int64_t Variant::AsInt64() const {
 
 double Variant::AsDouble() const {
   switch (VarType()) {
-    case varSingle: case varDouble: case varDate: return FReal;
+    case varSingle:
+    case varDouble:
+    case varDate: return FReal;
     case varUInt64: return static_cast<double>(FUInt);
-    case varString: case varUString: {
+    case varString:
+    case varUString: {
       double d = 0;
       int code = 0;
       Val(FType == varString ? FStr : NarrowUtf16(FWStr), d, code);
@@ -150,13 +163,15 @@ double Variant::AsDouble() const {
 bool Variant::AsBoolean() const {
   switch (VarType()) {
     case varBoolean: return FInt != 0;
-    case varString: case varUString: {
+    case varString:
+    case varUString: {
       const std::string s = FType == varString ? FStr : NarrowUtf16(FWStr);
       if (s == "True" || s == "TRUE" || s == "true") return true;
       if (s == "False" || s == "FALSE" || s == "false") return false;
       return AsDouble() != 0.0;
     }
-    case varSingle: case varDouble: return FReal != 0.0;
+    case varSingle:
+    case varDouble: return FReal != 0.0;
     default: return AsInt64() != 0;
   }
 }
@@ -168,7 +183,9 @@ std::string Variant::AsString() const {
     case varUString: return NarrowUtf16(FWStr);
     case varBoolean: return FInt ? "True" : "False";
     case varUInt64: return std::to_string(FUInt);
-    case varSingle: case varDouble: case varDate: {
+    case varSingle:
+    case varDouble:
+    case varDate: {
       std::string s = StrExp(FReal, 24);
       // Shortest text that reads back to the same value.
       for (int p = 1; p <= 17; ++p) {
@@ -178,9 +195,13 @@ std::string Variant::AsString() const {
       }
       return s;
     }
-    case varSmallint: case varInteger: case varShortInt: case varByte: case varWord: case varLongWord:
-    case varInt64:
-      return std::to_string(FInt);
+    case varSmallint:
+    case varInteger:
+    case varShortInt:
+    case varByte:
+    case varWord:
+    case varLongWord:
+    case varInt64: return std::to_string(FInt);
     default: CannotConvert(VarType(), "String");
   }
 }

@@ -55,8 +55,10 @@ int32_t ScanHexInString(std::string_view Text, int& Pos) {
     ++Pos;
     if (c == '$' && Pos - 1 == 1) continue;
     int digit = -1;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+      digit = c - '0';
+    else if (c >= 'A' && c <= 'F')
+      digit = c - 'A' + 10;
     if (digit < 0) {
       --Pos;
       break;
@@ -72,15 +74,15 @@ enum CharClass { ccSep, ccSign, ccBlank, ccDigit, ccE, ccOther };
 
 // Transitions of the float scanner; 0 marks "E", which depends on AllowExp (6 or 9).
 constexpr int8_t kNext[9][6] = {
-    {},                         // unused
-    {4, 2, 1, 3, -1, -1},       // 1 start
-    {4, -1, -1, 3, -1, -1},     // 2 after sign
-    {4, 9, 9, 3, 0, 9},         // 3 integer digits
-    {-1, 9, 9, 5, 0, 9},        // 4 after separator
-    {-1, 9, 9, 5, 0, 9},        // 5 fraction digits
-    {-1, 7, -1, 8, -1, 9},      // 6 after E
-    {-1, -1, -1, 8, -1, 9},     // 7 after exponent sign
-    {9, 9, 9, 8, 9, 9},         // 8 exponent digits
+    {},                      // unused
+    {4, 2, 1, 3, -1, -1},    // 1 start
+    {4, -1, -1, 3, -1, -1},  // 2 after sign
+    {4, 9, 9, 3, 0, 9},      // 3 integer digits
+    {-1, 9, 9, 5, 0, 9},     // 4 after separator
+    {-1, 9, 9, 5, 0, 9},     // 5 fraction digits
+    {-1, 7, -1, 8, -1, 9},   // 6 after E
+    {-1, -1, -1, 8, -1, 9},  // 7 after exponent sign
+    {9, 9, 9, 8, 9, 9},      // 8 exponent digits
 };
 
 CharClass Classify(char c, TDecPSep sep) {
@@ -88,9 +90,11 @@ CharClass Classify(char c, TDecPSep sep) {
   switch (c) {
     case '.': return (sep == dsDot || sep == dsBoth) ? ccSep : ccOther;
     case ',': return (sep == dsComma || sep == dsBoth) ? ccSep : ccOther;
-    case '+': case '-': return ccSign;
+    case '+':
+    case '-': return ccSign;
     case ' ': return ccBlank;
-    case 'E': case 'e': return ccE;
+    case 'E':
+    case 'e': return ccE;
     default: return ccOther;
   }
 }

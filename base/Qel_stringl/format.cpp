@@ -10,16 +10,22 @@ namespace qel {
 
 namespace {
 
-int AbsWidth(int Width) { return static_cast<int>(std::min<int64_t>(std::llabs(static_cast<int64_t>(Width)), INT32_MAX)); }
+int AbsWidth(int Width) {
+  return static_cast<int>(std::min<int64_t>(std::llabs(static_cast<int64_t>(Width)), INT32_MAX));
+}
 
-int AddWidth(int Width, int Extra) { return static_cast<int>(std::clamp<int64_t>(int64_t(Width) + Extra, INT32_MIN, INT32_MAX)); }
+int AddWidth(int Width, int Extra) {
+  return static_cast<int>(std::clamp<int64_t>(int64_t(Width) + Extra, INT32_MIN, INT32_MAX));
+}
 
 // Number of digits before the point of |x| > 0 (floor(log10|x|) + 1), exact at powers of ten.
 int DigitsBeforePoint(double ax) {
   int e = static_cast<int>(std::floor(std::log10(ax))) + 1;
   if (e - 1 >= -22 && e - 1 <= 22) {
-    if (std::pow(10.0, e - 1) > ax) --e;
-    else if (e <= 22 && std::pow(10.0, e) <= ax) ++e;
+    if (std::pow(10.0, e - 1) > ax)
+      --e;
+    else if (e <= 22 && std::pow(10.0, e) <= ax)
+      ++e;
   }
   return e;
 }
@@ -104,8 +110,10 @@ std::string AutoFormatData(double x, int SigDigits) {
   } else {
     // log10 is exact at powers of ten, where ln|x| / ln 10 may fall just short.
     const double L = std::log10(std::fabs(x));
-    if (n - 1 > L && L > -1) s = strff(x, 1, n - static_cast<int>(Trunc(L)) - 1);
-    else s = strff(x, n + 6, -2);
+    if (n - 1 > L && L > -1)
+      s = strff(x, 1, n - static_cast<int>(Trunc(L)) - 1);
+    else
+      s = strff(x, n + 6, -2);
   }
   return StripBlanks(s);
 }
@@ -167,14 +175,20 @@ std::string VariantItemToStr(const Variant& V) {
   }
   switch (V.VarType()) {
     case varNull: return "NULL";
-    case varSmallint: case varInteger: case varShortInt: case varByte: case varWord: case varLongWord:
-    case varInt64:
-      return std::to_string(V.IntValue());
+    case varSmallint:
+    case varInteger:
+    case varShortInt:
+    case varByte:
+    case varWord:
+    case varLongWord:
+    case varInt64: return std::to_string(V.IntValue());
     case varUInt64: return std::to_string(V.UIntValue());
-    case varSingle: case varDouble: return strff(V.RealValue(), 12, -2);
+    case varSingle:
+    case varDouble: return strff(V.RealValue(), 12, -2);
     case varBoolean: return V.IntValue() != 0 ? "TRUE" : "FALSE";
     case varVariant: return "variant";
-    case varString: case varUString: return V.AsString();
+    case varString:
+    case varUString: return V.AsString();
     default: return "(unknown type: " + std::to_string(V.VarType()) + ")";
   }
 }

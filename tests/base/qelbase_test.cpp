@@ -1,11 +1,10 @@
-#include "base/Qel_qelbase.h"
-
 #include <gtest/gtest.h>
 
 #include <set>
 #include <span>
 #include <string>
 
+#include "base/Qel_qelbase.h"
 #include "base/qelfundix.h"
 
 namespace qel {
@@ -45,12 +44,11 @@ TEST(QelBaseNames, EntriesThatDifferFromMemberNames) {
 // Readers map a stored name back to its member, so no table may hold a name twice.
 TEST(QelBaseNames, NoTableRepeatsAName) {
   const std::span<const std::string_view> tables[] = {
-      xmlBkgFill,      xmlBoundingBox,  xmlColorScheme,   xmlFigType,          xmlScaleType,
-      xmlVerticalAlignment, xmlYearLength, xmlDateOrder,  xmlDateForTime,      xmlShadowStyle,
-      xmlFrameStyle,   DistModeId,      xmlTimeFormat,    xmlDirection,        IDS_APPLYCOLROW,
-      xmlCrossHMode,   xmlTxtLblMode,   CSVDELIMITERIDS,  xmlTxtLblAttachMode, xmlLanguage,
-      IDS_RESCALEMODE, xmlVarKind,      xmlMouseBoxState, xmlMouseActMode,     xmlZoomState,
-      xmlAlignment,    xmlFontStyle,    HTMLLat1Entities};
+      xmlBkgFill,          xmlBoundingBox, xmlColorScheme,  xmlFigType,      xmlScaleType,     xmlVerticalAlignment,
+      xmlYearLength,       xmlDateOrder,   xmlDateForTime,  xmlShadowStyle,  xmlFrameStyle,    DistModeId,
+      xmlTimeFormat,       xmlDirection,   IDS_APPLYCOLROW, xmlCrossHMode,   xmlTxtLblMode,    CSVDELIMITERIDS,
+      xmlTxtLblAttachMode, xmlLanguage,    IDS_RESCALEMODE, xmlVarKind,      xmlMouseBoxState, xmlMouseActMode,
+      xmlZoomState,        xmlAlignment,   xmlFontStyle,    HTMLLat1Entities};
   for (const auto& t : tables) {
     const std::set<std::string_view> distinct(t.begin(), t.end());
     EXPECT_EQ(distinct.size(), t.size()) << "table starting with " << t.front();
@@ -85,7 +83,9 @@ TEST(QelBaseTables, LanguageIdUnknownRowAndColumn) {
     EXPECT_EQ(LanguageID[lgUnknown][lg], "???");
     EXPECT_EQ(LanguageID[lg][lgUnknown], "???");
   }
-  EXPECT_EQ(LanguageID[lgFrench][lgFrench], "fran\xE7" "ais");
+  EXPECT_EQ(LanguageID[lgFrench][lgFrench],
+            "fran\xE7"
+            "ais");
 }
 
 TEST(QelBaseTables, HtmlEntitiesByCode) {

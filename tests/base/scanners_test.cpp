@@ -18,13 +18,13 @@ TEST(ScanDecimal, Cases) {
       {"abc", 1, 0, 1},
       {"", 1, 0, 1},
       {"+7", 1, 7, 3},
-      {"-", 1, 0, 2},                      // no digits: Pos after the sign
-      {"   ", 1, 0, 3},                    // the last blank is never skipped
-      {"12", 3, 0, 3},                     // at the end: nothing read, nothing past it
-      {"12", 9, 0, 9},                     // beyond the end
-      {"12", 0, 0, 0},                     // before the start
-      {"-2147483648", 1, INT32_MIN, 12},   // negating the smallest value is defined
-      {"2147483648", 1, INT32_MIN, 11},    // wraps
+      {"-", 1, 0, 2},                     // no digits: Pos after the sign
+      {"   ", 1, 0, 3},                   // the last blank is never skipped
+      {"12", 3, 0, 3},                    // at the end: nothing read, nothing past it
+      {"12", 9, 0, 9},                    // beyond the end
+      {"12", 0, 0, 0},                    // before the start
+      {"-2147483648", 1, INT32_MIN, 12},  // negating the smallest value is defined
+      {"2147483648", 1, INT32_MIN, 11},   // wraps
       {"4294967297", 1, 1, 11},
       {"x 15 y", 2, 15, 5},
   };
@@ -42,8 +42,8 @@ TEST(ScanHex, Cases) {
     int32_t value;
     int endPos;
   } cases[] = {
-      {"$1F", 1, 31, 4},      {"x$1F", 2, 0, 2},     {"  ff g", 1, 255, 5}, {"FFFFFFFF", 1, -1, 9},
-      {"100000001", 1, 1, 10}, {"", 1, 0, 1},         {"zz", 1, 0, 1},       {"1f", 5, 0, 5},
+      {"$1F", 1, 31, 4},       {"x$1F", 2, 0, 2}, {"  ff g", 1, 255, 5}, {"FFFFFFFF", 1, -1, 9},
+      {"100000001", 1, 1, 10}, {"", 1, 0, 1},     {"zz", 1, 0, 1},       {"1f", 5, 0, 5},
   };
   for (const auto& c : cases) {
     int pos = c.pos;
@@ -62,7 +62,7 @@ TEST(ScanFloat, Cases) {
   } cases[] = {
       {"1,5", true, dsBoth, 1.5, 4},
       {"-.5e2", true, dsBoth, -50.0, 6},
-      {"1.5.3", true, dsBoth, 0.0, 4},    // second separator fails on it
+      {"1.5.3", true, dsBoth, 0.0, 4},  // second separator fails on it
       {"1..2", true, dsBoth, 0.0, 3},
       {"7.", true, dsBoth, 7.0, 3},
       {".5", true, dsDot, 0.5, 3},
@@ -73,13 +73,13 @@ TEST(ScanFloat, Cases) {
       {"2.5", true, dsSystem, 2.0, 2},
       {"2,5", true, dsDot, 2.0, 2},
       {"2,5", true, dsComma, 2.5, 4},
-      {"- 5", true, dsBoth, 0.0, 2},       // blank after sign fails
+      {"- 5", true, dsBoth, 0.0, 2},  // blank after sign fails
       {"+-5", true, dsBoth, 0.0, 2},
       {"12 34", true, dsBoth, 12.0, 3},
       {"3-4", true, dsBoth, 3.0, 2},
       {"1e+3x", true, dsBoth, 1000.0, 5},
-      {"1e.3", true, dsBoth, 0.0, 3},      // separator inside the exponent fails
-      {"1E", true, dsBoth, 1.0, 3},        // incomplete exponent keeps the mantissa
+      {"1e.3", true, dsBoth, 0.0, 3},  // separator inside the exponent fails
+      {"1E", true, dsBoth, 1.0, 3},    // incomplete exponent keeps the mantissa
       {"1E-", true, dsBoth, 1.0, 4},
       {"abc", true, dsBoth, 0.0, 1},
       {"", true, dsBoth, 0.0, 1},

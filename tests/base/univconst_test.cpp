@@ -1,10 +1,10 @@
-#include "base/Qel_univconst.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
 #include <type_traits>
+
+#include "base/Qel_univconst.h"
 
 namespace qel {
 namespace {

@@ -34,9 +34,8 @@ TEST(DateTime, EncodeDateAnchors) {
     int y, m, d;
     double value;
   } cases[] = {
-      {1899, 12, 30, 0},     {1899, 12, 31, 1},      {1900, 1, 1, 2},     {1899, 12, 29, -1},
-      {1900, 3, 1, 61},      {2000, 1, 1, 36526},    {2000, 3, 1, 36586}, {1970, 1, 1, 25569},
-      {1, 1, 1, -693593},    {9999, 12, 31, 2958465},
+      {1899, 12, 30, 0},   {1899, 12, 31, 1},   {1900, 1, 1, 2},     {1899, 12, 29, -1}, {1900, 3, 1, 61},
+      {2000, 1, 1, 36526}, {2000, 3, 1, 36586}, {1970, 1, 1, 25569}, {1, 1, 1, -693593}, {9999, 12, 31, 2958465},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(EncodeDate(c.y, c.m, c.d), c.value) << c.y << "-" << c.m << "-" << c.d;
@@ -133,16 +132,13 @@ TEST(DateTime, NegativeValuesCountBackWithTheTimeAsAbsoluteFraction) {
     Ymd date;
     int dayOfWeek;
   } cases[] = {
-      {-1.25, {1899, 12, 29}, 6},   // Friday
-      {-0.5, {1899, 12, 30}, 7},    // the fraction alone does not go back a day
-      {-1.0, {1899, 12, 29}, 6},
-      {-0.9999999999, {1899, 12, 29}, 6},  // rounds to -1 day exactly
-      {0, {1899, 12, 30}, 7},       // Saturday
-      {1.5, {1899, 12, 31}, 1},     // Sunday
-      {36526, {2000, 1, 1}, 7},
-      {MinDateTime, {1, 1, 1}, 2},  // Monday
-      {MinDateTime - 1, {0, 0, 0}, 1},
-      {MaxDateTime + 1, {0, 0, 0}, 7},
+      {-1.25, {1899, 12, 29}, 6},                                           // Friday
+      {-0.5, {1899, 12, 30}, 7},                                            // the fraction alone does not go back a day
+      {-1.0, {1899, 12, 29}, 6},       {-0.9999999999, {1899, 12, 29}, 6},  // rounds to -1 day exactly
+      {0, {1899, 12, 30}, 7},                                               // Saturday
+      {1.5, {1899, 12, 31}, 1},                                             // Sunday
+      {36526, {2000, 1, 1}, 7},        {MinDateTime, {1, 1, 1}, 2},         // Monday
+      {MinDateTime - 1, {0, 0, 0}, 1}, {MaxDateTime + 1, {0, 0, 0}, 7},
   };
   for (const auto& c : cases) {
     const Ymd r = DecodeYmd(c.value);
@@ -154,7 +150,8 @@ TEST(DateTime, NegativeValuesCountBackWithTheTimeAsAbsoluteFraction) {
   EXPECT_EQ(ComposeDateTime(-3, 0.5), -3.5);
   uint16_t y, m, d, h, n, s, ms;
   DecodeDateTime(-2.75, y, m, d, h, n, s, ms);
-  EXPECT_EQ(std::to_string(y) + "-" + std::to_string(m) + "-" + std::to_string(d) + " " + std::to_string(h), "1899-12-28 18");
+  EXPECT_EQ(std::to_string(y) + "-" + std::to_string(m) + "-" + std::to_string(d) + " " + std::to_string(h),
+            "1899-12-28 18");
 }
 
 TEST(DateTime, IncMonthCutsToTheMonthLengthAndKeepsTheTime) {

@@ -52,9 +52,17 @@ TEST_F(StreamsTest, SeekRulesAreTheSameForMemoryAndFileStreams) {
     TSeekOrigin origin;
     int64_t result;  // -1: refused, position stays 4
   } cases[] = {
-      {0, soBeginning, 0},   {3, soCurrent, 7},    {-4, soCurrent, 0},          {-5, soCurrent, -1},
-      {-10, soEnd, 0},       {-11, soEnd, -1},     {5, soEnd, 15},              {-1, soBeginning, -1},
-      {INT64_MAX, soCurrent, -1}, {1000, soBeginning, 1000}, {0, soCurrent, 4},
+      {0, soBeginning, 0},
+      {3, soCurrent, 7},
+      {-4, soCurrent, 0},
+      {-5, soCurrent, -1},
+      {-10, soEnd, 0},
+      {-11, soEnd, -1},
+      {5, soEnd, 15},
+      {-1, soBeginning, -1},
+      {INT64_MAX, soCurrent, -1},
+      {1000, soBeginning, 1000},
+      {0, soCurrent, 4},
   };
   for (auto& make : makers) {
     for (const auto& c : cases) {
@@ -221,7 +229,8 @@ TEST_F(StreamsTest, FileOpenFailuresNameTheFileAndTheReason) {
       {dir.Path().string(), fmOpenRead, false},  // a directory
   };
   for (const auto& c : cases) {
-    const std::string prefix = std::string(c.create ? "Cannot create file \"" : "Cannot open file \"") + c.name + "\". ";
+    const std::string prefix =
+        std::string(c.create ? "Cannot create file \"" : "Cannot open file \"") + c.name + "\". ";
     try {
       TFileStream s(c.name, c.mode);
       ADD_FAILURE() << c.name << " opened";

@@ -36,8 +36,8 @@ TEST(StringList, TextSplitsOnEveryLineEndAndJoinsWithCrLf) {
       {"a\r\n", {"a"}},
       {"a\r\nb", {"a", "b"}},
       {"a\nb\rc\r\nd\n", {"a", "b", "c", "d"}},
-      {"a\n\rb", {"a", "", "b"}},      // LF then CR: two line ends
-      {"a\r\r\nb", {"a", "", "b"}},    // CR then CR LF
+      {"a\n\rb", {"a", "", "b"}},    // LF then CR: two line ends
+      {"a\r\r\nb", {"a", "", "b"}},  // CR then CR LF
       {"\r\n\r\n", {"", ""}},
       {std::string("a\0b\nc", 5), {std::string("a\0b", 3), "c"}},  // NUL is an ordinary byte
   };
@@ -59,12 +59,10 @@ TEST(StringList, IndexOutOfBoundsNamesTheIndex) {
     std::function<void()> op;
     int index;
   } cases[] = {
-      {[&] { l.Strings(3); }, 3},           {[&] { l.Strings(-1); }, -1},
-      {[&] { l.Objects(3); }, 3},           {[&] { l.Delete(3); }, 3},
-      {[&] { l.SetString(5, "x"); }, 5},    {[&] { l.SetObject(-2, nullptr); }, -2},
-      {[&] { l.Insert(4, "x"); }, 4},       {[&] { l.Insert(-1, "x"); }, -1},
-      {[&] { l.Exchange(0, 3); }, 3},       {[&] { l.Move(3, 0); }, 3},
-      {[&] { l.Names(7); }, 7},             {[&] { l.ValueFromIndex(3); }, 3},
+      {[&] { l.Strings(3); }, 3},     {[&] { l.Strings(-1); }, -1},      {[&] { l.Objects(3); }, 3},
+      {[&] { l.Delete(3); }, 3},      {[&] { l.SetString(5, "x"); }, 5}, {[&] { l.SetObject(-2, nullptr); }, -2},
+      {[&] { l.Insert(4, "x"); }, 4}, {[&] { l.Insert(-1, "x"); }, -1},  {[&] { l.Exchange(0, 3); }, 3},
+      {[&] { l.Move(3, 0); }, 3},     {[&] { l.Names(7); }, 7},          {[&] { l.ValueFromIndex(3); }, 3},
   };
   for (const auto& c : cases) {
     try {

@@ -1,7 +1,6 @@
 #include "platform/textfile.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -152,9 +151,10 @@ TEST_F(TextFileTest, EndOfFileAndEndOfLine) {
 }
 
 TEST_F(TextFileTest, NumbersAreTokensBetweenBlanksTabsAndLineEnds) {
-  TextFile t(Put("  12\t-7\r\n\r\n$FF +0x10 $FFFFFFFF 2147483647 -2147483648\n"
-                 "9223372036854775807 -$8000000000000000\n"
-                 "1.5 -2e3 .25 7. 1e400\r\n  42 tail\r\nlast"));
+  TextFile t(
+      Put("  12\t-7\r\n\r\n$FF +0x10 $FFFFFFFF 2147483647 -2147483648\n"
+          "9223372036854775807 -$8000000000000000\n"
+          "1.5 -2e3 .25 7. 1e400\r\n  42 tail\r\nlast"));
   t.Reset();
   int32_t a = 0, b = 0, c = 0, d = 0, e = 0, f = 0, g = 0;
   t.Read(a, b, c, d, e, f, g);
@@ -218,12 +218,36 @@ TEST_F(TextFileTest, OpenAndStateErrorsCarryTheirCodes) {
     int code;
     const char* what;
   } cases[] = {
-      {[&] { TextFile t(missing); t.Reset(); }, 2, "Reset missing file"},
-      {[&] { TextFile t(missing); t.Append(); }, 2, "Append missing file"},
-      {[&] { TextFile t(noDir); t.Reset(); }, 3, "Reset in missing dir"},
-      {[&] { TextFile t(noDir); t.Rewrite(); }, 3, "Rewrite in missing dir"},
-      {[&] { TextFile t(dir.Path().string()); t.Reset(); }, 5, "Reset a directory"},
-      {[&] { TextFile t(dir.Path().string()); t.Rewrite(); }, 5, "Rewrite a directory"},
+      {[&] {
+         TextFile t(missing);
+         t.Reset();
+       },
+       2, "Reset missing file"},
+      {[&] {
+         TextFile t(missing);
+         t.Append();
+       },
+       2, "Append missing file"},
+      {[&] {
+         TextFile t(noDir);
+         t.Reset();
+       },
+       3, "Reset in missing dir"},
+      {[&] {
+         TextFile t(noDir);
+         t.Rewrite();
+       },
+       3, "Rewrite in missing dir"},
+      {[&] {
+         TextFile t(dir.Path().string());
+         t.Reset();
+       },
+       5, "Reset a directory"},
+      {[&] {
+         TextFile t(dir.Path().string());
+         t.Rewrite();
+       },
+       5, "Rewrite a directory"},
       {[&] { unassigned.Reset(); }, 102, "Reset unassigned"},
       {[&] { unassigned.ReadLn(s); }, 102, "ReadLn unassigned"},
       {[&] { closed.ReadLn(s); }, 103, "ReadLn closed"},
