@@ -50,12 +50,13 @@ def main():
         "constinit TUnitLifecycle Qel_univconst_Unit{nullptr, nullptr};",
         "",
         "// ln(n!) to 15 significant digits.",
+        "// clang-format off",
         f"const double uc_LnFactorial[{LAST + 1}] = {{",
     ]
     for first in range(0, LAST + 1, PER_LINE):
         chunk = values[first:first + PER_LINE]
         lines.append(f"    /* {first:4d} */ " + ", ".join(chunk) + ",")
-    lines += ["};", "", "}  // namespace qel", ""]
+    lines += ["};", "// clang-format on", "", "}  // namespace qel", ""]
     path.write_text("\n".join(lines))
 
 
