@@ -82,12 +82,12 @@ std::string FixedDigits(double Y, int Decimals) {
 
 }  // namespace
 
-int64_t Round(double X) { return SaturateToInt64(std::isnan(X) ? X : RoundHalfEven(X)); }
-int64_t Trunc(double X) { return SaturateToInt64(std::trunc(X)); }
+namespace numconv_detail {
+int64_t RoundSlow(double X) { return SaturateToInt64(std::isnan(X) ? X : RoundHalfEven(X)); }
+int32_t RoundIntSlow(double X) { return Clamp32(RoundSlow(X)); }
+}  // namespace numconv_detail
 int64_t Ceil64(double X) { return SaturateToInt64(std::ceil(X)); }
 int64_t Floor64(double X) { return SaturateToInt64(std::floor(X)); }
-int32_t RoundInt(double X) { return Clamp32(Round(X)); }
-int32_t TruncInt(double X) { return Clamp32(Trunc(X)); }
 
 std::string StrFixed(double X, int Width, int Decimals) {
   if (Decimals < 0) return StrExp(X, Width);

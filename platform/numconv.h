@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cmath>
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -11,10 +12,29 @@ namespace qel {
 
 // Real to integer. Rounding takes an exact half to the even neighbour. Every conversion is
 // defined for all inputs: NaN gives 0, values beyond the target range saturate at its bounds.
-int64_t Round(double X);
-int64_t Trunc(double X);
-int32_t RoundInt(double X);
-int32_t TruncInt(double X);
+namespace numconv_detail {
+int64_t RoundSlow(double X);
+int32_t RoundIntSlow(double X);
+}  // namespace numconv_detail
+
+// Inline fast paths for the common in-range case (hot in array conversions). Within the range
+// the conversion is exact; nearbyint rounds halves to even in the default rounding mode.
+inline int64_t Round(double X) {
+  if (X > -4503599627370496.0 && X < 4503599627370496.0) return static_cast<int64_t>(std::nearbyint(X));
+  return numconv_detail::RoundSlow(X);
+}
+inline int64_t Trunc(double X) {
+  if (X > -9223372036854775808.0 && X < 9223372036854775808.0) return static_cast<int64_t>(X);
+  return std::isnan(X) ? 0 : (X < 0 ? INT64_MIN : INT64_MAX);
+}
+inline int32_t RoundInt(double X) {
+  if (X > -2147483648.5 && X < 2147483647.5) return static_cast<int32_t>(std::nearbyint(X));
+  return numconv_detail::RoundIntSlow(X);
+}
+inline int32_t TruncInt(double X) {
+  if (X > -2147483649.0 && X < 2147483648.0) return static_cast<int32_t>(X);
+  return std::isnan(X) ? 0 : (X < 0 ? INT32_MIN : INT32_MAX);
+}
 int64_t Ceil64(double X);
 int64_t Floor64(double X);
 
