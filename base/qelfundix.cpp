@@ -3,6 +3,8 @@
 #include <iterator>
 
 #include "base/Qel_qelbase.h"
+#include "base/Qel_qelcolors.h"
+#include "base/Qel_stringl.h"
 #include "base/Qel_univconst.h"
 #include "platform/unitinit.h"
 
@@ -12,7 +14,8 @@ namespace {
 constinit TUnitLifecycle gPackage{nullptr, nullptr};
 
 // The package's own count, then its units with start-up work, in dependency order.
-TUnitLifecycle* const kUnits[] = {&gPackage, &Qel_univconst_Unit, &Qel_qelbase_Unit};
+TUnitLifecycle* const kUnits[] = {&gPackage, &Qel_univconst_Unit, &Qel_qelbase_Unit, &Qel_qelcolors_Unit,
+                                  &Qel_stringl_Unit};
 }  // namespace
 
 void qelfundix_Initialize() {
