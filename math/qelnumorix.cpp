@@ -3,6 +3,7 @@
 #include "base/qelfundix.h"
 #include <iterator>
 
+#include "math/Qel_math1.h"
 #include "platform/unitinit.h"
 
 namespace qel {
@@ -11,7 +12,7 @@ namespace {
 constinit TUnitLifecycle gPackage{nullptr, nullptr};
 
 // The package's own count, then its units with start-up work, in dependency order.
-TUnitLifecycle* const kUnits[] = {&gPackage};
+TUnitLifecycle* const kUnits[] = {&gPackage, &Qel_math1_Unit};
 }  // namespace
 
 void qelnumorix_Initialize() {

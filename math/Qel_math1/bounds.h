@@ -1,0 +1,26 @@
+// Bounds tests and clamping. Reversed bounds are exchanged first, so lo and hi (Left and
+// Right, Top and Bottom) may come in either order.
+#pragma once
+
+#include <cstdint>
+
+#include "base/Qel_qelbase.h"
+
+namespace qel {
+
+// lo <= x <= hi.
+bool WithinBounds(double x, double lo, double hi);
+// lo - Tolerance <= x <= hi + Tolerance.
+bool WithinBounds(double x, double lo, double hi, double Tolerance);
+
+// lo when x < lo, hi when x > hi, else x.
+double ConfineValue(double x, double lo, double hi);
+float ConfineValue(float x, float lo, float hi);
+int32_t ConfineValue(int32_t x, int32_t lo, int32_t hi);
+
+// P inside R or on its border.
+bool WithinRect(const TPointDouble& P, const TRectDouble& R);
+// Moves P into R (border included); true when P was changed.
+bool ConfinePointToRect(TPointDouble& P, const TRectDouble& R);
+
+}  // namespace qel
