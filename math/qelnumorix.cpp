@@ -1,8 +1,8 @@
 #include "math/qelnumorix.h"
 
-#include "base/qelfundix.h"
 #include <iterator>
 
+#include "base/qelfundix.h"
 #include "math/Qel_math1.h"
 #include "platform/unitinit.h"
 

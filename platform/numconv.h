@@ -2,8 +2,8 @@
 // exponent number texts of the run-time layer.
 #pragma once
 
-#include <cmath>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
