@@ -189,9 +189,16 @@ void Val(std::string_view S, double& Value, int& Code) {
     auto [p, ec] = std::from_chars(b, e, v, std::chars_format::general);
     if (ec == std::errc::result_out_of_range) {
       // Out of range: decide by the decimal magnitude whether it overflowed or underflowed.
+      // The exponent is read within the text: S need not be NUL-terminated.
       long exp10 = 0;
       const char* q = std::find_if(b, e, [](char c) { return c == 'e' || c == 'E'; });
-      if (q != e) exp10 = std::strtol(q + 1, nullptr, 10);
+      if (q != e) {
+        const char* d = q + 1;
+        const bool negExp = d != e && *d == '-';
+        if (d != e && (*d == '+' || *d == '-')) ++d;
+        for (; d != e; ++d) exp10 = std::min(exp10 * 10 + (*d - '0'), 1000000000000000L);
+        if (negExp) exp10 = -exp10;
+      }
       const char* firstNz = std::find_if(b, q, [](char c) { return c >= '1' && c <= '9'; });
       const char* dot = std::find(b, q, '.');
       long lead = (firstNz < dot) ? static_cast<long>(dot - firstNz) : -static_cast<long>(firstNz - dot - 1);

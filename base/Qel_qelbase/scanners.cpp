@@ -102,7 +102,9 @@ CharClass Classify(char c, TDecPSep sep) {
 }  // namespace
 
 double ScanFloatInString(std::string_view Text, bool AllowExp, TDecPSep DecPSep, int& Pos) {
-  if (Pos < 1) return 0.0;
+  // Outside the text the first character already fails: 0 with Pos unchanged (and no
+  // stepping of a Pos near INT_MAX).
+  if (!InText(Text, Pos)) return 0.0;
   std::string number;
   int64_t exponent = 0;  // saturates above the limit; only its size matters
   int state = 1;

@@ -90,7 +90,10 @@ std::string FormatData(double x, int Width, int Decimals) {
 
 std::string SigDigStr(double x, int Width, int SigDigits) {
   const int n = SigDigits;
-  if (x == 0) return StrFixed(x, Width, n == 0 ? 0 : n - 1);
+  // A negative count asks for the exponent form; -1 stands for all of them (no n - 1 overflow).
+  if (x == 0) return StrFixed(x, Width, n <= 0 ? (n == 0 ? 0 : -1) : n - 1);
+  // Infinities and NaN have no digit count: the conversion's own text.
+  if (!std::isfinite(x)) return StrFixed(x, Width, 0);
   const int e = DigitsBeforePoint(std::fabs(x));
   if (n < e) return (int64_t(Width) - 1 >= e) ? StrFixed(x, Width, 0) : strff(x, std::max(Width, AddWidth(n, 6)), -2);
   if (int64_t(n) - Width + 3 > e) return strff(x, std::max(Width, AddWidth(n, 6)), -2);
@@ -194,21 +197,23 @@ std::string VariantItemToStr(const Variant& V) {
 }
 
 // Element Index of an array, or null when V is no array or Index is outside it (ragged input).
-const Variant* Elem(const Variant* V, int Index) {
+const Variant* Elem(const Variant* V, int64_t Index) {
   if (V == nullptr || !V->IsArray() || Index < V->LowBound() || Index > V->HighBound()) return nullptr;
-  return &(*V)[Index];
+  return &(*V)[static_cast<int>(Index)];
 }
 
 std::string ItemText(const Variant* V) { return V ? VariantItemToStr(*V) : std::string(); }
 
+// Bounds of one level and the indices written (lo .. end - 1); 64-bit so that bounds near
+// INT_MAX cannot overflow the loops.
 struct Level {
-  int lo, hi, shown;  // bounds and how many entries are written
-  bool more() const { return int64_t(hi) - lo + 1 > shown; }
+  int64_t lo = 0, hi = -1, end = 0;
+  bool more() const { return hi + 1 > end; }
 };
 
 Level MakeLevel(const Variant& A, int cap) {
-  const int lo = A.LowBound(), hi = A.HighBound();
-  return {lo, hi, static_cast<int>(std::clamp<int64_t>(int64_t(hi) - lo + 1, 0, cap))};
+  const int64_t lo = A.LowBound(), hi = A.HighBound();
+  return {lo, hi, lo + std::clamp<int64_t>(hi - lo + 1, 0, cap)};
 }
 
 }  // namespace
@@ -220,14 +225,15 @@ std::string ConvertVariant(const Variant& V) {
   Level lv[3];
   int depth = 1;
   lv[0] = MakeLevel(V, 12);
-  const Variant& first = V[lv[0].lo];
-  if (first.IsArray() && first.HighBound() >= first.LowBound()) {
+  const Variant& first = *Elem(&V, lv[0].lo);
+  if (first.IsArray()) {
     depth = 2;
     lv[1] = MakeLevel(first, 10);
-    const Variant& second = first[lv[1].lo];
-    if (second.IsArray() && second.HighBound() >= second.LowBound()) {
+    // An empty second level has no first element to look into.
+    const Variant* second = Elem(&first, lv[1].lo);
+    if (second != nullptr && second->IsArray()) {
       depth = 3;
-      lv[2] = MakeLevel(second, 3);
+      lv[2] = MakeLevel(*second, 3);
     }
   }
   std::string s = "Array";
@@ -240,9 +246,9 @@ std::string ConvertVariant(const Variant& V) {
   }
   s += ":\r\n";
 
-  auto line = [&](int j, const int* k) {
+  auto line = [&](int64_t j, const int64_t* k) {
     std::string t;
-    for (int i = lv[0].lo; i < lv[0].lo + lv[0].shown; ++i) {
+    for (int64_t i = lv[0].lo; i < lv[0].end; ++i) {
       const Variant* e = Elem(Elem(&V, i), j);
       if (k != nullptr) e = Elem(e, *k);
       if (i > lv[0].lo) t += ",";
@@ -254,8 +260,8 @@ std::string ConvertVariant(const Variant& V) {
 
   if (depth == 1) {
     bool wrote = false;
-    for (int i = lv[0].lo; i < lv[0].lo + lv[0].shown; ++i) {
-      const Variant& e = V[i];
+    for (int64_t i = lv[0].lo; i < lv[0].end; ++i) {
+      const Variant& e = *Elem(&V, i);
       if (!e.IsArray() && e.VarType() == varVariant) continue;
       s += VariantItemToStr(e) + ",";
       wrote = true;
@@ -263,12 +269,12 @@ std::string ConvertVariant(const Variant& V) {
     if (wrote) s.pop_back();  // the trailing comma
     if (lv[0].more()) s += "...";
   } else if (depth == 2) {
-    for (int j = lv[1].lo; j < lv[1].lo + lv[1].shown; ++j) s += line(j, nullptr);
+    for (int64_t j = lv[1].lo; j < lv[1].end; ++j) s += line(j, nullptr);
     if (lv[1].more()) s += " ......";
   } else {
-    for (int k = lv[2].lo; k < lv[2].lo + lv[2].shown; ++k) {
+    for (int64_t k = lv[2].lo; k < lv[2].end; ++k) {
       s += "layer " + std::to_string(k) + ":\r\n";
-      for (int j = lv[1].lo; j < lv[1].lo + lv[1].shown; ++j) s += line(j, &k);
+      for (int64_t j = lv[1].lo; j < lv[1].end; ++j) s += line(j, &k);
       if (lv[1].more()) s += " ......\r\n";
     }
     if (lv[2].more()) s += " ... more layers";

@@ -21,7 +21,8 @@ std::string SigDigStr(double x, int Width, int SigDigits, bool StripBlanks);
 std::string AutoFormatData(double x, int SigDigits);
 std::string AutoFormatData(double x, int SigDigits, bool CommaAsDecPoint);
 std::string IntToStrGrouped(int64_t Value, char Sep);
-// Time of day or duration; Format 0..5 (see the table in the implementation), else "".
+// Time of day or duration. Format: 0 "01:02:05.50", 1 "01:02:05", 2 " 1h02", 3 " 1h02'05\"",
+// 4 "01:02", 5 twelve-hour " 1:02a"; any other Format gives "".
 std::string TimeString(double Seconds, uint8_t Format);
 // Readable text of a variant or of a variant array of up to three levels.
 std::string ConvertVariant(const Variant& V);

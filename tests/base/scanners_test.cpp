@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 namespace qel {
@@ -97,6 +98,15 @@ TEST(ScanFloat, Cases) {
   pos = 4;
   EXPECT_EQ(ScanFloatInString("x= 2.25;", true, dsDot, pos), 2.25);
   EXPECT_EQ(pos, 8);
+}
+
+// Outside the text the first character fails: 0 and Pos left where it was.
+TEST(ScanFloat, PositionOutsideTheText) {
+  for (int start : {0, -3, 4, 9, INT32_MAX}) {
+    int pos = start;
+    EXPECT_EQ(ScanFloatInString("1.5", true, dsBoth, pos), 0.0) << start;
+    EXPECT_EQ(pos, start);
+  }
 }
 
 TEST(SmallNumberTexts, HexDigitsAndZeroPadding) {

@@ -74,6 +74,21 @@ TEST(SigDigStr, SignificantDigits) {
   EXPECT_EQ(SigDigStr(3.14159, 8, 3, true), "3.14");
 }
 
+TEST(SigDigStr, ValuesWithoutADigitCount) {
+  struct Case {
+    double x;
+    int w, n;
+    std::string text;
+  } cases[] = {
+      {std::numeric_limits<double>::infinity(), 6, 3, "  +Inf"},
+      {-std::numeric_limits<double>::infinity(), 0, 3, "-Inf"},
+      {std::numeric_limits<double>::quiet_NaN(), 5, 3, "  Nan"},
+      {0, 10, -1, " 0.0E+0000"},  // a negative count gives the exponent form
+      {0, 10, INT32_MIN, " 0.0E+0000"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SigDigStr(c.x, c.w, c.n), c.text) << c.x << " " << c.n;
+}
+
 TEST(AutoFormatData, Cases) {
   struct Case {
     double x;
@@ -161,6 +176,33 @@ TEST(ConvertVariant, ScalarsAndArrays) {
   ragged[0] = VarArrayOf({int32_t(1), int32_t(2)});
   ragged[1] = VarArrayOf({int32_t(3)});
   EXPECT_EQ(ConvertVariant(ragged), "Array[0,1][0,1]:\r\n1,3\r\n2,\r\n");
+}
+
+TEST(ConvertVariant, EmptyInnerLevelsAndExtremeBounds) {
+  // An empty first column still makes two levels; it has no rows to write.
+  Variant emptyCol = VarArrayCreate(0, 1, varVariant);
+  emptyCol[0] = VarArrayCreate(0, -1, varVariant);
+  emptyCol[1] = VarArrayOf({int32_t(3)});
+  EXPECT_EQ(ConvertVariant(emptyCol), "Array[0,1][0,-1]:\r\n");
+
+  // An empty list of layers: three levels and nothing to write.
+  Variant emptyLayers = VarArrayCreate(0, 0, varVariant);
+  Variant col = VarArrayCreate(0, 0, varVariant);
+  col[0] = VarArrayCreate(0, -1, varVariant);
+  emptyLayers[0] = col;
+  EXPECT_EQ(ConvertVariant(emptyLayers), "Array[0,0][0,0][0,-1]:\r\n");
+
+  Variant top = VarArrayCreate(INT32_MAX - 1, INT32_MAX, varVariant);
+  top[INT32_MAX - 1] = int32_t(1);
+  top[INT32_MAX] = int32_t(2);
+  EXPECT_EQ(ConvertVariant(top), "Array[2147483646,2147483647]:\r\n1,2");
+
+  Variant grid = VarArrayCreate(INT32_MAX, INT32_MAX, varVariant);
+  Variant inner = VarArrayCreate(INT32_MAX - 1, INT32_MAX, varVariant);
+  inner[INT32_MAX - 1] = int32_t(7);
+  inner[INT32_MAX] = int32_t(8);
+  grid[INT32_MAX] = inner;
+  EXPECT_EQ(ConvertVariant(grid), "Array[2147483647,2147483647][2147483646,2147483647]:\r\n7\r\n8\r\n");
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string_view>
+#include <vector>
 
 namespace qel {
 namespace {
@@ -84,11 +86,20 @@ TEST(NumConv, ExponentText) {
     int w;
     const char* text;
   } cases[] = {
-      {1500.0, 14, " 1.50000E+0003"}, {-1500.0, 14, "-1.50000E+0003"},
-      {0.0, 10, " 0.0E+0000"},        {1e-300, 12, " 1.000E-0300"},
-      {9.99999, 11, " 1.00E+0001"},   {1.0, 0, " 1.0E+0000"},
-      {2.5, 10, " 2.5E+0000"},        {0.25, 10, " 2.5E-0001"},
-      {0.125, 10, " 1.3E-0001"},      {1.0, 30, "      1.0000000000000000E+0000"},
+      {1500.0, 14, " 1.50000E+0003"},
+      {-1500.0, 14, "-1.50000E+0003"},
+      {0.0, 10, " 0.0E+0000"},
+      {1e-300, 12, " 1.000E-0300"},
+      {9.99999, 11, " 1.00E+0001"},
+      {1.0, 0, " 1.0E+0000"},
+      {2.5, 10, " 2.5E+0000"},
+      {0.25, 10, " 2.5E-0001"},
+      {0.125, 10, " 1.3E-0001"},
+      {1.0, 30, "      1.0000000000000000E+0000"},
+      {1.25e21, 10, " 1.3E+0021"},         // exact tie, away from zero
+      {-1234.5, 12, "-1.235E+0003"},       // exact tie, away from zero
+      {1234.5000001, 12, " 1.235E+0003"},  // just above a tie
+      {1.005, 11, " 1.00E+0000"},          // 1.00499999...: looks like a tie, is not
   };
   for (const auto& c : cases) EXPECT_EQ(StrExp(c.x, c.w), c.text) << c.x;
   EXPECT_EQ(StrFixed(1500.0, 14, -1), " 1.50000E+0003");
@@ -112,6 +123,20 @@ TEST(NumConv, ValParsesAndReportsTheFirstUnfitCharacter) {
     EXPECT_EQ(code, c.code) << c.s;
     EXPECT_EQ(v, c.v) << c.s;
   }
+}
+
+// The text need not end in a NUL: nothing past the view is read, also when out of range.
+TEST(NumConv, ValStaysInsideItsText) {
+  const std::vector<char> over{'1', 'e', '4', '0', '0'};
+  const std::vector<char> under{'1', 'e', '-', '4', '0', '0'};
+  double v = 0;
+  int code = -1;
+  Val(std::string_view(over.data(), over.size()), v, code);
+  EXPECT_EQ(v, kInf);
+  EXPECT_EQ(code, 0);
+  Val(std::string_view(under.data(), under.size()), v, code);
+  EXPECT_EQ(v, 0.0);
+  EXPECT_EQ(code, 0);
 }
 
 }  // namespace
