@@ -411,13 +411,22 @@ bool TGrep::ItemAt(const TGrepToken& t, int p) const {
   return Stands(t, p);
 }
 
+// Bit of the pair (k, p); positions before the first start are never reached.
+size_t TGrep::FailedBit(int k, int p) const {
+  return static_cast<size_t>(p - FFirst) * static_cast<size_t>(FLengRegExp) + static_cast<size_t>(k - 1);
+}
+
 bool TGrep::Failed(int k, int p) const {
-  const uint64_t w = FFailed[static_cast<size_t>(k - 1) * FWordsPerToken + (static_cast<size_t>(p) >> 6)];
-  return (w >> (p & 63)) & 1u;
+  const size_t bit = FailedBit(k, p);
+  const size_t word = bit >> 6;
+  return word < FFailed.size() && ((FFailed[word] >> (bit & 63)) & 1u);
 }
 
 void TGrep::MarkFailed(int k, int p) {
-  FFailed[static_cast<size_t>(k - 1) * FWordsPerToken + (static_cast<size_t>(p) >> 6)] |= uint64_t{1} << (p & 63);
+  const size_t bit = FailedBit(k, p);
+  const size_t word = bit >> 6;
+  if (word >= FFailed.size()) FFailed.resize(word + 1);  // geometric growth, zero-filled
+  FFailed[word] |= uint64_t{1} << (bit & 63);
 }
 
 // Does the pattern from token k on match the text at position p (1 .. Length + 1)?
@@ -524,17 +533,17 @@ bool TGrep::MatchString(const std::string& Instring, int& MatchPos) {
   if (FIgnoreCase) lowered = LowerCase(Instring);
   FText = FIgnoreCase ? std::string_view(lowered) : std::string_view(Instring);
   FLen = len;
-  FWordsPerToken = (static_cast<size_t>(len) + 2 + 63) / 64;
-  FFailed.assign(FWordsPerToken * static_cast<size_t>(FLengRegExp), 0);
 
   // Start positions run to Length + 1, where a pattern that needs no character can match.
   const int first = std::max(FSrcStartPos, 1);
+  FFirst = first;
+  FFailed.clear();
   const int lastStart = FregExp[0].Action == taBol ? std::min(first, len + 1) : len + 1;
   bool found = false;
   for (int i = first; i <= lastStart && !found; ++i) found = MatchToken(i, 1);
 
   FText = {};
-  // Keep the bits for the next search unless a long text made them large.
+  // Keep the bits for the next search unless a long search made them large.
   if (FFailed.capacity() > (size_t{1} << 16)) {
     std::vector<uint64_t>().swap(FFailed);
   } else {

@@ -90,6 +90,7 @@ class TGrep : public TComponent {
   bool MatchToken(int p, int k);
   bool ItemAt(const TGrepToken& t, int p) const;
   bool Stands(const TGrepToken& t, int p) const;
+  size_t FailedBit(int k, int p) const;
   bool Failed(int k, int p) const;
   void MarkFailed(int k, int p);
 
@@ -105,10 +106,12 @@ class TGrep : public TComponent {
 
   // State of a running search: the text, and one bit per token and position that records a
   // (token, position) pair already known not to match. The bits bound the search to a
-  // linear number of token tries per token, whatever the pattern.
+  // linear number of token tries per token, whatever the pattern. They are kept per position
+  // from the first start on (all tokens of a position side by side) and grown as the search
+  // reaches further, so a search that ends early costs nothing for the rest of a long text.
   std::string_view FText;
   int FLen = 0;
-  size_t FWordsPerToken = 0;
+  int FFirst = 1;
   std::vector<uint64_t> FFailed;
 };
 

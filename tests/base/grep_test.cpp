@@ -93,6 +93,23 @@ TEST_F(GrepTest, CompilesToTokens) {
   }
 }
 
+// A repetition after a set or a group leaves the parser where it was: a minus then still
+// follows a group (a literal) or a set (an error).
+TEST_F(GrepTest, RepetitionKeepsTheParserState) {
+  struct Case {
+    std::string pattern;
+    int error;
+    std::string tokens;
+  } cases[] = {
+      {"(ab)-", 0, "'ab' '-'"}, {"(ab)*-", 0, "*'ab' '-'"}, {"[a]?x-", 0, "?[a] 'x-'"},
+      {"[a]*-", 7, "*[a]"},     {"(ab)+^", 2, "+'ab'"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Compile(c.pattern), c.error) << c.pattern;
+    EXPECT_EQ(Describe(g), c.tokens) << c.pattern;
+  }
+}
+
 TEST_F(GrepTest, SetNegationAndFullRange) {
   ASSERT_EQ(Compile("[^]"), 0);
   EXPECT_EQ(Members(g.GetRegExpToken(1)).size(), 258u);  // every code 0..255
@@ -316,13 +333,62 @@ TEST_F(GrepTest, SearchStartPos) {
 
 TEST_F(GrepTest, IgnoreCase) {
   g.SetIgnoreCase(true);
-  ExpectMatches(g, {{"ABC", "xabcx", true, 2, 4}, {"abc", "xABCx", true, 2, 4}, {"[A-C]+", "XBCA", true, 2, 4}});
+  ExpectMatches(g, {{"ABC", "xabcx", true, 2, 4},
+                    {"abc", "xABCx", true, 2, 4},
+                    {"[A-C]+", "XBCA", true, 2, 4},
+                    {"\xC9", "\xE9", false, 0, 0},  // only A..Z are folded
+                    {"x\xC9", "X\xC9", true, 1, 2}});
   // Switching the flag compiles the stored pattern again, as it was given.
   g.SetRegExp("ABC");
   g.SetIgnoreCase(false);
   EXPECT_EQ(Describe(g), "'ABC'");
   int pos = 0;
   EXPECT_FALSE(g.MatchString("xabcx", pos));
+}
+
+// Searching on from behind each match, as a caller collecting every match does; each search
+// must start afresh whatever the one before it tried.
+TEST_F(GrepTest, SuccessiveSearchesFindEveryMatch) {
+  struct Case {
+    std::string pattern, text;
+    std::vector<std::pair<int, int>> matches;
+  } cases[] = {
+      {"a.*b", "xaxbyaab", {{2, 4}, {6, 8}}},
+      {"[ab]+c", "abcxbbcac", {{1, 3}, {5, 7}, {8, 9}}},
+      {"(ab)*c", "cabcababc", {{1, 1}, {2, 4}, {5, 9}}},
+      {"a?b", "bab", {{1, 1}, {2, 3}}},
+      {"x.?$", "xxx", {{2, 3}}},  // the search from 1 already finds the one at the end
+  };
+  for (const auto& c : cases) {
+    g.SetRegExp(c.pattern);
+    std::vector<std::pair<int, int>> found;
+    int pos = 0;
+    for (int from = 1;; from = g.MatchEndPos() + 1) {
+      g.SetSearchStartPos(from);
+      if (!g.MatchString(c.text, pos) || found.size() > c.text.size()) break;
+      found.emplace_back(pos, g.MatchEndPos());
+    }
+    EXPECT_EQ(found, c.matches) << c.pattern << " on " << c.text;
+  }
+
+  // A long text with many matches.
+  std::string text;
+  std::vector<std::pair<int, int>> expected;
+  for (int i = 0; i < 2000; ++i) {
+    const std::string run = "y" + std::string(static_cast<size_t>(i % 7), 'a') + "b";
+    text += "xyz";
+    expected.emplace_back(static_cast<int>(text.size()) + 1, static_cast<int>(text.size() + run.size()));
+    text += run;
+  }
+  g.SetRegExp("ya*b");
+  std::vector<std::pair<int, int>> found;
+  int pos = 0;
+  for (int from = 1;; from = g.MatchEndPos() + 1) {
+    g.SetSearchStartPos(from);
+    if (!g.MatchString(text, pos) || found.size() > expected.size()) break;
+    found.emplace_back(pos, g.MatchEndPos());
+  }
+  EXPECT_EQ(found, expected);
 }
 
 TEST(GrepErrors, StopOnErrorRaises) {
