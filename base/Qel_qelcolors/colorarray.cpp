@@ -220,7 +220,13 @@ bool TColorArray::ReadFromOpenTextFile(TextFile& F, bool AdjustSize) {
   } catch (const EInOutError&) {
     return false;
   }
-  if (AdjustSize) Resize(last);
+  if (AdjustSize) {
+    // A file routine reports a table it cannot hold as a failed read instead of raising.
+    try {
+      Resize(last);
+    } catch (const EQELColArrayError&) {
+    }
+  }
   if (FNColors >= last) {
     result = true;
     try {

@@ -388,7 +388,8 @@ std::string CenterString(std::string_view Str, Byte Width) {
 
 std::string AbbrevString(std::string_view Str, int MaxLen) {
   if (MaxLen >= 0 && static_cast<size_t>(MaxLen) >= Str.size()) return std::string(Str);
-  return Copy(Str, 1, MaxLen - 2 < 0 ? 0 : MaxLen - 2) + "..";
+  // Compared before subtracting: MaxLen - 2 would overflow for the most negative MaxLen.
+  return Copy(Str, 1, MaxLen < 2 ? 0 : MaxLen - 2) + "..";
 }
 
 std::string MultiChar(char Ch, int Count) { return std::string(static_cast<size_t>(std::clamp(Count, 1, 255)), Ch); }

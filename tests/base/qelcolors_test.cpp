@@ -158,6 +158,27 @@ TEST(Colors, HueModelsBackToRGB) {
   }
 }
 
+TEST(Colors, HueSectorsOfTheThreeModels) {
+  // Pure hues at the sector starts; HSI at a third of full intensity and saturation 1.
+  struct Case {
+    double h;
+    TColor hsl, hsv;
+  } cases[] = {
+      {0, clRed, clRed},      {60, clYellow, clYellow},    {120, clLime, clLime},   {180, clAqua, clAqua},
+      {240, clBlue, clBlue},  {300, clFuchsia, clFuchsia}, {-60, clFuchsia, clRed},  // HSV takes a negative hue as 0
+      {420, clYellow, clRed},  // HSV takes a hue of 360 or more as 0
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(HSLtoColor(c.h, 1, 0.5), c.hsl) << c.h;
+    EXPECT_EQ(HSVtoColor(c.h, 1, 1), c.hsv) << c.h;
+  }
+  EXPECT_EQ(HSItoColor(120, 1, 1.0 / 3), clLime);
+  EXPECT_EQ(HSItoColor(300, 1, 2.0 / 3), clFuchsia);
+  EXPECT_EQ(HSItoColor(180, 1, 2.0 / 3), clAqua);
+  // Channels above 1 are limited before scaling: full intensity at a pure hue stays red.
+  EXPECT_EQ(HSItoColor(0, 1, 1), clRed);
+}
+
 TEST(Colors, HueBeyondOneTurnIsTakenModulo360) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
@@ -365,6 +386,12 @@ TEST_F(ColorArrayTest, WholeTableTransforms) {
   ca.InvertColors();
   EXPECT_EQ(ca.GetColorElem(1), RGB(246, 249, 252));
   EXPECT_EQ(changes, 3);
+  ca.Backup();  // no event
+  EXPECT_EQ(changes, 3);
+  ca.Fill(clRed);
+  ca.Restore();
+  EXPECT_EQ(changes, 5);
+  EXPECT_EQ(ca.GetColorElem(1), RGB(246, 249, 252));
 }
 
 TEST_F(ColorArrayTest, ColorToIndex) {

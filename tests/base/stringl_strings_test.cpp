@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -187,6 +188,7 @@ TEST(Trim, EnsurePadCut) {
   EXPECT_EQ(AbbrevString("abc", 3), "abc");
   EXPECT_EQ(AbbrevString("abcdef", 1), "..");
   EXPECT_EQ(AbbrevString("abc", -1), "..");
+  EXPECT_EQ(AbbrevString("abc", INT_MIN), "..");
   EXPECT_EQ(MultiChar('x', 0), "x");
   EXPECT_EQ(MultiChar('x', 3), "xxx");
   EXPECT_EQ(MultiChar('x', 1000).size(), 255u);
