@@ -73,8 +73,16 @@ bool TRLEncoder::Decode(uint8_t InByte) {
 
 int TRLEncoder::Deliver(std::span<uint8_t> OutBuf, size_t Count) {
   Count = std::min(Count, OutBuf.size());
-  std::copy_n(FBuffer.begin(), Count, OutBuf.begin());
-  FBuffer.erase(FBuffer.begin(), FBuffer.begin() + static_cast<std::ptrdiff_t>(Count));
+  const auto head = FBuffer.begin() + static_cast<std::ptrdiff_t>(FHead);
+  std::copy_n(head, Count, OutBuf.begin());
+  FHead += Count;
+  if (FHead == FBuffer.size()) {
+    FBuffer.clear();
+    FHead = 0;
+  } else if (FHead >= Waiting()) {
+    FBuffer.erase(FBuffer.begin(), FBuffer.begin() + static_cast<std::ptrdiff_t>(FHead));
+    FHead = 0;
+  }
   return static_cast<int>(Count);
 }
 
@@ -94,11 +102,12 @@ int TRLEncoder::Finish(std::span<uint8_t> OutBuf) {
 }
 
 int TRLEncoder::Flush(std::span<uint8_t> OutBuf) {
-  return Deliver(OutBuf, std::min(FBuffer.size(), static_cast<size_t>(FBufLeng)));
+  return Deliver(OutBuf, std::min(Waiting(), static_cast<size_t>(FBufLeng)));
 }
 
 void TRLEncoder::Reset() {
   FBuffer.clear();
+  FHead = 0;
   FCount = 0;
   FLastByte = 0;
   FDecodeState = rlData;

@@ -44,12 +44,16 @@ class TRLEncoder : public TComponent {
   void Put(uint8_t B) { FBuffer.push_back(B); }
   void PutRun();
   int Deliver(std::span<uint8_t> OutBuf, size_t Count);
-  bool BlockWaiting() const { return FBuffer.size() >= static_cast<size_t>(FBufLeng); }
+  size_t Waiting() const { return FBuffer.size() - FHead; }
+  bool BlockWaiting() const { return Waiting() >= static_cast<size_t>(FBufLeng); }
 
   static constexpr uint8_t kLeadIn = 0xA5;
 
   int FBufLeng = 256;
-  std::vector<uint8_t> FBuffer;  // the waiting bytes
+  // The waiting bytes are FBuffer[FHead ..]; delivered bytes are dropped from the front only
+  // once they outweigh the rest, so a caller that drains late does not pay a move per block.
+  std::vector<uint8_t> FBuffer;
+  size_t FHead = 0;
   TDecodeSt FDecodeState = rlData;
   uint8_t FCount = 0;
   uint8_t FLastByte = 0;

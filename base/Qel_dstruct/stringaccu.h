@@ -22,6 +22,7 @@ class TStringAccu : public TComponent {
   std::string Elem(int ix) const { return GetString(ix); }
   // Occurrences of the ix-th string; 0 outside 1 .. Size.
   int GetCount(int ix) const;
+  int Count(int ix) const { return GetCount(ix); }
   void Clear();
 
  private:

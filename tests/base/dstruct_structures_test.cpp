@@ -104,9 +104,20 @@ TEST(D2DArrayStack, CapacityAndClear) {
   s.Push({{1}});
   s.Push({{2}});
   EXPECT_EQ(s.Push({{3}}), -1);
+  for (int n : {0, -1, 1000}) {
+    s.SetMaxSize(n);  // ignored: the entries stay
+    EXPECT_EQ(s.MaxSize(), 2);
+    EXPECT_EQ(s.NumEntries(), 2);
+  }
   s.Clear();
   EXPECT_EQ(s.NumEntries(), 0);
   EXPECT_EQ(s.Push({{3}}), 1);
+  s.SetMaxSize(999);
+  EXPECT_EQ(s.NumEntries(), 0);
+  // Names compare without regard to the case of A-Z; the lowest entry wins.
+  s.Push({{1}}, "Grid");
+  s.Push({{2}}, "GRID");
+  EXPECT_EQ(s.FindByName("grid"), 1);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -212,6 +223,29 @@ TEST(RLEncoder, DecoderTakesLongRunsWithTinyBlocks) {
     b.push_back(1);
     return b;
   }());
+}
+
+// A caller may let many blocks pile up and take them later, between further input.
+TEST(RLEncoder, LateDrainKeepsOrder) {
+  TRLEncoder d;
+  d.SetBufLeng(3);
+  Bytes expected, out, block(3);
+  auto feed = [&](int runs) {
+    for (int i = 0; i < runs; ++i) {
+      const auto b = static_cast<uint8_t>(i % 7);
+      const auto n = static_cast<uint8_t>(1 + i % 200);
+      for (uint8_t x : {uint8_t{0xA5}, n, b}) d.Decode(x);
+      d.Decode(static_cast<uint8_t>(i % 100));  // a plain byte between the runs
+      expected.insert(expected.end(), n, b);
+      expected.push_back(static_cast<uint8_t>(i % 100));
+    }
+  };
+  feed(2000);
+  for (int i = 0; i < 1000 && d.GetResult(block); ++i) out.insert(out.end(), block.begin(), block.end());
+  feed(500);
+  for (int n; (n = d.Flush(block)) > 0;) out.insert(out.end(), block.begin(), block.begin() + n);
+  EXPECT_EQ(out, expected);
+  EXPECT_FALSE(d.GetResult(block));
 }
 
 TEST(RLEncoder, SettingsAndReset) {
@@ -364,6 +398,7 @@ TEST(StringAccu, CountsDistinctStrings) {
   for (const char* s : {"a", "b", "a", "A"}) a.Add(s);
   EXPECT_EQ(a.Size(), 3);
   EXPECT_EQ(a.GetCount(1), 2);
+  EXPECT_EQ(a.Count(1), 2);
   EXPECT_EQ(a.Elem(3), "A");
   EXPECT_EQ(a.GetString(2), "b");
   EXPECT_EQ(a.GetCount(0), 0);
