@@ -20,15 +20,15 @@ constinit std::atomic<double> gGaussCache{0.0};
 constexpr int32_t kM1 = 1001003, kM2 = 990923, kM3 = 1400423;
 constinit std::atomic<int32_t> gSeed1{0}, gSeed2{0}, gSeed3{0};
 
-// A zero word is a fixed point of its multiplicative generator; every other value below the
-// (prime) modulus runs through the full cycle. Zero words are replaced by 1 so that no reseed
-// can freeze a component (a Seed that is a multiple of 990923 would freeze all three).
-int32_t Live(int32_t word) { return word == 0 ? 1 : word; }
-
+// A zero word is a fixed point of its multiplicative generator (the moduli are prime, so no
+// other word ever reaches zero). One or two frozen words still leave a working generator and
+// are kept, so that every seed gives its documented sequence; all three frozen (a Seed that is
+// a multiple of 990923) would return 0 for ever and restarts from words of 1 instead.
 void SetSeeds(int32_t s1, int32_t s2, int32_t s3) {
-  gSeed1.store(Live(s1), std::memory_order_relaxed);
-  gSeed2.store(Live(s2), std::memory_order_relaxed);
-  gSeed3.store(Live(s3), std::memory_order_relaxed);
+  if (s1 == 0 && s2 == 0 && s3 == 0) s1 = s2 = s3 = 1;
+  gSeed1.store(s1, std::memory_order_relaxed);
+  gSeed2.store(s2, std::memory_order_relaxed);
+  gSeed3.store(s3, std::memory_order_relaxed);
 }
 
 // s * a mod m with the remainder's sign following the dividend.

@@ -5,12 +5,16 @@
 #include <set>
 #include <vector>
 
+#include "base/Qel_stringl.h"
 #include "math/Qel_math1.h"
 #include "platform/numconv.h"
 #include "platform/random.h"
 
 namespace qel {
 namespace {
+
+// The first LongRand value of the process, taken before any test reseeds the generator.
+const double gFirstLongRand = LongRand(0);
 
 TEST(Math1StartUp, RunOnceWithTheFeedbackCleared) {
   EXPECT_LT(Qel_math1_Unit.Counter(), 0);
@@ -28,6 +32,14 @@ TEST(Math1StartUp, SeedsComeFromThePlatformGenerator) {
   const double x = static_cast<double>(s1 * 1187 % 1001003) / 1001003 +
                    static_cast<double>(s2 * 983 % 990923) / 990923 + static_cast<double>(s3 * 1283 % 1400423) / 1400423;
   EXPECT_EQ(LongRand(0), x - std::trunc(x));
+}
+
+// The base units start first and the string unit's scramble seeding is the last to use the
+// platform generator, so every process starts LongRand from the words drawn right after it.
+TEST(Math1StartUp, SeedsAreDrawnAfterTheBaseUnits) {
+  InitScramble(ScrambleStartupSeed);
+  math1_detail::StartRandomState();
+  EXPECT_EQ(LongRand(0), gFirstLongRand);
 }
 
 TEST(BRandom, Limits) {
@@ -105,8 +117,8 @@ TEST(LongRand, ReseedRepeatsTheSequence) {
 // Seeds whose shifted words wrap, and multiples of 990923 (which would give all-zero words):
 // every sequence stays in [0, 1) and keeps moving.
 TEST(LongRand, EverySeedGivesALiveSequence) {
-  const int32_t seeds[] = {1,          -1,        990922,    -990922, 990923, -990923,
-                           2 * 990923, INT32_MAX, INT32_MIN, 65536,   -65536, 0x7FFF};
+  const int32_t seeds[] = {1,         -1,        990922, -990922, 990923, -990923, 2 * 990923,
+                           INT32_MAX, INT32_MIN, 65536,  -65536,  0x7FFF, -431784, -616792};
   for (const int32_t seed : seeds) {
     const auto d = Draws(seed, 200);
     std::set<double> distinct(d.begin(), d.end());
@@ -117,8 +129,25 @@ TEST(LongRand, EverySeedGivesALiveSequence) {
     }
   }
   // Seeds in one class modulo 990923 share their sequence, the zero class included.
+  EXPECT_EQ(Draws(-431784, 20), Draws(-431784 - 990923, 20));
   EXPECT_EQ(Draws(990923, 20), Draws(3 * 990923, 20));
   EXPECT_EQ(Draws(5, 20), Draws(5 + 990923, 20));
+}
+
+// These seeds give a third word of 0, which stays 0: the other two words carry the sequence
+// and it is the documented one.
+TEST(LongRand, AZeroWordAmongLiveOnesIsKept) {
+  struct Case {
+    int32_t seed;
+    double w1, w2;  // the first two words after the first step
+  } cases[] = {{-431784, 14072, 687960}, {-616792, 398911, 709908}};
+  for (const auto& c : cases) {
+    const double x = c.w1 / 1001003 + c.w2 / 990923;
+    EXPECT_EQ(LongRand(c.seed), x - std::trunc(x)) << c.seed;
+    const double w1 = std::fmod(c.w1 * 1187, 1001003), w2 = std::fmod(c.w2 * 983, 990923);
+    const double y = w1 / 1001003 + w2 / 990923;
+    EXPECT_EQ(LongRand(0), y - std::trunc(y)) << c.seed;
+  }
 }
 
 TEST(LongRand, RoughlyUniform) {

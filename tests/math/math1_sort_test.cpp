@@ -195,6 +195,16 @@ TEST(SortIntoArray, DescendingEmptyAndUnsupported) {
   EXPECT_EQ(d, (std::vector<double>{5, 4, 3}));
   EXPECT_EQ(SortIntoArray(d, 0, false, false), -1);  // below every element of a descending array
 
+  // The untyped form runs the same descending test on 1-based positions.
+  std::vector<float> f{5, 3, 1};
+  const float four = 4, zero = 0, three = 3;
+  EXPECT_EQ(SortIntoArray(f.data(), 3, snum, &four, false, false), 2);
+  EXPECT_EQ(f, (std::vector<float>{5, 4, 3}));
+  EXPECT_EQ(SortIntoArray(f.data(), 3, snum, &zero, false, false), 0);
+  EXPECT_EQ(SortIntoArray(f.data(), 3, snum, &three, false, false), 0);
+  EXPECT_EQ(SortIntoArray(f.data(), 3, snum, &three, false, true), 3);
+  EXPECT_EQ(f, (std::vector<float>{5, 4, 3}));
+
   std::vector<double> empty;
   EXPECT_EQ(SortIntoArray(empty, 1, true, true), -1);
   const double v = 1;

@@ -115,6 +115,30 @@ TEST(CloneAndReverseArray, SameArrayIsReversedInPlace) {
   EXPECT_EQ(d, TDoubleArray{9});
 }
 
+TEST(CloneAndReverseArray, ConvertingMembers) {
+  TDoubleArray fromSingle;
+  ASSERT_EQ(CloneAndReverseArray(TSingleArray{0.1f, -2.0f}, fromSingle), 0);
+  EXPECT_EQ(fromSingle, (TDoubleArray{-2.0, static_cast<double>(0.1f)}));
+
+  TSingleArray toSingle{5.0f, 5.0f, 5.0f, 5.0f};  // longer than the source: takes its length
+  ASSERT_EQ(CloneAndReverseArray(TDoubleArray{0.1, 1e300}, toSingle), 0);
+  EXPECT_EQ(toSingle, (TSingleArray{std::numeric_limits<float>::infinity(), 0.1f}));
+
+  TDoubleArray fromInt;
+  ASSERT_EQ(CloneAndReverseArray(TIntArray{INT_MIN, 3, INT_MAX}, fromInt), 0);
+  EXPECT_EQ(fromInt, (TDoubleArray{2147483647.0, 3.0, -2147483648.0}));
+
+  TIntArray ints;
+  ASSERT_EQ(CloneAndReverseArray(TIntArray{1, 2, 3}, ints), 0);
+  EXPECT_EQ(ints, (TIntArray{3, 2, 1}));
+  ASSERT_EQ(CloneAndReverseArray(TDoubleArray{-1e12, 1e12, -2.5}, ints), 0);
+  EXPECT_EQ(ints, (TIntArray{-2, INT_MAX, INT_MIN}));
+
+  TSingleArray keep{1.0f};
+  EXPECT_EQ(CloneAndReverseArray(TDoubleArray{}, keep), -1);
+  EXPECT_EQ(keep, TSingleArray{1.0f});
+}
+
 TEST(BoolToNumArray, FalseValueComesFirst) {
   TIntArray i;
   ASSERT_EQ(BoolToNumArray(TBoolArray{true, false}, 0, 1, i), 0);
@@ -127,6 +151,16 @@ TEST(BoolToNumArray, FalseValueComesFirst) {
   TInt2DArray keep{{3}};
   EXPECT_EQ(BoolToNumArray(TBool2DArray(2), 0, 1, keep), -1);
   EXPECT_EQ(keep, (TInt2DArray{{3}}));
+
+  TDoubleArray d1{7, 7, 7};
+  ASSERT_EQ(BoolToNumArray(TBoolArray{false, true}, 0.25, -4.0, d1), 0);
+  EXPECT_EQ(d1, (TDoubleArray{0.25, -4.0}));
+  EXPECT_EQ(BoolToNumArray(TBoolArray{}, 0.0, 1.0, d1), -1);
+  EXPECT_EQ(d1, (TDoubleArray{0.25, -4.0}));
+
+  TInt2DArray i2;
+  ASSERT_EQ(BoolToNumArray(TBool2DArray{{true, false}, {false, false}, {true, true}}, 5, 9, i2), 0);
+  EXPECT_EQ(i2, (TInt2DArray{{9, 5}, {5, 5}, {9, 9}}));
 }
 
 TEST(EqualArrays, SizesThenElements) {
@@ -141,6 +175,15 @@ TEST(EqualArrays, SizesThenElements) {
   EXPECT_TRUE(EqualArrays(a, b));
   b[1][1][1][2] = 5;
   EXPECT_FALSE(EqualArrays(a, b));
+
+  // Two dimensions: rows of column 0 count, and a difference in the first cell is found.
+  EXPECT_FALSE(EqualArrays(IntGrid(2, 3), IntGrid(2, 2)));
+  EXPECT_FALSE(EqualArrays(IntGrid(2, 3), IntGrid(3, 3)));
+  TInt2DArray g = IntGrid(2, 3);
+  EXPECT_TRUE(EqualArrays(g, IntGrid(2, 3)));
+  g[0][0] = -1;
+  EXPECT_FALSE(EqualArrays(g, IntGrid(2, 3)));
+  EXPECT_FALSE(EqualArrays(TInt3DArray(1, TInt2DArray(1, TIntArray(2))), TInt3DArray(1, TInt2DArray(1, TIntArray(3)))));
 
   TInt3DArray x, y;  // built separately
   x = {{{1, 2}, {3, 4}}};
@@ -213,6 +256,58 @@ TEST(CopyArray, ThreeAndFourDimensions) {
   EXPECT_EQ(d4[1][1][0], (TIntArray{6, 7}));
   EXPECT_EQ(d4[1][1][1], (TIntArray{6, 7}));
   EXPECT_EQ(d4[0][0][0], (TIntArray{0, 0}));
+}
+
+TEST(CopyArray, EveryDimensionIsCheckedInThreeAndFour) {
+  // Source 2 x 2 x 2 (x 2), destination 3 x 3 x 3 (x 3): one bad coordinate at a time.
+  const TInt3DArray s3(2, TInt2DArray(2, TIntArray{1, 2}));
+  const TInt3DArray d3(3, TInt2DArray(3, TIntArray(3, -1)));
+  struct Case3 {
+    int at[3], result;
+  } whole3[] = {{{2, 0, 0}, -2}, {{0, 2, 0}, -2}, {{0, 0, 2}, -2}, {{0, 0, -1}, -2},
+                {{0, 3, 0}, -2}, {{1, 1, 1}, 0},  {{0, 0, 1}, 0}};
+  for (const auto& c : whole3) {
+    TInt3DArray d = d3;
+    EXPECT_EQ(CopyArray(s3, c.at[0], c.at[1], c.at[2], d), c.result) << c.at[0] << c.at[1] << c.at[2];
+    if (c.result != 0) {
+      EXPECT_EQ(d, d3);
+    }
+  }
+  struct Box3 {
+    int lo[3], hi[3], result;
+  } box3[] = {
+      {{0, 0, 1}, {1, 1, 0}, -2}, {{0, 0, 0}, {1, 1, 2}, -2}, {{0, -1, 0}, {1, 1, 1}, -2}, {{0, 0, 0}, {0, 1, 1}, 0}};
+  for (const auto& c : box3) {
+    TDouble3DArray d(3, TDouble2DArray(3, TDoubleArray(3, -1)));
+    const TDouble3DArray before = d;
+    const TDouble3DArray s(2, TDouble2DArray(2, TDoubleArray{1, 2}));
+    EXPECT_EQ(CopyArray(s, c.lo[0], c.lo[1], c.lo[2], c.hi[0], c.hi[1], c.hi[2], 2, 1, 1, d), c.result)
+        << c.lo[2] << c.hi[2];
+    if (c.result != 0) {
+      EXPECT_EQ(d, before);
+    } else {
+      EXPECT_EQ(d[2][1], (TDoubleArray{-1, 1, 2}));
+      EXPECT_EQ(d[2][2], (TDoubleArray{-1, 1, 2}));
+      EXPECT_EQ(d[1][1], (TDoubleArray{-1, -1, -1}));
+    }
+  }
+
+  const TDouble4DArray s4(2, TDouble3DArray(2, TDouble2DArray(2, TDoubleArray{1, 2})));
+  const TDouble4DArray d4(3, TDouble3DArray(3, TDouble2DArray(3, TDoubleArray(3, 0))));
+  const int at4[][4] = {{2, 0, 0, 0}, {0, 2, 0, 0}, {0, 0, 2, 0}, {0, 0, 0, 2}, {0, 0, 0, 3}};
+  for (const auto& a : at4) {
+    TDouble4DArray d = d4;
+    EXPECT_EQ(CopyArray(s4, a[0], a[1], a[2], a[3], d), -2) << a[0] << a[1] << a[2] << a[3];
+    EXPECT_EQ(d, d4);
+  }
+  TDouble4DArray d = d4;
+  EXPECT_EQ(CopyArray(s4, 1, 1, 1, 1, d), 0);
+  EXPECT_EQ(d[2][2][2], (TDoubleArray{0, 1, 2}));
+  EXPECT_EQ(d[0][2][2], (TDoubleArray{0, 0, 0}));
+  EXPECT_EQ(CopyArray(s4, 0, 0, 0, 1, 1, 1, 1, 0, 0, 0, 0, 0, d), -2);  // HighTSlot < LowTSlot
+  EXPECT_EQ(CopyArray(s4, 0, 0, 0, 0, 1, 1, 1, 2, 0, 0, 0, 0, d), -2);  // beyond the source
+  EXPECT_EQ(CopyArray(s4, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, d), 0);
+  EXPECT_EQ(d[0][0][0], (TDoubleArray{2, 0, 0}));
 }
 
 TEST(CopyArray, OverlappingBoxesOfOneArrayCopyTheOriginal) {

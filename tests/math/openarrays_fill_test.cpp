@@ -198,6 +198,51 @@ TEST(FlipDimArray, EachDimensionAndRefusals) {
   EXPECT_EQ(c, (TInt3DArray{{{3, 4}, {1, 2}}}));
 }
 
+TEST(FlipDimArray, EveryDimensionReversesOnlyItsOwnIndex) {
+  // Sizes 2, 3, 4 (and 5): each cell names its indices, so a flip along the wrong index shows.
+  TInt3DArray c3(2, TInt2DArray(3, TIntArray(4)));
+  for (int i = 0; i < 2; ++i)
+    for (int j = 0; j < 3; ++j)
+      for (int k = 0; k < 4; ++k) c3[i][j][k] = 100 * i + 10 * j + k;
+  const int size3[] = {2, 3, 4};
+  for (int dim = 1; dim <= 3; ++dim) {
+    TInt3DArray f = c3;
+    ASSERT_EQ(FlipDimArray(f, dim), 0);
+    int wrong = 0;
+    for (int i = 0; i < 2; ++i)
+      for (int j = 0; j < 3; ++j)
+        for (int k = 0; k < 4; ++k) {
+          int idx[] = {i, j, k};
+          idx[dim - 1] = size3[dim - 1] - 1 - idx[dim - 1];
+          wrong += f[i][j][k] != c3[idx[0]][idx[1]][idx[2]];
+        }
+    EXPECT_EQ(wrong, 0) << "Dim " << dim;
+  }
+  TInt3DArray f = c3;
+  EXPECT_EQ(FlipDimArray(f, 4), -2);
+  EXPECT_EQ(f, c3);
+
+  TDouble4DArray h(2, TDouble3DArray(3, TDouble2DArray(4, TDoubleArray(5))));
+  FillArraySerial(h, 0.0, 1.0);
+  const int size4[] = {2, 3, 4, 5};
+  for (int dim = 1; dim <= 4; ++dim) {
+    TDouble4DArray g = h;
+    ASSERT_EQ(FlipDimArray(g, dim), 0);
+    int wrong = 0;
+    for (int i = 0; i < 2; ++i)
+      for (int j = 0; j < 3; ++j)
+        for (int k = 0; k < 4; ++k)
+          for (int t = 0; t < 5; ++t) {
+            int idx[] = {i, j, k, t};
+            idx[dim - 1] = size4[dim - 1] - 1 - idx[dim - 1];
+            wrong += g[i][j][k][t] != h[idx[0]][idx[1]][idx[2]][idx[3]];
+          }
+    EXPECT_EQ(wrong, 0) << "Dim " << dim;
+  }
+  TInt4DArray noSlots(1, TInt3DArray(1, TInt2DArray(1)));
+  EXPECT_EQ(FlipDimArray(noSlots, 9), -1);  // emptiness is tested before the dimension
+}
+
 TEST(TransposeArray, SwapsColumnsAndRows) {
   TDouble2DArray a{{1, 2, 3}, {4, 5, 6}};
   EXPECT_EQ(TransposeArray(a), 0);
