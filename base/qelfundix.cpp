@@ -1,7 +1,5 @@
 #include "base/qelfundix.h"
 
-#include <iterator>
-
 #include "base/Qel_qelbase.h"
 #include "base/Qel_qelcolors.h"
 #include "base/Qel_stringl.h"
@@ -18,15 +16,8 @@ TUnitLifecycle* const kUnits[] = {&gPackage, &Qel_univconst_Unit, &Qel_qelbase_U
                                   &Qel_stringl_Unit};
 }  // namespace
 
-void qelfundix_Initialize() {
-  qelrtl_Initialize();
-  for (TUnitLifecycle* u : kUnits) u->Initialize();
-}
-
-void qelfundix_Finalize() {
-  for (auto it = std::rbegin(kUnits); it != std::rend(kUnits); ++it) (*it)->Finalize();
-  qelrtl_Finalize();
-}
+void qelfundix_Initialize() { InitializePackage(qelrtl_Initialize, kUnits); }
+void qelfundix_Finalize() { FinalizePackage(kUnits, qelrtl_Finalize); }
 
 }  // namespace qel
 

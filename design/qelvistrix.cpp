@@ -1,7 +1,5 @@
 #include "design/qelvistrix.h"
 
-#include <iterator>
-
 #include "math/qelnumorix.h"
 #include "platform/unitinit.h"
 
@@ -14,15 +12,8 @@ constinit TUnitLifecycle gPackage{nullptr, nullptr};
 TUnitLifecycle* const kUnits[] = {&gPackage};
 }  // namespace
 
-void qelvistrix_Initialize() {
-  qelnumorix_Initialize();
-  for (TUnitLifecycle* u : kUnits) u->Initialize();
-}
-
-void qelvistrix_Finalize() {
-  for (auto it = std::rbegin(kUnits); it != std::rend(kUnits); ++it) (*it)->Finalize();
-  qelnumorix_Finalize();
-}
+void qelvistrix_Initialize() { InitializePackage(qelnumorix_Initialize, kUnits); }
+void qelvistrix_Finalize() { FinalizePackage(kUnits, qelnumorix_Finalize); }
 
 }  // namespace qel
 

@@ -1,7 +1,5 @@
 #include "math/qelnumorix.h"
 
-#include <iterator>
-
 #include "base/qelfundix.h"
 #include "math/Qel_math1.h"
 #include "platform/unitinit.h"
@@ -15,15 +13,8 @@ constinit TUnitLifecycle gPackage{nullptr, nullptr};
 TUnitLifecycle* const kUnits[] = {&gPackage, &Qel_math1_Unit};
 }  // namespace
 
-void qelnumorix_Initialize() {
-  qelfundix_Initialize();
-  for (TUnitLifecycle* u : kUnits) u->Initialize();
-}
-
-void qelnumorix_Finalize() {
-  for (auto it = std::rbegin(kUnits); it != std::rend(kUnits); ++it) (*it)->Finalize();
-  qelfundix_Finalize();
-}
+void qelnumorix_Initialize() { InitializePackage(qelfundix_Initialize, kUnits); }
+void qelnumorix_Finalize() { FinalizePackage(kUnits, qelfundix_Finalize); }
 
 }  // namespace qel
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <atomic>
+#include <span>
 
 namespace qel {
 
@@ -31,6 +32,18 @@ class TUnitLifecycle {
   Proc FFini;
   std::atomic<int> FCounter{0};
 };
+
+// A package's start-up: the package it requires first, then its units in dependency order.
+inline void InitializePackage(void (*Requires)(), std::span<TUnitLifecycle* const> Units) {
+  if (Requires != nullptr) Requires();
+  for (TUnitLifecycle* u : Units) u->Initialize();
+}
+
+// The matching shut-down: its units in reverse order, then the package it requires.
+inline void FinalizePackage(std::span<TUnitLifecycle* const> Units, void (*Requires)()) {
+  for (auto it = Units.rbegin(); it != Units.rend(); ++it) (*it)->Finalize();
+  if (Requires != nullptr) Requires();
+}
 
 // Package entry points of the run-time layer.
 void qelrtl_Initialize();

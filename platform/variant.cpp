@@ -115,16 +115,10 @@ static std::string NarrowUtf16(const std::u16string& s) {
 }
 
 int64_t Variant::AsInt64() const {
+  if (VarTypeIsInteger(VarType())) return FInt;
   switch (VarType()) {
     case varEmpty: return 0;
-    case varSmallint:
-    case varInteger:
-    case varShortInt:
-    case varByte:
-    case varWord:
-    case varLongWord:
-    case varInt64:
-    case varBoolean: return FType == varBoolean ? (FInt ? -1 : 0) : FInt;
+    case varBoolean: return FInt ? -1 : 0;
     case varUInt64: return static_cast<int64_t>(FUInt);
     case varSingle:
     case varDouble:
@@ -195,14 +189,9 @@ std::string Variant::AsString() const {
       }
       return s;
     }
-    case varSmallint:
-    case varInteger:
-    case varShortInt:
-    case varByte:
-    case varWord:
-    case varLongWord:
-    case varInt64: return std::to_string(FInt);
-    default: CannotConvert(VarType(), "String");
+    default:
+      if (VarTypeIsInteger(VarType())) return std::to_string(FInt);
+      CannotConvert(VarType(), "String");
   }
 }
 

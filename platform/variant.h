@@ -115,6 +115,11 @@ Variant VarArrayCreate(int Low, int High, TVarType ElemType);
 // A varVariant array of the given values, bounds 0 .. n - 1.
 Variant VarArrayOf(const std::vector<Variant>& Values);
 inline TVarType VarType(const Variant& V) { return V.VarType(); }
+// The integer types whose value is held as a signed 64-bit payload (all but varUInt64).
+constexpr bool VarTypeIsInteger(TVarType T) {
+  return T == varSmallint || T == varInteger || T == varShortInt || T == varByte || T == varWord || T == varLongWord ||
+         T == varInt64;
+}
 inline bool VarIsArray(const Variant& V) { return V.IsArray(); }
 inline bool VarIsNull(const Variant& V) { return V.IsNull(); }
 inline bool VarIsEmpty(const Variant& V) { return V.IsEmpty(); }

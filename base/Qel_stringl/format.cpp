@@ -176,15 +176,9 @@ std::string VariantItemToStr(const Variant& V) {
     const TVarType elem = V.VarType() & varTypeMask;
     return elem == varVariant ? "array of variant" : "(unknown type: " + std::to_string(V.VarType()) + ")";
   }
+  if (VarTypeIsInteger(V.VarType())) return std::to_string(V.IntValue());
   switch (V.VarType()) {
     case varNull: return "NULL";
-    case varSmallint:
-    case varInteger:
-    case varShortInt:
-    case varByte:
-    case varWord:
-    case varLongWord:
-    case varInt64: return std::to_string(V.IntValue());
     case varUInt64: return std::to_string(V.UIntValue());
     case varSingle:
     case varDouble: return strff(V.RealValue(), 12, -2);
