@@ -9,8 +9,8 @@
 #include <cstring>
 #include <vector>
 
-#include "math/Qel_openarrays.h"
-#include "platform/numconv.h"
+#include "qel/math/Qel_openarrays.h"
+#include "qel/platform/rtl/numconv.h"
 
 namespace {
 

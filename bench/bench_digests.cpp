@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "base/Qel_dstruct.h"
-#include "platform/random.h"
-#include "platform/streams.h"
+#include "qel/base/Qel_dstruct.h"
+#include "qel/platform/rtl/random.h"
+#include "qel/platform/rtl/streams.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "base/Qel_qelbase/scanners.h"
-#include "platform/random.h"
+#include "qel/base/Qel_qelbase/scanners.h"
+#include "qel/platform/rtl/random.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "math/Qel_math1.h"
-#include "platform/random.h"
+#include "qel/math/Qel_math1.h"
+#include "qel/platform/rtl/random.h"
 
 namespace {
 

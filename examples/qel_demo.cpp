@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <string>
 
-#include "base/Qel_dstruct.h"
-#include "base/Qel_qelbase.h"
-#include "base/Qel_qelcolors.h"
-#include "base/Qel_stringl.h"
-#include "base/Qel_univconst.h"
-#include "math/Qel_math1.h"
-#include "math/Qel_openarrays.h"
+#include "qel/base/Qel_dstruct.h"
+#include "qel/base/Qel_qelbase.h"
+#include "qel/base/Qel_qelcolors.h"
+#include "qel/base/Qel_stringl.h"
+#include "qel/base/Qel_univconst.h"
+#include "qel/math/Qel_math1.h"
+#include "qel/math/Qel_openarrays.h"
 
 namespace {
 void Feedback(double StateCnt) { std::printf("  progress step %.0f\n", StateCnt); }

@@ -1,0 +1,13 @@
+// The data-structure unit: check sums, digests and encodings, bit field, byte FIFO, stacks,
+// run-length coder, byte matrix and string accumulator.
+#pragma once
+
+#include "qel/base/Qel_dstruct/bitfield.h"
+#include "qel/base/Qel_dstruct/bytematrix.h"
+#include "qel/base/Qel_dstruct/checksums.h"
+#include "qel/base/Qel_dstruct/common.h"
+#include "qel/base/Qel_dstruct/encodings.h"
+#include "qel/base/Qel_dstruct/fifo.h"
+#include "qel/base/Qel_dstruct/rle.h"
+#include "qel/base/Qel_dstruct/stacks.h"
+#include "qel/base/Qel_dstruct/stringaccu.h"

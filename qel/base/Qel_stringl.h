@@ -1,0 +1,7 @@
+// The string unit: text toolbox, number-to-text routines and the pattern matcher.
+#pragma once
+
+#include "qel/base/Qel_stringl/format.h"
+#include "qel/base/Qel_stringl/grep.h"
+#include "qel/base/Qel_stringl/strings.h"
+#include "qel/base/Qel_stringl/types.h"

@@ -1,0 +1,119 @@
+// The pattern matcher of the string unit: a small regular-expression language compiled into a
+// fixed table of at most 64 tokens, and a search for its first match in a text.
+//
+// Language: literal runs, "." (any character), sets "[a-z]" with ranges and "[^...]" negation,
+// groups "(abc)" (literal only, no nesting, no alternation), the repetitions "*", "+", "?" after
+// a character, an any, a set or a group, "^" at the start and "$" at the end. A backslash takes
+// the next character literally; "\#hh" is replaced by the character of hex code hh before the
+// pattern is parsed. A repetition inside the pattern is lazy; the last token is greedy.
+//
+// Compile results (LastError): 0 no error; 1..9 the classic pattern errors (see
+// GrepErrorText); 10 more than 64 tokens; 11 more than 255 characters in a literal run or a
+// group; 12 a backslash at the end of the pattern. A pattern that ends inside a set gives 6,
+// one that ends inside a group 8. The tokens built before the error stay in use.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "qel/base/Qel_stringl/types.h"
+#include "qel/base/qelfundix_export.h"
+#include "qel/platform/rtl/objects.h"
+
+namespace qel {
+
+enum TGrepTokenAct : uint8_t { taNormal, taAnyByte, taEol, taBol, taSet, taMult0, taMult1, taOpti };
+
+// In a set token a flag per character code ('*' member, ' ' not); in a string token the
+// characters at 1..NumChars (index 0 unused).
+using TCharArr256 = std::array<char, 256>;
+
+struct QELFUNDIX_EXPORT TGrepToken {
+  TGrepTokenAct Action = taNormal;
+  // taNormal: length of the string (0: empty group); taSet: -1; repetitions: the item, 0 any
+  // character, -1 a set, 1 or more a string.
+  int32_t NumChars = 0;
+  TCharArr256 Params{};
+  // Text position at which the token last passed its start test during a search.
+  int32_t ValidFrom = 0;
+};
+
+// Tokens 1..64 of a pattern, at indices 0..63.
+using TRegExp = std::array<TGrepToken, 64>;
+
+// Reason text of a compile result: "no errors" for 0, "" for a code that is not defined.
+QELFUNDIX_EXPORT std::string GrepErrorText(int Code);
+
+class QELFUNDIX_EXPORT TGrep : public TComponent {
+ public:
+  static constexpr int MaxRegExpTokens = 64;
+  static constexpr int MaxTokenChars = 255;
+
+  explicit TGrep(TComponent* AOwner = nullptr);
+
+  bool IgnoreCase() const { return FIgnoreCase; }
+  // Stores the flag and compiles the stored pattern again; never raises (see LastError).
+  void SetIgnoreCase(bool Value);
+  const std::string& RegExp() const { return FRegExpStr; }
+  // Stores and compiles the pattern; raises EQELStringlError on a compile error when
+  // StopOnError is set (the pattern stays stored either way).
+  void SetRegExp(const std::string& Value);
+  // First text position (1-based) the search tries; values below 1 count as 1.
+  int SearchStartPos() const { return FSrcStartPos; }
+  void SetSearchStartPos(int Value) { FSrcStartPos = Value; }
+  bool StopOnError() const { return FStopOnError; }
+  void SetStopOnError(bool Value) { FStopOnError = Value; }
+
+  // First and last position of the last match found (0 after a failed search).
+  int MatchStartPos() const { return FMatchStartPos; }
+  int MatchEndPos() const { return FMatchEndPos; }
+  int NrOfRegExpTokens() const { return FLengRegExp; }
+  int LastError() const { return FError; }
+
+  // Copy of token regix, the index limited to 1..NrOfRegExpTokens (below 1 gives token 1).
+  TGrepToken GetRegExpToken(int regix) const;
+  TGrepToken RegExpToken(int regix) const { return GetRegExpToken(regix); }
+
+  // Builds the token table from Pattern; returns the compile result, also kept in LastError.
+  int CompileRegExp(const std::string& Pattern);
+  // Searches Instring from SearchStartPos on. On a match MatchPos = MatchStartPos = its first
+  // position and MatchEndPos its last (start - 1 for an empty match); otherwise false and all
+  // three are 0. An empty token table matches nothing.
+  bool MatchString(const std::string& Instring, int& MatchPos);
+  // Writes the token table and the compile result to a text file (CR LF lines); raises
+  // EInOutError when the file cannot be written.
+  void PrintRegExp(const std::string& FName) const;
+
+ private:
+  bool MatchToken(int p, int k);
+  bool ItemAt(const TGrepToken& t, int p) const;
+  bool Stands(const TGrepToken& t, int p) const;
+  size_t FailedBit(int k, int p) const;
+  bool Failed(int k, int p) const;
+  void MarkFailed(int k, int p);
+
+  int32_t FLengRegExp = 0;
+  bool FStopOnError = true;
+  TRegExp FregExp{};
+  std::string FRegExpStr;
+  bool FIgnoreCase = false;
+  int32_t FError = 0;
+  int32_t FMatchEndPos = 0;
+  int32_t FMatchStartPos = 0;
+  int32_t FSrcStartPos = 1;
+
+  // State of a running search: the text, and one bit per token and position that records a
+  // (token, position) pair already known not to match. The bits bound the search to a
+  // linear number of token tries per token, whatever the pattern. They are kept per position
+  // from the first start on (all tokens of a position side by side) and grown as the search
+  // reaches further, so a search that ends early costs nothing for the rest of a long text.
+  std::string_view FText;
+  int FLen = 0;
+  int FFirst = 1;
+  std::vector<uint64_t> FFailed;
+};
+
+}  // namespace qel

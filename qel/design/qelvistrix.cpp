@@ -1,0 +1,21 @@
+#include "qel/design/qelvistrix.h"
+
+#include "qel/math/qelnumorix.h"
+#include "qel/platform/rtl/unitinit.h"
+
+namespace qel {
+
+namespace {
+constinit TUnitLifecycle gPackage{nullptr, nullptr};
+
+// The package's own count, then its units with start-up work, in dependency order.
+TUnitLifecycle* const kUnits[] = {&gPackage};
+}  // namespace
+
+void qelvistrix_Initialize() { InitializePackage(qelnumorix_Initialize, kUnits); }
+void qelvistrix_Finalize() { FinalizePackage(kUnits, qelnumorix_Finalize); }
+
+}  // namespace qel
+
+__attribute__((constructor(1000))) static void qelvistrix_Load() { qel::qelvistrix_Initialize(); }
+__attribute__((destructor(1000))) static void qelvistrix_Unload() { qel::qelvistrix_Finalize(); }

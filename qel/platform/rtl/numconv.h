@@ -1,0 +1,93 @@
+// Real-to-integer conversions, wrapping 32/64-bit integer arithmetic and the fixed and
+// exponent number texts of the run-time layer.
+#pragma once
+
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "qel/platform/qelrtl_export.h"
+
+namespace qel {
+
+// Real to integer. Rounding takes an exact half to the even neighbour. Every conversion is
+// defined for all inputs: NaN gives 0, values beyond the target range saturate at its bounds.
+// Out-of-line parts of Round and RoundInt for NaN, infinities and values beyond the fast
+// range; call Round and RoundInt instead.
+QELRTL_EXPORT int64_t RoundSlowPath(double X);
+QELRTL_EXPORT int32_t RoundIntSlowPath(double X);
+
+// Inline fast paths for the common in-range case (hot in array conversions). Within the range
+// the conversion is exact; nearbyint rounds halves to even in the default rounding mode.
+inline int64_t Round(double X) {
+  if (X > -4503599627370496.0 && X < 4503599627370496.0) return static_cast<int64_t>(std::nearbyint(X));
+  return RoundSlowPath(X);
+}
+inline int64_t Trunc(double X) {
+  if (X > -9223372036854775808.0 && X < 9223372036854775808.0) return static_cast<int64_t>(X);
+  return std::isnan(X) ? 0 : (X < 0 ? INT64_MIN : INT64_MAX);
+}
+inline int32_t RoundInt(double X) {
+  if (X > -2147483648.5 && X < 2147483647.5) return static_cast<int32_t>(std::nearbyint(X));
+  return RoundIntSlowPath(X);
+}
+inline int32_t TruncInt(double X) {
+  if (X > -2147483649.0 && X < 2147483648.0) return static_cast<int32_t>(X);
+  return std::isnan(X) ? 0 : (X < 0 ? INT32_MIN : INT32_MAX);
+}
+QELRTL_EXPORT int64_t Ceil64(double X);
+QELRTL_EXPORT int64_t Floor64(double X);
+
+// Integral and fractional parts (the sign of X is kept by both).
+inline double Int(double X) { return std::trunc(X); }
+inline double Frac(double X) { return std::isinf(X) ? 0.0 * X : X - std::trunc(X); }
+
+// 32- and 64-bit arithmetic that wraps modulo 2^32 / 2^64 (two's complement), without UB.
+inline constexpr int32_t Wrap32(int64_t V) {
+  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(V)));
+}
+inline constexpr int32_t WrapAdd(int32_t A, int32_t B) {
+  return static_cast<int32_t>(static_cast<uint32_t>(A) + static_cast<uint32_t>(B));
+}
+inline constexpr int32_t WrapSub(int32_t A, int32_t B) {
+  return static_cast<int32_t>(static_cast<uint32_t>(A) - static_cast<uint32_t>(B));
+}
+inline constexpr int32_t WrapMul(int32_t A, int32_t B) {
+  return static_cast<int32_t>(static_cast<uint32_t>(A) * static_cast<uint32_t>(B));
+}
+inline constexpr int32_t WrapNeg(int32_t A) { return static_cast<int32_t>(0u - static_cast<uint32_t>(A)); }
+inline constexpr int64_t WrapAdd64(int64_t A, int64_t B) {
+  return static_cast<int64_t>(static_cast<uint64_t>(A) + static_cast<uint64_t>(B));
+}
+inline constexpr int64_t WrapSub64(int64_t A, int64_t B) {
+  return static_cast<int64_t>(static_cast<uint64_t>(A) - static_cast<uint64_t>(B));
+}
+inline constexpr int64_t WrapMul64(int64_t A, int64_t B) {
+  return static_cast<int64_t>(static_cast<uint64_t>(A) * static_cast<uint64_t>(B));
+}
+inline constexpr int64_t WrapNeg64(int64_t A) { return static_cast<int64_t>(0u - static_cast<uint64_t>(A)); }
+// Absolute value; the smallest value stays itself (as the wrapping negation gives it).
+inline constexpr int32_t WrapAbs(int32_t A) { return A < 0 ? WrapNeg(A) : A; }
+inline constexpr int64_t WrapAbs64(int64_t A) { return A < 0 ? WrapNeg64(A) : A; }
+
+// Fixed conversion Str(X:Width:Decimals): Decimals digits after a '.', right-aligned to at
+// least Width characters, '-' for a negative value. An exact tie in the first dropped digit
+// rounds away from zero (decimal text everywhere in the libraries follows this rule).
+// A negative Decimals gives the exponent form.
+QELRTL_EXPORT std::string StrFixed(double X, int Width, int Decimals);
+// Exponent conversion Str(X:Width): sign position (blank or '-'), one digit, '.', the
+// mantissa digits the width leaves room for (1 to 16), 'E', sign and four exponent digits.
+// Infinities and NaN give "+Inf", "-Inf" and "Nan", right-aligned.
+QELRTL_EXPORT std::string StrExp(double X, int Width);
+// Integer conversion Str(V:Width).
+QELRTL_EXPORT std::string StrInt(int64_t V, int Width);
+
+// Text-to-float conversion of the run-time layer: leading blanks skipped, '.' as the point,
+// optional sign, digits, fraction, exponent. Code is 0 on success, else the 1-based position
+// of the first character that does not fit (Value then holds the number read before it).
+// Overflow gives an infinity, underflow 0.
+QELRTL_EXPORT void Val(std::string_view S, double& Value, int& Code);
+
+}  // namespace qel

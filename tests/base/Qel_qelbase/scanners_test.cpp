@@ -1,0 +1,125 @@
+#include "qel/base/Qel_qelbase/scanners.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+namespace qel {
+namespace {
+
+TEST(ScanDecimal, Cases) {
+  struct Case {
+    std::string text;
+    int pos;
+    int32_t value;
+    int endPos;
+  } cases[] = {
+      {"  -42x", 1, -42, 6},
+      {"abc", 1, 0, 1},
+      {"", 1, 0, 1},
+      {"+7", 1, 7, 3},
+      {"-", 1, 0, 2},                     // no digits: Pos after the sign
+      {"   ", 1, 0, 3},                   // the last blank is never skipped
+      {"12", 3, 0, 3},                    // at the end: nothing read, nothing past it
+      {"12", 9, 0, 9},                    // beyond the end
+      {"12", 0, 0, 0},                    // before the start
+      {"-2147483648", 1, INT32_MIN, 12},  // negating the smallest value is defined
+      {"2147483648", 1, INT32_MIN, 11},   // wraps
+      {"4294967297", 1, 1, 11},
+      {"x 15 y", 2, 15, 5},
+  };
+  for (const auto& c : cases) {
+    int pos = c.pos;
+    EXPECT_EQ(ScanDecimalInString(c.text, pos), c.value) << c.text;
+    EXPECT_EQ(pos, c.endPos) << c.text;
+  }
+}
+
+TEST(ScanHex, Cases) {
+  struct Case {
+    std::string text;
+    int pos;
+    int32_t value;
+    int endPos;
+  } cases[] = {
+      {"$1F", 1, 31, 4},       {"x$1F", 2, 0, 2}, {"  ff g", 1, 255, 5}, {"FFFFFFFF", 1, -1, 9},
+      {"100000001", 1, 1, 10}, {"", 1, 0, 1},     {"zz", 1, 0, 1},       {"1f", 5, 0, 5},
+  };
+  for (const auto& c : cases) {
+    int pos = c.pos;
+    EXPECT_EQ(ScanHexInString(c.text, pos), c.value) << c.text;
+    EXPECT_EQ(pos, c.endPos) << c.text;
+  }
+}
+
+TEST(ScanFloat, Cases) {
+  struct Case {
+    std::string text;
+    bool allowExp;
+    TDecPSep sep;
+    double value;
+    int endPos;
+  } cases[] = {
+      {"1,5", true, dsBoth, 1.5, 4},
+      {"-.5e2", true, dsBoth, -50.0, 6},
+      {"1.5.3", true, dsBoth, 0.0, 4},  // second separator fails on it
+      {"1..2", true, dsBoth, 0.0, 3},
+      {"7.", true, dsBoth, 7.0, 3},
+      {".5", true, dsDot, 0.5, 3},
+      {"  3", true, dsBoth, 3.0, 4},
+      {"1E5000", true, dsBoth, 1.7e308, 7},  // exponent cut to 500, then clamped
+      {"-1E5000", true, dsBoth, -1.7e308, 8},
+      {"2E3", false, dsBoth, 2.0, 2},
+      {"2.5", true, dsSystem, 2.0, 2},
+      {"2,5", true, dsDot, 2.0, 2},
+      {"2,5", true, dsComma, 2.5, 4},
+      {"- 5", true, dsBoth, 0.0, 2},  // blank after sign fails
+      {"+-5", true, dsBoth, 0.0, 2},
+      {"12 34", true, dsBoth, 12.0, 3},
+      {"3-4", true, dsBoth, 3.0, 2},
+      {"1e+3x", true, dsBoth, 1000.0, 5},
+      {"1e.3", true, dsBoth, 0.0, 3},  // separator inside the exponent fails
+      {"1E", true, dsBoth, 1.0, 3},    // incomplete exponent keeps the mantissa
+      {"1E-", true, dsBoth, 1.0, 4},
+      {"abc", true, dsBoth, 0.0, 1},
+      {"", true, dsBoth, 0.0, 1},
+      {"1e-5000", true, dsBoth, 0.0, 8},
+      {"5", true, dsBoth, 5.0, 2},
+  };
+  for (const auto& c : cases) {
+    int pos = 1;
+    EXPECT_EQ(ScanFloatInString(c.text, c.allowExp, c.sep, pos), c.value) << c.text;
+    EXPECT_EQ(pos, c.endPos) << c.text;
+  }
+  int pos = 0;
+  EXPECT_EQ(ScanFloatInString("5", true, dsBoth, pos), 0.0);
+  EXPECT_EQ(pos, 0);
+  pos = 4;
+  EXPECT_EQ(ScanFloatInString("x= 2.25;", true, dsDot, pos), 2.25);
+  EXPECT_EQ(pos, 8);
+}
+
+// Outside the text the first character fails: 0 and Pos left where it was.
+TEST(ScanFloat, PositionOutsideTheText) {
+  for (int start : {0, -3, 4, 9, INT32_MAX}) {
+    int pos = start;
+    EXPECT_EQ(ScanFloatInString("1.5", true, dsBoth, pos), 0.0) << start;
+    EXPECT_EQ(pos, start);
+  }
+}
+
+TEST(SmallNumberTexts, HexDigitsAndZeroPadding) {
+  EXPECT_EQ(FormatHexDigits(255, 4), "00FF");
+  EXPECT_EQ(FormatHexDigits(255, 0), "F");
+  EXPECT_EQ(FormatHexDigits(0xABCDEF12u, 8), "ABCDEF12");
+  EXPECT_EQ(FormatHexDigits(0xABCDEF12u, 10), "00ABCDEF12");
+  EXPECT_EQ(FormatHexDigits(0xFFFFFFFFu, 200), std::string(8, '0') + "FFFFFFFF");
+  EXPECT_EQ(ZeroPaddedIntStr(-7, 3), "-007");
+  EXPECT_EQ(ZeroPaddedIntStr(12345, 3), "345");
+  EXPECT_EQ(ZeroPaddedIntStr(5, 0), "5");
+  EXPECT_EQ(ZeroPaddedIntStr(INT32_MIN, 10), "-2147483648");
+}
+
+}  // namespace
+}  // namespace qel

@@ -1,0 +1,331 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "qel/math/Qel_math1.h"
+#include "qel/platform/rtl/random.h"
+
+namespace qel {
+namespace {
+
+// The public overloads must take the usual containers without ambiguity.
+static_assert(requires(TDoubleArray & d, TIntArray& i, TSingleArray& s, std::array<double, 3>& a, double (&c)[3]) {
+  SortArray(d, true);
+  SortArray(i, true);
+  SortArray(s, false);
+  SortArray(a, true);
+  SortArray(c, true);
+  SortArray(d.data(), 3, dnum, true);
+  SortIntoArray(d, 1.0, true, true);
+  SortIntoArray(i, 1, true, true);
+  SortIntoArray(s, 1.0f, true, true);
+  InsertIntoArray(d, 1.0, 0);
+  InsertIntoArray(i, 1, 0);
+  InsertIntoArray(s, 1.0f, 0);
+  QuickSelect(d, 0, 0, 2);
+  QuickSelect(d, 0, 0, 2, 1.0);
+});
+// Selection in place needs writable data.
+template <class D>
+concept SelectableInPlace = requires(D& d) {
+  QuickSelect(d, 0, 0, 2);
+};
+static_assert(SelectableInPlace<TDoubleArray> && !SelectableInPlace<const TDoubleArray>);
+
+// Counts the feedback calls and checks that each one carries the counter's new value.
+class CombSortProgress : public ::testing::Test {
+ protected:
+  static inline int calls = 0;
+  static inline bool consecutive = true;
+  static inline double last = 0;
+  static void Feedback(double state) {
+    if (calls > 0 && state != last + 1.0) consecutive = false;
+    last = state;
+    ++calls;
+  }
+  void SetUp() override {
+    calls = 0;
+    consecutive = true;
+    MathFeedBackProc = &Feedback;
+  }
+  void TearDown() override { MathFeedBackProc = nullptr; }
+  // Runs the sort and returns the number of passes, checked against ProcStat.
+  template <class Sort>
+  int Passes(Sort sort) {
+    calls = 0;
+    const double before = ProcStat.load();
+    sort();
+    EXPECT_EQ(ProcStat.load() - before, calls);
+    EXPECT_TRUE(consecutive);
+    return calls;
+  }
+};
+
+TEST_F(CombSortProgress, OnePassPerGapUntilAQuietGapOnePass) {
+  struct Case {
+    std::vector<double> data;
+    bool ascending;
+    int passes;
+    std::vector<double> sorted;
+  } cases[] = {
+      {{}, true, 0, {}},
+      {{5}, true, 0, {5}},
+      {{1, 2}, true, 1, {1, 2}},
+      {{2, 1}, true, 2, {1, 2}},
+      {{1, 2}, false, 2, {2, 1}},
+      {{1, 2, 3}, false, 2, {3, 2, 1}},
+      {{3, 2, 1}, true, 2, {1, 2, 3}},
+      {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, true, 5, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},  // gaps 7 5 3 2 1
+      {{0, 1, 2, 3, 4, 5, 6, 7, 9, 8}, true, 6, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},  // 1 swaps once
+  };
+  for (auto& c : cases) {
+    EXPECT_EQ(Passes([&] { SortArray(c.data, c.ascending); }), c.passes) << c.data.size();
+    EXPECT_EQ(c.data, c.sorted);
+  }
+}
+
+TEST_F(CombSortProgress, EveryElementTypeCountsAlike) {
+  std::vector<int32_t> i{3, 2, 1};
+  std::vector<float> f{3, 2, 1};
+  std::vector<double> d{3, 2, 1};
+  EXPECT_EQ(Passes([&] { SortArray(i, true); }), 2);
+  EXPECT_EQ(Passes([&] { SortArray(f, true); }), 2);
+  EXPECT_EQ(Passes([&] { SortArray(d.data(), 3, rnum, true); }), 2);
+  EXPECT_EQ(i, (std::vector<int32_t>{1, 2, 3}));
+  EXPECT_EQ(f, (std::vector<float>{1, 2, 3}));
+  EXPECT_EQ(d, (std::vector<double>{1, 2, 3}));
+  // Unsupported kinds and short buffers do nothing at all.
+  EXPECT_EQ(Passes([&] { SortArray(d.data(), 3, Bool, false); }), 0);
+  EXPECT_EQ(Passes([&] { SortArray(d.data(), 3, strg, false); }), 0);
+  EXPECT_EQ(Passes([&] { SortArray(d.data(), 1, dnum, false); }), 0);
+  EXPECT_EQ(Passes([&] { SortArray(d.data(), -4, dnum, false); }), 0);
+  EXPECT_EQ(d, (std::vector<double>{1, 2, 3}));
+}
+
+TEST(CombSort, EqualElementsAreNeverExchanged) {
+  std::vector<double> d{0.0, -0.0};  // equal, but told apart by their sign
+  SortArray(d, true);
+  EXPECT_FALSE(std::signbit(d[0]));
+  SortArray(d, false);
+  EXPECT_FALSE(std::signbit(d[0]));
+  // Gaps 3, 2, 1, 1 on four elements: the zeros meet at gap 3 and stay in order.
+  std::vector<double> e{0.0, 1, 2, -0.0};
+  SortArray(e, true);
+  EXPECT_FALSE(std::signbit(e[0]));
+  EXPECT_TRUE(std::signbit(e[1]));
+  EXPECT_EQ(e[3], 2);
+}
+
+TEST(CombSort, SortsLargeArraysOfEveryKindLikeStdSort) {
+  SetRandSeed(77);
+  for (const int n : {2, 3, 13, 1000, 4099}) {
+    std::vector<double> d(n);
+    for (double& x : d) x = Random() * 200 - 100;
+    std::vector<int32_t> i(n);
+    for (int32_t& x : i) x = Random(2000) - 1000;
+    std::vector<float> f(d.begin(), d.end());
+    for (const bool asc : {true, false}) {
+      auto ed = d, ad = d, ud = d;
+      auto ei = i, ai = i, ui = i;
+      auto ef = f, af = f, uf = f;
+      if (asc) {
+        std::sort(ed.begin(), ed.end());
+        std::sort(ei.begin(), ei.end());
+        std::sort(ef.begin(), ef.end());
+      } else {
+        std::sort(ed.rbegin(), ed.rend());
+        std::sort(ei.rbegin(), ei.rend());
+        std::sort(ef.rbegin(), ef.rend());
+      }
+      SortArray(ad, asc);
+      SortArray(ai, asc);
+      SortArray(af, asc);
+      SortArray(ud.data(), n, dnum, asc);
+      SortArray(ui.data(), n, lnum, asc);
+      SortArray(uf.data(), n, snum, asc);
+      EXPECT_EQ(ad, ed) << n;
+      EXPECT_EQ(ai, ei) << n;
+      EXPECT_EQ(af, ef) << n;
+      EXPECT_EQ(ud, ed) << n;
+      EXPECT_EQ(ui, ei) << n;
+      EXPECT_EQ(uf, ef) << n;
+    }
+  }
+}
+
+TEST(SortIntoArray, TypedAndUntypedForms) {
+  struct Case {
+    double value;
+    bool ascending, duplicates;
+    int index;  // 0-based, -1 for none
+    std::vector<double> after;
+  } cases[] = {
+      {4, true, false, 2, {1, 3, 4}},  {6, true, false, -1, {1, 3, 5}}, {3, true, false, -1, {1, 3, 5}},
+      {3, true, true, 1, {1, 3, 3}},   {0, true, false, 0, {0, 1, 3}},  {5, true, true, 2, {1, 3, 5}},
+      {5, true, false, -1, {1, 3, 5}},
+  };
+  for (const auto& c : cases) {
+    std::vector<double> d{1, 3, 5};
+    EXPECT_EQ(SortIntoArray(d, c.value, c.ascending, c.duplicates), c.index) << c.value;
+    EXPECT_EQ(d, c.after) << c.value;
+
+    std::vector<int32_t> i{1, 3, 5};
+    EXPECT_EQ(SortIntoArray(i, static_cast<int32_t>(c.value), c.ascending, c.duplicates), c.index);
+    std::vector<float> f{1, 3, 5};
+    EXPECT_EQ(SortIntoArray(f, static_cast<float>(c.value), c.ascending, c.duplicates), c.index);
+
+    // The untyped form counts from 1 and answers 0 for nothing inserted.
+    std::vector<double> u{1, 3, 5};
+    EXPECT_EQ(SortIntoArray(u.data(), 3, dnum, &c.value, c.ascending, c.duplicates), c.index + 1);
+    EXPECT_EQ(u, c.after);
+    std::vector<int32_t> ui{1, 3, 5};
+    const int32_t iv = static_cast<int32_t>(c.value);
+    EXPECT_EQ(SortIntoArray(ui.data(), 3, inum, &iv, c.ascending, c.duplicates), c.index + 1);
+    EXPECT_EQ(ui, i);
+  }
+}
+
+TEST(SortIntoArray, DescendingEmptyAndUnsupported) {
+  std::vector<double> d{5, 3, 1};
+  EXPECT_EQ(SortIntoArray(d, 4, false, false), 1);
+  EXPECT_EQ(d, (std::vector<double>{5, 4, 3}));
+  EXPECT_EQ(SortIntoArray(d, 0, false, false), -1);  // below every element of a descending array
+
+  // The untyped form runs the same descending test on 1-based positions.
+  std::vector<float> f{5, 3, 1};
+  const float four = 4, zero = 0, three = 3;
+  EXPECT_EQ(SortIntoArray(f.data(), 3, snum, &four, false, false), 2);
+  EXPECT_EQ(f, (std::vector<float>{5, 4, 3}));
+  EXPECT_EQ(SortIntoArray(f.data(), 3, snum, &zero, false, false), 0);
+  EXPECT_EQ(SortIntoArray(f.data(), 3, snum, &three, false, false), 0);
+  EXPECT_EQ(SortIntoArray(f.data(), 3, snum, &three, false, true), 3);
+  EXPECT_EQ(f, (std::vector<float>{5, 4, 3}));
+
+  std::vector<double> empty;
+  EXPECT_EQ(SortIntoArray(empty, 1, true, true), -1);
+  const double v = 1;
+  EXPECT_EQ(SortIntoArray(empty.data(), 0, dnum, &v, true, true), 0);
+  std::vector<double> u{1, 3, 5};
+  EXPECT_EQ(SortIntoArray(u.data(), 3, Bool, &v, true, true), 0);
+  EXPECT_EQ(SortIntoArray(u.data(), 3, strg, &v, true, true), 0);
+  EXPECT_EQ(u, (std::vector<double>{1, 3, 5}));
+}
+
+TEST(InsertIntoArray, PositionsInsideAndOutside) {
+  struct Case {
+    int pos;  // 0-based
+    std::vector<double> after;
+  } cases[] = {
+      {0, {9, 1, 2, 3}}, {2, {1, 2, 9, 3}}, {3, {1, 2, 3, 9}}, {4, {1, 2, 3, 4}}, {-1, {1, 2, 3, 4}},
+  };
+  for (const auto& c : cases) {
+    std::vector<double> d{1, 2, 3, 4};
+    InsertIntoArray(d, 9.0, c.pos);
+    EXPECT_EQ(d, c.after) << c.pos;
+
+    std::vector<float> f{1, 2, 3, 4};
+    InsertIntoArray(f, 9.0f, c.pos);
+    EXPECT_EQ(std::vector<double>(f.begin(), f.end()), c.after) << c.pos;
+
+    std::vector<int32_t> i{1, 2, 3, 4};
+    InsertIntoArray(i, 9, c.pos);
+    EXPECT_EQ(std::vector<double>(i.begin(), i.end()), c.after) << c.pos;
+
+    // Untyped: 1-based positions.
+    std::vector<double> u{1, 2, 3, 4};
+    const double v = 9;
+    InsertIntoArray(u.data(), 4, dnum, &v, c.pos + 1);
+    EXPECT_EQ(u, c.after) << c.pos;
+    std::vector<float> uf{1, 2, 3, 4};
+    const float fv = 9;
+    InsertIntoArray(uf.data(), 4, snum, &fv, c.pos + 1);
+    EXPECT_EQ(std::vector<double>(uf.begin(), uf.end()), c.after) << c.pos;
+  }
+  std::vector<double> u{1, 2};
+  const double v = 9;
+  InsertIntoArray(u.data(), 2, Bool, &v, 1);
+  EXPECT_EQ(u, (std::vector<double>{1, 2}));
+}
+
+TEST(QuickSelect, RanksOfTheWholeRange) {
+  for (int k = 0; k < 5; ++k) {
+    std::vector<double> d{5, 1, 4, 2, 3};
+    EXPECT_EQ(QuickSelect(d, k, 0, 4), k + 1);
+    std::vector<double> sorted = d;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, (std::vector<double>{1, 2, 3, 4, 5}));  // only reordered
+  }
+}
+
+TEST(QuickSelect, EmptyEqualAndOutOfRangeCases) {
+  std::vector<double> d{5, 1, 4, 2, 3};
+  const std::vector<double> entry = d;
+  EXPECT_EQ(QuickSelect(d, 0, 3, 2), 0.0);   // hi < lo
+  EXPECT_EQ(QuickSelect(d, 0, -1, 2), 0.0);  // range starts before the array
+  EXPECT_EQ(QuickSelect(d, 0, 0, 5), 0.0);   // range ends after it
+  EXPECT_EQ(d, entry);
+
+  std::vector<double> same{7, 7, 7, 1};
+  EXPECT_EQ(QuickSelect(same, 1, 0, 2), 7.0);  // all equal in the range
+  EXPECT_EQ(same, (std::vector<double>{7, 7, 7, 1}));
+
+  // k outside lo .. hi ends and gives the value Data[lo] had on entry.
+  std::vector<double> below{9, 5, 1, 4, 2, 3};
+  EXPECT_EQ(QuickSelect(below, 0, 1, 5), 5.0);
+  EXPECT_EQ(below[0], 9.0);
+  std::vector<double> above{5, 1, 4, 2, 3, -8};
+  EXPECT_EQ(QuickSelect(above, 5, 0, 4), 5.0);
+  EXPECT_EQ(above[5], -8.0);  // outside the range: untouched
+}
+
+TEST(QuickSelect, SubrangeAgreesWithNthElement) {
+  SetRandSeed(4242);
+  std::vector<double> data(6001);
+  for (double& x : data) x = std::floor(Random() * 500);  // many duplicates
+  const int lo = 100, hi = 5800;                          // long enough for the branch-free partition, too
+  for (const int k : {lo, lo + 1, 900, 3000, hi - 1, hi}) {
+    std::vector<double> d = data;
+    std::vector<double> ref(data.begin() + lo, data.begin() + hi + 1);
+    std::nth_element(ref.begin(), ref.begin() + (k - lo), ref.end());
+    EXPECT_EQ(QuickSelect(d, k, lo, hi), ref[k - lo]) << k;
+    EXPECT_TRUE(std::equal(d.begin(), d.begin() + lo, data.begin()));
+    EXPECT_TRUE(std::equal(d.begin() + hi + 1, d.end(), data.begin() + hi + 1));
+  }
+}
+
+// Two distinct values only: every rank must still come out (in linear time, not quadratic).
+TEST(QuickSelect, FewDistinctValues) {
+  const int n = 100001;
+  std::vector<double> data(n);
+  SetRandSeed(8);
+  int zeros = 0;
+  for (double& x : data) {
+    x = Random() < 0.3 ? 0.0 : 1.0;
+    zeros += x == 0.0;
+  }
+  for (const int k : {0, zeros - 1, zeros, n / 2, n - 1, n + 5}) {
+    std::vector<double> d = data;
+    const double expected = k >= n ? data[0] : (k < zeros ? 0.0 : 1.0);
+    EXPECT_EQ(QuickSelect(d, k, 0, n - 1), expected) << k;
+  }
+}
+
+TEST(QuickSelect, SettingAsideAnAbundantValue) {
+  const std::vector<double> d{2, 7, 7, 1, 9};
+  struct Case {
+    int k;
+    double result;
+  } cases[] = {{0, 1}, {1, 2}, {2, 7}, {3, 7}, {4, 9}};
+  for (const auto& c : cases) EXPECT_EQ(QuickSelect(d, c.k, 0, 0, 7.0), c.result) << c.k;
+  EXPECT_EQ(d, (std::vector<double>{2, 7, 7, 1, 9}));
+  EXPECT_EQ(QuickSelect(d, 2, 0, 0, 3.0), 7.0);  // a value that does not occur
+  const std::vector<double> empty;
+  EXPECT_EQ(QuickSelect(empty, 0, 0, 0, 3.0), 0.0);
+}
+
+}  // namespace
+}  // namespace qel

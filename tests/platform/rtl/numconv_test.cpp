@@ -1,0 +1,143 @@
+#include "qel/platform/rtl/numconv.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string_view>
+#include <vector>
+
+namespace qel {
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+TEST(NumConv, RoundAndTruncAreDefinedEverywhere) {
+  struct Case {
+    double x;
+    int64_t round, trunc;
+  } cases[] = {
+      {0.5, 0, 0},
+      {1.5, 2, 1},
+      {2.5, 2, 2},
+      {-0.5, 0, 0},
+      {-1.5, -2, -1},
+      {-2.5, -2, -2},
+      {2.4999, 2, 2},
+      {-2.6, -3, -2},
+      {kNaN, 0, 0},
+      {kInf, INT64_MAX, INT64_MAX},
+      {-kInf, INT64_MIN, INT64_MIN},
+      {1e300, INT64_MAX, INT64_MAX},
+      {-9223372036854775808.0, INT64_MIN, INT64_MIN},
+      {4503599627370497.0, 4503599627370497, 4503599627370497},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Round(c.x), c.round) << c.x;
+    EXPECT_EQ(Trunc(c.x), c.trunc) << c.x;
+  }
+  EXPECT_EQ(RoundInt(3e9), INT32_MAX);
+  EXPECT_EQ(RoundInt(-3e9), INT32_MIN);
+  EXPECT_EQ(TruncInt(kNaN), 0);
+  EXPECT_EQ(RoundInt(2147483646.5), 2147483646);
+}
+
+TEST(NumConv, WrappingArithmetic) {
+  EXPECT_EQ(WrapAdd(INT32_MAX, 1), INT32_MIN);
+  EXPECT_EQ(WrapNeg(INT32_MIN), INT32_MIN);
+  EXPECT_EQ(WrapMul(65536, 65536), 0);
+  EXPECT_EQ(WrapNeg64(INT64_MIN), INT64_MIN);
+  EXPECT_EQ(Wrap32(0x1'0000'0005LL), 5);
+  EXPECT_EQ(WrapAbs(INT32_MIN), INT32_MIN);
+}
+
+TEST(NumConv, FixedTextRoundsExactTiesAwayFromZero) {
+  struct Case {
+    double x;
+    int w, d;
+    const char* text;
+  } cases[] = {
+      {2.5, 0, 0, "3"},
+      {3.5, 0, 0, "4"},
+      {-2.5, 0, 0, "-3"},
+      {0.125, 0, 2, "0.13"},
+      {0.375, 0, 2, "0.38"},
+      {1.005, 0, 2, "1.00"},
+      {0.045, 0, 2, "0.04"},
+      {9.995, 0, 2, "9.99"},
+      {99.5, 0, 0, "100"},
+      {0.5, 0, 0, "1"},
+      {3.14159, 8, 2, "    3.14"},
+      {-3.1, 6, 1, "  -3.1"},
+      {0.0, 8, 3, "   0.000"},
+      {1e20, 0, 0, "100000000000000000000"},
+      {-0.001, 0, 2, "-0.00"},
+      {kInf, 6, 2, "  +Inf"},
+      {-kInf, 0, 2, "-Inf"},
+      {kNaN, 0, 2, "Nan"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(StrFixed(c.x, c.w, c.d), c.text) << c.x;
+}
+
+TEST(NumConv, ExponentText) {
+  struct Case {
+    double x;
+    int w;
+    const char* text;
+  } cases[] = {
+      {1500.0, 14, " 1.50000E+0003"},
+      {-1500.0, 14, "-1.50000E+0003"},
+      {0.0, 10, " 0.0E+0000"},
+      {1e-300, 12, " 1.000E-0300"},
+      {9.99999, 11, " 1.00E+0001"},
+      {1.0, 0, " 1.0E+0000"},
+      {2.5, 10, " 2.5E+0000"},
+      {0.25, 10, " 2.5E-0001"},
+      {0.125, 10, " 1.3E-0001"},
+      {1.0, 30, "      1.0000000000000000E+0000"},
+      {1.25e21, 10, " 1.3E+0021"},         // exact tie, away from zero
+      {-1234.5, 12, "-1.235E+0003"},       // exact tie, away from zero
+      {1234.5000001, 12, " 1.235E+0003"},  // just above a tie
+      {1.005, 11, " 1.00E+0000"},          // 1.00499999...: looks like a tie, is not
+  };
+  for (const auto& c : cases) EXPECT_EQ(StrExp(c.x, c.w), c.text) << c.x;
+  EXPECT_EQ(StrFixed(1500.0, 14, -1), " 1.50000E+0003");
+}
+
+TEST(NumConv, ValParsesAndReportsTheFirstUnfitCharacter) {
+  struct Case {
+    const char* s;
+    double v;
+    int code;
+  } cases[] = {
+      {"  1.5", 1.5, 0},       {"-2e3", -2000.0, 0}, {"+.5", 0.5, 0},      {"7.", 7.0, 0},
+      {"12x", 12.0, 3},        {"1E", 1.0, 3},       {"1E-", 1.0, 4},      {"", 0.0, 1},
+      {"abc", 0.0, 1},         {"1e400", kInf, 0},   {"-1e400", -kInf, 0}, {"1e-400", 0.0, 0},
+      {"0.0001e-320", 0.0, 0}, {"1,5", 1.0, 2},
+  };
+  for (const auto& c : cases) {
+    double v = -99;
+    int code = -99;
+    Val(c.s, v, code);
+    EXPECT_EQ(code, c.code) << c.s;
+    EXPECT_EQ(v, c.v) << c.s;
+  }
+}
+
+// The text need not end in a NUL: nothing past the view is read, also when out of range.
+TEST(NumConv, ValStaysInsideItsText) {
+  const std::vector<char> over{'1', 'e', '4', '0', '0'};
+  const std::vector<char> under{'1', 'e', '-', '4', '0', '0'};
+  double v = 0;
+  int code = -1;
+  Val(std::string_view(over.data(), over.size()), v, code);
+  EXPECT_EQ(v, kInf);
+  EXPECT_EQ(code, 0);
+  Val(std::string_view(under.data(), under.size()), v, code);
+  EXPECT_EQ(v, 0.0);
+  EXPECT_EQ(code, 0);
+}
+
+}  // namespace
+}  // namespace qel
