@@ -3,3 +3,4 @@
 
 #include "qel/math/Qel_openarrays/copy.h"
 #include "qel/math/Qel_openarrays/fill.h"
+#include "qel/math/Qel_openarrays/unit.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "qel/base/Qel_dstruct/checksums.h"
-#include "qel/base/Qel_dstruct/common.h"
+#include "qel/base/Qel_dstruct/unit.h"
 #include "qel/base/Qel_qelbase.h"
 #include "qel/base/qelfundix_export.h"
 

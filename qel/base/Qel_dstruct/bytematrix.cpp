@@ -23,7 +23,8 @@ void TByteMatrix::SetDefaultValue(uint8_t v) {
 bool TByteMatrix::Resize(int NrColumns, int NrRows) {
   if (NrColumns < 1 || NrRows < 1 || (NrColumns == FNCols && NrRows == FNRows)) return false;
   std::vector<uint8_t> cells;
-  AllocOrRaise<EQELDStructError>(*this, [&] { cells.assign(static_cast<size_t>(NrColumns) * static_cast<size_t>(NrRows), 0); });
+  AllocOrRaise<EQELDStructError>(
+      *this, [&] { cells.assign(static_cast<size_t>(NrColumns) * static_cast<size_t>(NrRows), 0); });
   const auto rows = static_cast<size_t>(std::min(NrRows, FNRows));
   for (int c = 0; c < std::min(NrColumns, FNCols); ++c)
     std::copy_n(FCells.begin() + static_cast<std::ptrdiff_t>(Index(c + 1, 1)), rows,

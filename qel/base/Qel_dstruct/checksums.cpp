@@ -8,6 +8,7 @@
 #include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -26,9 +27,9 @@ using TSliceTables = std::array<std::array<uint32_t, 256>, 16>;
 
 constexpr TSliceTables MakeSliceTables() {
   TSliceTables t{};
-  t[0] = kCrc32Table;
+  t[0] = CRC32Table;
   for (size_t k = 1; k < t.size(); ++k)
-    for (size_t i = 0; i < 256; ++i) t[k][i] = (t[k - 1][i] >> 8) ^ kCrc32Table[t[k - 1][i] & 0xFF];
+    for (size_t i = 0; i < 256; ++i) t[k][i] = (t[k - 1][i] >> 8) ^ CRC32Table[t[k - 1][i] & 0xFF];
   return t;
 }
 
@@ -146,8 +147,12 @@ __attribute__((target("sha,sse4.1,ssse3"))) void Sha1CompressShaNi(uint32_t* H, 
 TSha1Compress Sha1CompressHardware() {
   // Decided on first use: the library's start-up may run before its static initialisers.
   static const TSha1Compress f = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("sha") && __builtin_cpu_supports("sse4.1") ? &Sha1CompressShaNi : nullptr;
+    // CPUID leaf 1: SSSE3 (ECX bit 9), SSE4.1 (ECX bit 19); leaf 7: SHA (EBX bit 29).
+    unsigned a, b, c, d;
+    if (__get_cpuid_max(0, nullptr) < 7 || !__get_cpuid(1, &a, &b, &c, &d)) return TSha1Compress{nullptr};
+    const bool sse = (c >> 9 & 1) && (c >> 19 & 1);
+    __cpuid_count(7, 0, a, b, c, d);
+    return sse && (b >> 29 & 1) ? &Sha1CompressShaNi : TSha1Compress{nullptr};
   }();
   return f;
 }

@@ -19,9 +19,10 @@ enum TCRC16Mode : uint8_t { crcZModem, crcCCITT };
 // SHA-1 digest: the five result words, each most significant byte first.
 using TSHACode = std::array<uint8_t, 20>;
 
-namespace dstruct_internal {
-
-constexpr std::array<uint16_t, 256> MakeCrc16Table() {
+// Lookup tables of the one-step routines below: CRC-16 polynomial 0x1021 (most significant bit
+// first) and CRC-32 polynomial 0xEDB88320 (reflected). Inline, so per-byte callers (the data
+// fingerprints) do not pay a call into the library.
+inline constexpr std::array<uint16_t, 256> CRC16Table = [] {
   std::array<uint16_t, 256> t{};
   for (uint32_t i = 0; i < 256; ++i) {
     uint32_t c = i << 8;
@@ -29,9 +30,9 @@ constexpr std::array<uint16_t, 256> MakeCrc16Table() {
     t[i] = static_cast<uint16_t>(c);
   }
   return t;
-}
+}();
 
-constexpr std::array<uint32_t, 256> MakeCrc32Table() {
+inline constexpr std::array<uint32_t, 256> CRC32Table = [] {
   std::array<uint32_t, 256> t{};
   for (uint32_t i = 0; i < 256; ++i) {
     uint32_t c = i;
@@ -39,17 +40,11 @@ constexpr std::array<uint32_t, 256> MakeCrc32Table() {
     t[i] = c;
   }
   return t;
-}
-
-// Inline, so per-byte callers (the data fingerprints) do not pay a call into the library.
-inline constexpr std::array<uint16_t, 256> kCrc16Table = MakeCrc16Table();
-inline constexpr std::array<uint32_t, 256> kCrc32Table = MakeCrc32Table();
-
-}  // namespace dstruct_internal
+}();
 
 // One step, most significant bit first; no start value, no inversion.
 constexpr uint16_t CalcNextCRC16(uint8_t InByte, uint16_t CRC) {
-  return static_cast<uint16_t>(dstruct_internal::kCrc16Table[((CRC >> 8) ^ InByte) & 0xFF] ^ (CRC << 8));
+  return static_cast<uint16_t>(CRC16Table[((CRC >> 8) ^ InByte) & 0xFF] ^ (CRC << 8));
 }
 
 // Bytes 0 .. NumBytes-1 from the mode's start value, without a final exclusive or. NumBytes is
@@ -58,7 +53,7 @@ QELFUNDIX_EXPORT uint16_t CRC16ofBuffer(const TBytes& Buffer, int NumBytes, TCRC
 
 // One step of the reflected method. The caller starts from 0xFFFFFFFF and inverts at the end.
 constexpr uint32_t CalcNextCRC32(uint8_t InByte, uint32_t CRC) {
-  return dstruct_internal::kCrc32Table[(CRC ^ InByte) & 0xFF] ^ (CRC >> 8);
+  return CRC32Table[(CRC ^ InByte) & 0xFF] ^ (CRC >> 8);
 }
 
 // CRC-32 of bytes 0 .. NumBytes-1 (cut to the array's length); 0 for a count <= 0.

@@ -7,7 +7,8 @@ namespace qel {
 using namespace dstruct_internal;
 
 TFifo::TFifo(TComponent* AOwner) : TComponent(AOwner) {
-  AllocOrRaise<EQELDStructError>(*this, [&] { FData.assign(256, 0); }, "FIFO structure too large");
+  AllocOrRaise<EQELDStructError>(
+      *this, [&] { FData.assign(256, 0); }, "FIFO structure too large");
 }
 
 void TFifo::SetSize(int n) {

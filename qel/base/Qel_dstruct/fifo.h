@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "qel/base/Qel_dstruct/common.h"
+#include "qel/base/Qel_dstruct/unit.h"
 #include "qel/base/qelfundix_export.h"
 
 namespace qel {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "qel/base/Qel_dstruct/common.h"
+#include "qel/base/Qel_dstruct/unit.h"
 #include "qel/base/Qel_qelbase.h"
 #include "qel/base/qelfundix_export.h"
 

@@ -1,10 +1,12 @@
-// TColorArray: a 1-based table of colours with interpolated filling, transforms and a text file.
+#include "qel/base/Qel_qelcolors/colorarray.h"
+
 #include <algorithm>
 #include <cmath>
 #include <new>
 
 #include "qel/base/Qel_qelbase/scanners.h"
-#include "qel/base/Qel_qelcolors.h"
+#include "qel/base/Qel_qelcolors/colors.h"
+#include "qel/base/Qel_qelcolors/tables.h"
 #include "qel/platform/rtl/exceptions.h"
 #include "qel/platform/rtl/numconv.h"
 

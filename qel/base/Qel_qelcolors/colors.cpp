@@ -1,19 +1,16 @@
-// Colour models, conversions and names.
+#include "qel/base/Qel_qelcolors/colors.h"
+
 #include <algorithm>
 #include <cmath>
 
 #include "qel/base/Qel_qelbase/scanners.h"
-#include "qel/base/Qel_qelcolors.h"
+#include "qel/base/Qel_qelcolors/tables.h"
 #include "qel/platform/rtl/numconv.h"
 #include "qel/platform/rtl/random.h"
 
 namespace qel {
 
-constinit TUnitLifecycle Qel_qelcolors_Unit{nullptr, nullptr};
-
 namespace {
-
-constexpr TColor SysColor(uint32_t Index) { return static_cast<TColor>(0xFF000000u | Index); }
 
 // Channels are masked to their low 8 bits, as every colour built from channels is.
 TColor MakeColor(int64_t R, int64_t G, int64_t B) {
@@ -75,15 +72,6 @@ double IntegerHue(int R, int G, int B, int Max, int Min) {
 }
 
 }  // namespace
-
-const TColor PredefinedColors[47] = {
-    clBlack, clMaroon, clGreen, clOlive, clNavy, clPurple, clTeal, clGray, clSilver, clRed, clLime, clYellow, clBlue,
-    clFuchsia, clAqua, clWhite, clMoneyGreen, clSkyBlue, clCream, clMedGray,
-    // system colours by their Windows index
-    SysColor(10), SysColor(2), SysColor(12), SysColor(1), SysColor(15), SysColor(20), SysColor(16), SysColor(18),
-    SysColor(9), clDefault, SysColor(17), SysColor(13), SysColor(14), SysColor(11), SysColor(3), SysColor(19),
-    SysColor(24), SysColor(23), SysColor(4), SysColor(7), clNone, SysColor(0), SysColor(21), SysColor(22), SysColor(5),
-    SysColor(6), SysColor(8)};
 
 TColor InterpolateColor(TColor C1, TColor C2, double Frac) {
   const double f = Clamp01(Frac);

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "qel/base/Qel_stringl/types.h"
+#include "qel/base/Qel_stringl/unit.h"
 #include "qel/base/qelfundix_export.h"
 #include "qel/platform/rtl/objects.h"
 

@@ -1,5 +1,5 @@
-// The reversible byte substitution and the string unit's start-up.
-#include "qel/base/Qel_stringl/strings.h"
+#include "qel/base/Qel_stringl/scramble.h"
+
 #include "qel/platform/rtl/random.h"
 
 namespace qel {
@@ -16,11 +16,7 @@ std::string Substitute(std::string_view Str, const uint8_t (&Table)[256]) {
   return s;
 }
 
-void InitUnit() { InitScramble(ScrambleStartupSeed); }
-
 }  // namespace
-
-constinit TUnitLifecycle Qel_stringl_Unit{InitUnit, nullptr};
 
 void InitScramble(int32_t Seed) {
   SetRandSeed(Seed);

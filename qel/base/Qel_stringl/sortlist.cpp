@@ -1,4 +1,5 @@
-// SortStringList: sorts the lines of a string list by a field located by a key text.
+#include "qel/base/Qel_stringl/sortlist.h"
+
 #include <algorithm>
 #include <climits>
 

@@ -1,5 +1,5 @@
 // Text toolbox of the string unit: search, trimming, fields and tokens, case, value lists,
-// scrambling and a keyed line sorter.
+// and value lists.
 //
 // Texts are Windows-1252 bytes; positions are 1-based. A blank is the character 32 only, a
 // control character one below 32. Case-insensitive comparisons lower-case both sides with
@@ -12,11 +12,10 @@
 #include <string>
 #include <string_view>
 
-#include "qel/base/Qel_stringl/types.h"
+#include "qel/base/Qel_stringl/unit.h"
 #include "qel/base/qelfundix_export.h"
 #include "qel/platform/rtl/stringlist.h"
 #include "qel/platform/rtl/types.h"
-#include "qel/platform/rtl/unitinit.h"
 
 namespace qel {
 
@@ -42,10 +41,7 @@ class QELFUNDIX_EXPORT TCharSet {
 };
 
 // Characters that separate words: NUL, LF, CR, blank and " # % ' ( ) * + , - . / : ; < = > [ \ ] { }.
-namespace detail {
-inline constexpr char kWordSepChars[] = "\0\n\r \"#%'()*+,-./:;<=>[\\]{}";
-}  // namespace detail
-inline constexpr TCharSet WordSeps{std::string_view(detail::kWordSepChars, sizeof(detail::kWordSepChars) - 1)};
+inline constexpr TCharSet WordSeps{std::string_view("\0\n\r \"#%'()*+,-./:;<=>[\\]{}", 26)};
 
 // ---------------------------------------------------------------------------------------------
 // Search and count
@@ -208,31 +204,5 @@ QELFUNDIX_EXPORT std::string CreateParList(const TDoubleArray& Data, bool Append
                                            bool Brackets);
 QELFUNDIX_EXPORT std::string CreateParList(std::span<const double> Data, bool AppendComma, int MaxItems, int SigDigits,
                                            bool Brackets);
-
-// ---------------------------------------------------------------------------------------------
-// Scrambling: a reversible byte substitution. The tables are process-wide; start-up fills them
-// with InitScramble(ScrambleStartupSeed).
-
-inline constexpr int32_t ScrambleStartupSeed = 1931452787;
-
-// Re-seeds the process-wide random generator with Seed and draws a permutation of 1..255
-// (0 stays 0) and its inverse.
-QELFUNDIX_EXPORT void InitScramble(int32_t Seed);
-QELFUNDIX_EXPORT std::string Scramble(std::string_view Str);
-QELFUNDIX_EXPORT std::string DeScramble(std::string_view Str);
-
-// ---------------------------------------------------------------------------------------------
-// Sorting
-
-// Sorts List by the field that starts Offset characters after the Occurrence-th occurrence of
-// Key (counted from the right for a negative Occurrence); IgnoreCase applies to finding the key,
-// Numeric compares a leading integer of the field by value. Returns 0, -1 when a line lacks the
-// key (or the key is empty), -2 when a field would start outside its line, -3 for Occurrence 0.
-// With an error the list is left unchanged. Uses unit state: not re-entrant, one thread at a time.
-QELFUNDIX_EXPORT int SortStringList(TStringList* List, std::string_view Key, int Occurrence, int Offset,
-                                    bool IgnoreCase, bool Numeric);
-
-// Start-up of this unit (run by the qelfundix package): fills the scramble tables.
-extern QELFUNDIX_EXPORT TUnitLifecycle Qel_stringl_Unit;
 
 }  // namespace qel

@@ -12,7 +12,7 @@
 // the source is always read as it stood on entry.
 #pragma once
 
-#include "qel/base/Qel_qelbase.h"
+#include "qel/math/Qel_openarrays/unit.h"
 #include "qel/math/qelnumorix_export.h"
 
 namespace qel {

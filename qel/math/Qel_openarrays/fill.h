@@ -6,7 +6,7 @@
 // refused rather than clamped or swapped when outside the array or reversed.
 #pragma once
 
-#include "qel/base/Qel_qelbase.h"
+#include "qel/math/Qel_openarrays/unit.h"
 #include "qel/math/qelnumorix_export.h"
 
 namespace qel {

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "qel/base/Qel_dstruct/checksums.h"
-#include "qel/base/Qel_dstruct/common.h"
+#include "qel/base/Qel_dstruct/unit.h"
 #include "qel/platform/rtl/objects.h"
 
 namespace qel::dstruct_internal {

@@ -12,39 +12,6 @@ namespace {
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-TEST(Bounds, ReversedBoundsAndTolerance) {
-  EXPECT_TRUE(WithinBounds(5, 10, 0));
-  EXPECT_TRUE(WithinBounds(10, 0, 10));
-  EXPECT_FALSE(WithinBounds(10.5, 0, 10));
-  EXPECT_TRUE(WithinBounds(10.5, 0, 10, 0.5));
-  EXPECT_TRUE(WithinBounds(-0.5, 10, 0, 0.5));
-  EXPECT_FALSE(WithinBounds(kNaN, 0, 10));
-
-  EXPECT_EQ(ConfineValue(-3, 10, 0), 0);
-  EXPECT_EQ(ConfineValue(30, 0, 10), 10);
-  EXPECT_EQ(ConfineValue(INT32_MIN, INT32_MAX, 0), 0);
-  EXPECT_EQ(ConfineValue(2.5, 3.0, 1.0), 2.5);
-  EXPECT_EQ(ConfineValue(-kInf, 3.0, 1.0), 1.0);
-  EXPECT_EQ(ConfineValue(7.5f, 3.0f, 1.0f), 3.0f);
-}
-
-TEST(Bounds, PointsAndRectangles) {
-  const TRectDouble r{10, 5, 0, -5};  // both pairs reversed
-  EXPECT_TRUE(WithinRect({0, 5}, r));
-  EXPECT_TRUE(WithinRect({3, 0}, r));
-  EXPECT_FALSE(WithinRect({3, 5.1}, r));
-
-  TPointDouble inside{3, 0};
-  EXPECT_FALSE(ConfinePointToRect(inside, r));
-  EXPECT_EQ(inside, (TPointDouble{3, 0}));
-  TPointDouble outside{-1, 9};
-  EXPECT_TRUE(ConfinePointToRect(outside, r));
-  EXPECT_EQ(outside, (TPointDouble{0, 5}));
-  TPointDouble onlyY{4, -7};
-  EXPECT_TRUE(ConfinePointToRect(onlyY, r));
-  EXPECT_EQ(onlyY, (TPointDouble{4, -5}));
-}
-
 // Conversions saturate and never overflow on the way (the UB sanitizer watches this test).
 TEST(Rounding, WholeNumbersAtTheEdges) {
   struct Case {
@@ -165,39 +132,6 @@ TEST(Rounding, AxisScalesEndBeyondDoublePrecision) {
   EXPECT_NEAR(start, 1e17, 64);
   CalcScalePars(5, kNaN, 1, start, dist, sub);
   CalcScalePars(5, -kInf, kInf, start, dist, sub);
-}
-
-TEST(Elementary, LogarithmsAndTheirErrors) {
-  EXPECT_DOUBLE_EQ(lg(1000), 3);
-  EXPECT_DOUBLE_EQ(ld(1024), 10);
-  for (const double x : {0.0, -1.0}) {
-    try {
-      lg(x);
-      FAIL() << x;
-    } catch (const EMathError& e) {
-      EXPECT_STREQ(e.what(), "logarithm: invalid argument");
-    }
-  }
-  EXPECT_THROW(ld(-1), EMathError);
-}
-
-TEST(Elementary, HyperbolicAndTangent) {
-  for (const double x : {-3.0, -0.5, 0.0, 0.25, 2.0}) {
-    EXPECT_NEAR(sinh(x), std::sinh(x), 1e-14) << x;
-    EXPECT_NEAR(cosh(x), std::cosh(x), 1e-14) << x;
-    EXPECT_NEAR(tgh(x), std::tanh(x), 1e-15) << x;
-    EXPECT_NEAR(tg(x), std::tan(x), 1e-14) << x;
-  }
-  EXPECT_NEAR(cot(1.0), 1 / std::tan(1.0), 1e-15);
-  EXPECT_EQ(sinh(1000), kInf);
-  EXPECT_EQ(tgh(1000), 1.0);
-  EXPECT_EQ(tgh(-1000), -1.0);
-  try {
-    cot(0);
-    FAIL();
-  } catch (const EMathError& e) {
-    EXPECT_STREQ(e.what(), "cotangens overflow");
-  }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Types of the string unit that other units use.
+// The string unit's exception class, shared types and once-per-process start-up.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +7,7 @@
 
 #include "qel/base/Qel_qelbase.h"
 #include "qel/base/qelfundix_export.h"
+#include "qel/platform/rtl/unitinit.h"
 
 namespace qel {
 
@@ -17,5 +18,8 @@ QEL_EXCEPTION_CLASS(QELFUNDIX_EXPORT, EQELStringlError, EQELError);
 
 // States of the quoted-name parser of the table readers.
 enum TQuotedStrState : uint8_t { vsStart, vs1stQuote, vsQuote, vsNormal, vsEnd };
+
+// Start-up of this unit (run by the qelfundix package): fills the scramble tables.
+extern QELFUNDIX_EXPORT TUnitLifecycle Qel_stringl_Unit;
 
 }  // namespace qel
