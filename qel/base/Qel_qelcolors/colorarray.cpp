@@ -47,12 +47,10 @@ bool ParseHeader(std::string_view Line, int& First, int& Last) {
 }  // namespace
 
 TColorArray::TColorArray(TComponent* AOwner) : TComponent(AOwner) {
-  try {
+  AllocOrRaise<EQELColArrayError>(*this, [&] {
     FColArray.assign(kDefaultSize, 0);
     FColArrayBak.assign(kDefaultSize, 0);
-  } catch (const std::bad_alloc&) {
-    throw EQELColArrayError("Component \"" + Name() + "\": not enough memory on heap");
-  }
+  });
   FNColors = kDefaultSize;
   FillByInterpolation(0, ColorArray_Rainbow);
   Backup();
@@ -98,9 +96,9 @@ bool TColorArray::Resize(int n) {
     FColArray.swap(a);
     FColArrayBak.swap(bak);
   } catch (const std::bad_alloc&) {
-    throw EQELColArrayError("Component \"" + Name() + "\": not enough memory");
+    RaiseComponentError<EQELColArrayError>(*this, "not enough memory");
   } catch (const std::length_error&) {
-    throw EQELColArrayError("Component \"" + Name() + "\": not enough memory");
+    RaiseComponentError<EQELColArrayError>(*this, "not enough memory");
   }
   FNColors = n;
   Changed();

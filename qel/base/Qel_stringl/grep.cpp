@@ -373,7 +373,7 @@ void TGrep::SetRegExp(const std::string& Value) {
   FRegExpStr = Value;
   const int err = CompileRegExp(FRegExpStr);
   if (FStopOnError && err != 0) {
-    throw EQELStringlError("Component \"" + Name() + "\": error in regular expression - " + GrepErrorText(err));
+    RaiseComponentError<EQELStringlError>(*this, "error in regular expression - " + GrepErrorText(err));
   }
 }
 

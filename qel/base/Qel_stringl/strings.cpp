@@ -7,6 +7,7 @@
 #include "qel/base/Qel_qelbase/scanners.h"
 #include "qel/base/Qel_qelcolors.h"
 #include "qel/base/Qel_stringl/format.h"
+#include "qel/platform/rtl/chars.h"
 #include "qel/platform/rtl/strutils.h"
 
 namespace qel {
@@ -16,8 +17,8 @@ namespace {
 constexpr auto npos = std::string_view::npos;
 
 bool IsControl(char Ch) { return static_cast<unsigned char>(Ch) < 32; }
-bool IsLower(char Ch) { return Ch >= 'a' && Ch <= 'z'; }
-bool IsUpper(char Ch) { return Ch >= 'A' && Ch <= 'Z'; }
+using ascii::IsLower;
+using ascii::IsUpper;
 
 int ToPos(size_t Index) { return static_cast<int>(Index) + 1; }
 
@@ -244,10 +245,10 @@ bool StringContainsOtherThan(std::string_view Str, std::string_view CharSet) {
 
 bool EqualAnsiStrings(std::string_view S1, std::string_view S2) { return AnsiSameText(S1, S2); }
 
-bool IsDigit(char Ch) { return Ch >= '0' && Ch <= '9'; }
-bool IsLetter(char Ch) { return IsUpper(Ch) || IsLower(Ch); }
-bool IsDigitLetter(char Ch) { return IsDigit(Ch) || IsLetter(Ch); }
-bool IsHexChar(char Ch) { return IsDigit(Ch) || (Ch >= 'A' && Ch <= 'F') || (Ch >= 'a' && Ch <= 'f'); }
+bool IsDigit(char Ch) { return ascii::IsDigit(Ch); }
+bool IsLetter(char Ch) { return ascii::IsLetter(Ch); }
+bool IsDigitLetter(char Ch) { return ascii::IsLetterOrDigit(Ch); }
+bool IsHexChar(char Ch) { return ascii::IsHexDigit(Ch); }
 
 bool IsUmlaut(char Ch) {
   switch (static_cast<unsigned char>(Ch)) {

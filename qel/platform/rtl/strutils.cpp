@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "qel/platform/rtl/chars.h"
 #include "qel/platform/rtl/exceptions.h"
 
 namespace qel {
@@ -34,8 +35,8 @@ std::string StringOfChar(char Ch, int Count) {
   return Count > 0 ? std::string(static_cast<size_t>(Count), Ch) : std::string();
 }
 
-char UpCase(char Ch) { return (Ch >= 'a' && Ch <= 'z') ? static_cast<char>(Ch - 32) : Ch; }
-char LoCase(char Ch) { return (Ch >= 'A' && Ch <= 'Z') ? static_cast<char>(Ch + 32) : Ch; }
+char UpCase(char Ch) { return ascii::ToUpper(Ch); }
+char LoCase(char Ch) { return ascii::ToLower(Ch); }
 
 std::string UpperCase(std::string_view S) {
   std::string r(S);

@@ -10,7 +10,6 @@ namespace qel {
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 TEST(Elementary, LogarithmsAndTheirErrors) {
   EXPECT_DOUBLE_EQ(lg(1000), 3);
