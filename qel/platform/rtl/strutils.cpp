@@ -271,6 +271,9 @@ std::string Utf8ToCp1252(std::string_view S) {
       if ((cb & 0xC0) != 0x80) ok = false;
       cp = (cp << 6) | (cb & 0x3F);
     }
+    // An overlong form is malformed too: it must not smuggle in the character it spells.
+    static constexpr char32_t kMinForLength[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (ok && cp < kMinForLength[len]) ok = false;
     if (!ok) {  // a stray byte stands for itself as one unknown character
       out += '?';
       ++i;

@@ -1,10 +1,11 @@
 #include "qel/platform/rtl/variant.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <charconv>
+#include <cmath>
 
 #include "qel/platform/rtl/exceptions.h"
 #include "qel/platform/rtl/numconv.h"
+#include "qel/platform/rtl/strutils.h"
 
 namespace qel {
 
@@ -107,10 +108,21 @@ static std::string TypeName(TVarType t) {
   throw EVariantError("Could not convert variant of type (" + TypeName(from) + ") into type (" + to + ")");
 }
 
+// Strings hold Windows-1252: a character it lacks becomes '?', a surrogate pair one '?'.
+static char ToCp1252(char16_t c) {
+  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
+  for (int b = 0x80; b < 0xA0; ++b)
+    if (Cp1252ToCodePoint(static_cast<unsigned char>(b)) == c) return static_cast<char>(b);
+  return '?';
+}
+
 static std::string NarrowUtf16(const std::u16string& s) {
   std::string r;
   r.reserve(s.size());
-  for (char16_t c : s) r += static_cast<char>(c & 0xFF);  // one byte per character
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] >= 0xD800 && s[i] <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) ++i;
+    r += ToCp1252(s[i]);
+  }
   return r;
 }
 
@@ -119,7 +131,9 @@ int64_t Variant::AsInt64() const {
   switch (VarType()) {
     case varEmpty: return 0;
     case varBoolean: return FInt ? -1 : 0;
-    case varUInt64: return static_cast<int64_t>(FUInt);
+    case varUInt64:
+      if (FUInt > static_cast<uint64_t>(INT64_MAX)) CannotConvert(VarType(), "Int64");
+      return static_cast<int64_t>(FUInt);
     case varSingle:
     case varDouble:
     case varDate: return Round(FReal);
@@ -150,7 +164,11 @@ double Variant::AsDouble() const {
       if (code != 0) CannotConvert(VarType(), "Double");
       return d;
     }
-    default: return static_cast<double>(AsInt64());
+    case varEmpty:
+    case varBoolean: return static_cast<double>(AsInt64());
+    default:
+      if (VarTypeIsInteger(VarType())) return static_cast<double>(FInt);
+      CannotConvert(VarType(), "Double");
   }
 }
 
@@ -162,11 +180,20 @@ bool Variant::AsBoolean() const {
       const std::string s = FType == varString ? FStr : NarrowUtf16(FWStr);
       if (s == "True" || s == "TRUE" || s == "true") return true;
       if (s == "False" || s == "FALSE" || s == "false") return false;
-      return AsDouble() != 0.0;
+      double d = 0;
+      int code = 0;
+      Val(s, d, code);
+      if (code != 0) CannotConvert(VarType(), "Boolean");
+      return d != 0.0;
     }
     case varSingle:
-    case varDouble: return FReal != 0.0;
-    default: return AsInt64() != 0;
+    case varDouble:
+    case varDate: return FReal != 0.0;
+    case varEmpty: return false;
+    case varUInt64: return FUInt != 0;
+    default:
+      if (VarTypeIsInteger(VarType())) return FInt != 0;
+      CannotConvert(VarType(), "Boolean");
   }
 }
 
@@ -180,14 +207,14 @@ std::string Variant::AsString() const {
     case varSingle:
     case varDouble:
     case varDate: {
-      std::string s = StrExp(FReal, 24);
-      // Shortest text that reads back to the same value.
-      for (int p = 1; p <= 17; ++p) {
-        char buf[40];
-        std::snprintf(buf, sizeof buf, "%.*g", p, FReal);
-        if (std::strtod(buf, nullptr) == FReal) return buf;
-      }
-      return s;
+      // The library's words for the non-finite values, as StrExp writes them.
+      if (std::isnan(FReal)) return "Nan";
+      if (std::isinf(FReal)) return FReal < 0 ? "-Inf" : "+Inf";
+      // Shortest text that reads back to the same value of the stored type, in any locale.
+      char buf[40];
+      const auto r = FType == varSingle ? std::to_chars(buf, buf + sizeof buf, static_cast<float>(FReal))
+                                        : std::to_chars(buf, buf + sizeof buf, FReal);
+      return std::string(buf, r.ptr);
     }
     default:
       if (VarTypeIsInteger(VarType())) return std::to_string(FInt);

@@ -55,6 +55,8 @@ class QELRTL_EXPORT Variant {
   Variant(const char* V) : FType(varString), FStr(V) {}
   Variant(std::string V) : FType(varString), FStr(std::move(V)) {}
   Variant(std::u16string V) : FType(varUString), FWStr(std::move(V)) {}
+  // Without it a u"..." literal would take the bool constructor.
+  Variant(const char16_t* V) : FType(varUString), FWStr(V) {}
 
   Variant(const Variant& Other);
   Variant(Variant&&) noexcept;
