@@ -268,7 +268,13 @@ TEST(ComponentHelpers, AllocOrRaiseTurnsOnlyAllocationFailuresIntoTheUnitsError)
 
   // An array size whose byte count overflows fails before any memory is asked for.
   volatile size_t huge = SIZE_MAX / 4;
-  EXPECT_THROW(AllocOrRaise<EOutOfMemory>(grid, [&] { delete[] new double[huge]; }), EOutOfMemory);
+  // (The pointer goes through a volatile so that no optimiser can drop the allocation.)
+  EXPECT_THROW(AllocOrRaise<EOutOfMemory>(grid,
+                                          [&] {
+                                            double* volatile p = new double[huge];
+                                            delete[] p;
+                                          }),
+               EOutOfMemory);
 
   // Any other failure passes through unchanged.
   std::vector<double> v;
