@@ -2,5 +2,9 @@
 #pragma once
 
 #include "qel/math/Qel_openarrays/copy.h"
+#include "qel/math/Qel_openarrays/distributions.h"
 #include "qel/math/Qel_openarrays/fill.h"
+#include "qel/math/Qel_openarrays/localstats.h"
+#include "qel/math/Qel_openarrays/marginals.h"
+#include "qel/math/Qel_openarrays/similarity.h"
 #include "qel/math/Qel_openarrays/unit.h"
