@@ -113,7 +113,7 @@ TEST(NumText, MakeEFormat) {
       {0, 10, 2, "  0.00E+00"},
       {9.99, 9, 2, " 0.10E+02"},
       {1e-5, 8, 2, " 0.10E-04"},
-      {1, 2, 2, " 0.10E+01"},     // width clamped to 8, the text is longer
+      {1, 2, 2, " 0.10E+01"},      // width clamped to 8, the text is longer
       {1, 12, 1, "    0.10E+01"},  // digits clamped to 2
       {1, 100, 2, std::string(31, ' ') + " 0.10E+01"},
       {1e99, 9, 2, " 0.10E+100"},  // exponents beyond two digits are kept whole
