@@ -79,30 +79,13 @@ TAttribScan FindXMLAttribValue(std::string_view Attribs, size_t& Pos, std::strin
 
 namespace {
 
-// A text file read character by character.
+// A text file read up to each delimiter in one call.
 class TTextFileSource {
  public:
   explicit TTextFileSource(TextFile& F) : FFile(F) {}
 
-  bool Next(char& C) {
-    if (FFile.Eof()) return false;
-    FFile.Read(C);
-    return true;
-  }
-  bool SkipThrough(char Delim) {
-    char c = 0;
-    while (Next(c))
-      if (c == Delim) return true;
-    return false;
-  }
-  bool AppendThrough(char Delim, std::string& Dest) {
-    char c = 0;
-    while (Next(c)) {
-      Dest += c;
-      if (c == Delim) return true;
-    }
-    return false;
-  }
+  bool SkipThrough(char Delim) { return FFile.ReadThrough(Delim); }
+  bool AppendThrough(char Delim, std::string& Dest) { return FFile.ReadThrough(Delim, &Dest); }
 
  private:
   TextFile& FFile;
