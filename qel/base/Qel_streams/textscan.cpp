@@ -80,27 +80,25 @@ bool FindInStream(TStream* Stream, Byte Value) {
 std::string ReadStreamUntil(TStream* Stream, std::string_view Pattern, int& Code) {
   Code = -1;
   const std::string pattern = LowerCase(Pattern);
-  const int64_t start = Stream->Position();
   std::string text;
-  std::string lower;  // text lower-cased, searched only where a new match can start
-  size_t from = 0;
-  size_t found = std::string::npos;
-  char block[256];
-  for (;;) {
-    const int64_t n = std::max<int64_t>(0, Stream->Read(block, sizeof block));
-    text.append(block, static_cast<size_t>(n));
-    for (int64_t i = 0; i < n; ++i) lower += ascii::ToLower(block[i]);
-    if (!pattern.empty()) {
-      found = lower.find(pattern, from);
-      if (lower.size() >= pattern.size()) from = lower.size() - pattern.size() + 1;
+  if (pattern.empty()) return ReadRest(Stream);
+  // Byte by byte up to the end of the first match, so the stream stops right after it whether
+  // or not it can seek; a match can only end on the pattern's last character.
+  const char last = pattern.back();
+  const size_t m = pattern.size();
+  TStreamByteSource src(Stream);
+  char c = 0;
+  while (src.Next(c)) {
+    text += c;
+    if (ascii::ToLower(c) != last || text.size() < m) continue;
+    const size_t at = text.size() - m;
+    bool match = true;
+    for (size_t k = 0; k + 1 < m && match; ++k) match = ascii::ToLower(text[at + k]) == pattern[k];
+    if (match) {
+      Code = 0;
+      break;
     }
-    if (found != std::string::npos || n < static_cast<int64_t>(sizeof block)) break;
   }
-  if (found == std::string::npos) return text;
-  Code = 0;
-  const size_t end = found + pattern.size();
-  text.resize(end);
-  if (start >= 0) Stream->SetPosition(start + static_cast<int64_t>(end));
   return text;
 }
 

@@ -103,6 +103,7 @@ TEST(ReadStreamUntil, FindsThePatternIgnoringCase) {
       {"..no such thing", "zz", -1, "no such thing", 15},
       {"..text", "", -1, "text", 6},
       {"..", "a", -1, "", 2},
+      {"..aaab", "AAB", 0, "aaab", 6},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.pattern);
@@ -113,6 +114,14 @@ TEST(ReadStreamUntil, FindsThePatternIgnoringCase) {
     EXPECT_EQ(code, c.code);
     EXPECT_EQ(s.Position(), c.position);
   }
+}
+
+TEST(ReadStreamUntil, StopsRightAfterTheMatchOnAStreamWithoutSeek) {
+  qeltest::TPipeStream p("<head>x</HEAD>rest", 4);
+  int code = -1;
+  EXPECT_EQ(ReadStreamUntil(&p, "</head>", code), "<head>x</HEAD>");
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(p.Rest(), "rest");
 }
 
 TEST(ScanStreamDecimal, ReadsTextIntegers) {
