@@ -221,6 +221,20 @@ void TextFile::Read(std::string& S) {
   }
 }
 
+bool TextFile::ReadThrough(char Delim, std::string* Dest) {
+  CheckInput();
+  while (Fill()) {
+    const char* b = FBuf.data() + FPos;
+    const size_t n = FEnd - FPos;
+    const auto* hit = static_cast<const char*>(std::memchr(b, Delim, n));
+    const size_t take = hit != nullptr ? static_cast<size_t>(hit - b) + 1 : n;
+    if (Dest != nullptr) Dest->append(b, take);
+    FPos += take;
+    if (hit != nullptr) return true;
+  }
+  return false;
+}
+
 void TextFile::ReadLn(std::string& S) {
   Read(S);
   ReadLn();

@@ -68,6 +68,9 @@ class QELRTL_EXPORT TextFile {
   void Read(char& Ch);
   // The rest of the current line, without moving past its end.
   void Read(std::string& S);
+  // Reads up to and including the next Delim, line ends included, appending what it reads to
+  // *Dest unless Dest is null; false when the file ends first.
+  bool ReadThrough(char Delim, std::string* Dest = nullptr);
   // A number: blanks, tabs, line ends and other control characters before it are skipped, and
   // the token runs to the next such character. Integers take an optional sign and decimal
   // digits or '$' (or 0x) and hex digits (hex may use the full unsigned width, wrapping to a

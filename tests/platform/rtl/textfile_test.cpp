@@ -78,6 +78,35 @@ TEST_F(TextFileTest, LineEndsAcrossBufferBoundaries) {
   EXPECT_EQ(ReadLines(Put(y + "\r\n" + y)), (Lines{y, y}));
 }
 
+// Reading through a delimiter takes line ends as they are and runs across buffer refills; it
+// mixes with the other reads.
+TEST_F(TextFileTest, ReadThroughADelimiter) {
+  const size_t b = TextFile::BufferSize;
+  const std::string x(b - 1, 'x');
+  TextFile t(Put("a\r\nb>c>" + x + "y>" + x + x + ">\r\nline\r\ntail"));
+  t.Reset();
+  std::string s = "keep:";
+  EXPECT_TRUE(t.ReadThrough('>', &s));
+  EXPECT_EQ(s, "keep:a\r\nb>");
+  EXPECT_TRUE(t.ReadThrough('>'));  // skips "c>"
+  s.clear();
+  EXPECT_TRUE(t.ReadThrough('>', &s));
+  EXPECT_EQ(s, x + "y>");
+  s.clear();
+  EXPECT_TRUE(t.ReadThrough('>', &s));
+  EXPECT_EQ(s, x + x + ">");
+  t.ReadLn(s);
+  EXPECT_EQ(s, "");
+  t.ReadLn(s);
+  EXPECT_EQ(s, "line");
+  s.clear();
+  EXPECT_FALSE(t.ReadThrough('>', &s));
+  EXPECT_EQ(s, "tail");
+  EXPECT_TRUE(t.Eof());
+  EXPECT_FALSE(t.ReadThrough('>', &s));
+  EXPECT_EQ(s, "tail");
+}
+
 TEST_F(TextFileTest, WriteAppendAndRoundTripManyLines) {
   const std::string f = dir.File("w.txt");
   TextFile t;
@@ -256,6 +285,8 @@ TEST_F(TextFileTest, OpenAndStateErrorsCarryTheirCodes) {
       {[&] { closed.CloseFile(); }, 103, "CloseFile closed"},
       {[&] { out.ReadLn(s); }, 104, "ReadLn on output"},
       {[&] { out.Eof(); }, 104, "Eof on output"},
+      {[&] { closed.ReadThrough('>'); }, 103, "ReadThrough closed"},
+      {[&] { out.ReadThrough('>'); }, 104, "ReadThrough on output"},
       {[&] { in.WriteLn("x"); }, 105, "WriteLn on input"},
       {[&] { in.Flush(); }, 105, "Flush on input"},
   };
