@@ -20,8 +20,9 @@ QELFUNDIX_EXPORT bool NextCombination(TCombination& Comb, int n);
 // The next permutation of 1 .. n (n = Perm[0]) in this order: the value 1 moves right one
 // place per step; when it reaches the end, the rest advances by the same rule one level down
 // and 1 starts again at the front (n = 3: 123, 213, 231, 132, 312, 321). Start from the
-// identity. False, leaving Perm as it is, after the last one (n, .., 1) or when Perm holds no
-// permutation.
+// identity. False, leaving Perm as it is, after the last one (n, .., 1) or for n = 0. Contents
+// that are no permutation of 1 .. n give no defined order, but nothing beyond element n is
+// read or written.
 QELFUNDIX_EXPORT bool NextPermutation(TCombination& Perm);
 
 }  // namespace qel
