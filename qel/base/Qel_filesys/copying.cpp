@@ -148,7 +148,7 @@ struct TTreeCopy {
   int64_t LastSize = 0;
   bool Aborted = false;
 
-  void Walk(int SrcFd, int TgtFd, const std::string& TgtPath) {
+  void Walk(int SrcFd, int TgtFd, const std::string& TgtPath, int Depth) {
     std::vector<TDirEntry> entries;
     if (!ListDirectory(SrcFd, entries)) return;
     for (const auto& e : entries) {
@@ -157,10 +157,11 @@ struct TTreeCopy {
         return;
       }
       if (e.Kind == TEntryKind::Directory) {
+        if (Depth >= kMaxTreeDepth) continue;
         if (::mkdirat(TgtFd, e.Name.c_str(), 0777) != 0 && errno != EEXIST) continue;
         TFd src(::openat(SrcFd, e.Name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         TFd tgt(::openat(TgtFd, e.Name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (src.Valid() && tgt.Valid()) Walk(src.Get(), tgt.Get(), TgtPath + e.Name + "/");
+        if (src.Valid() && tgt.Valid()) Walk(src.Get(), tgt.Get(), TgtPath + e.Name + "/", Depth + 1);
         if (Aborted) return;
       } else if (e.Kind == TEntryKind::File) {
         ++Files;
@@ -219,7 +220,7 @@ int CopyFileTree(const std::string& SourceDir, const std::string& TargetDir, boo
   TTreeCopy copy;
   copy.FeedBack = FeedBack;
   copy.CopyAttributes = CopyAttributes;
-  copy.Walk(srcFd.Get(), tgtFd.Get(), tgt);
+  copy.Walk(srcFd.Get(), tgtFd.Get(), tgt, 0);
   return copy.Aborted ? kFileCopyAborted : 0;
 }
 

@@ -40,9 +40,9 @@ int ForSelectedFiles(const std::string& Mask, F&& Fn) {
 }
 
 // Deletes what the directory holds; on failure Failed names the entry and false is returned.
-bool DeleteContents(int DirFd, const std::string& Path, std::string& Failed) {
+bool DeleteContents(int DirFd, const std::string& Path, std::string& Failed, int Depth) {
   std::vector<TDirEntry> entries;
-  if (!ListDirectory(DirFd, entries)) {
+  if (Depth >= kMaxTreeDepth || !ListDirectory(DirFd, entries)) {
     Failed = Path;
     return false;
   }
@@ -54,7 +54,7 @@ bool DeleteContents(int DirFd, const std::string& Path, std::string& Failed) {
         Failed = full;
         return false;
       }
-      if (!DeleteContents(sub.Get(), full, Failed)) return false;
+      if (!DeleteContents(sub.Get(), full, Failed, Depth + 1)) return false;
       sub.Reset();
       if (::unlinkat(DirFd, e.Name.c_str(), AT_REMOVEDIR) != 0) {
         Failed = full;
@@ -68,7 +68,7 @@ bool DeleteContents(int DirFd, const std::string& Path, std::string& Failed) {
   return true;
 }
 
-void RenameCase(int DirFd, const std::string& NameMask, bool Upper) {
+void RenameCase(int DirFd, const std::string& NameMask, bool Upper, int Depth) {
   std::vector<TDirEntry> entries;
   if (!ListDirectory(DirFd, entries)) return;
   for (const auto& e : entries) {
@@ -78,9 +78,9 @@ void RenameCase(int DirFd, const std::string& NameMask, bool Upper) {
       const int r = RenameNoReplace(DirFd, e.Name, DirFd, name);
       if (r != 0) RaiseInOutError(InOutCodeOfErrno(r));
     }
-    if (!IsPlainDirectory(e)) continue;
+    if (!IsPlainDirectory(e) || Depth >= kMaxTreeDepth) continue;
     TFd sub(::openat(DirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (sub.Valid()) RenameCase(sub.Get(), NameMask, Upper);
+    if (sub.Valid()) RenameCase(sub.Get(), NameMask, Upper, Depth + 1);
   }
 }
 
@@ -115,7 +115,7 @@ std::string DelDirTree(const std::string& Directory) {
   // The root by another way (a bind mount, a race): same device and inode.
   if (::stat("/", &rootSt) == 0 && st.st_dev == rootSt.st_dev && st.st_ino == rootSt.st_ino) return Directory;
   std::string failed;
-  if (!DeleteContents(d.Get(), full, failed)) return failed;
+  if (!DeleteContents(d.Get(), full, failed, 0)) return failed;
   d.Reset();
   if (::rmdir(dir.c_str()) != 0) return full;
   return {};
@@ -126,7 +126,7 @@ void SetAllFilenameCase(const std::string& Mask, bool Upper) {
   SplitMask(Mask, dir, nameMask);
   TFd d(::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!d.Valid()) return;
-  RenameCase(d.Get(), nameMask, Upper);
+  RenameCase(d.Get(), nameMask, Upper, 0);
 }
 
 }  // namespace qel

@@ -18,17 +18,17 @@ using namespace filesys_internal;
 
 namespace {
 
-std::string FindBelow(int DirFd, const std::string& Dir, const std::string& NameMask) {
+std::string FindBelow(int DirFd, const std::string& Dir, const std::string& NameMask, int Depth) {
   std::vector<TDirEntry> entries;
   if (!ListDirectory(DirFd, entries)) return {};
   for (const auto& e : entries)
     if (e.Kind != TEntryKind::Directory && e.Kind != TEntryKind::DirLink && MatchesMask(e.Name, NameMask))
       return Dir + e.Name;
   for (const auto& e : entries) {
-    if (!IsPlainDirectory(e)) continue;
+    if (!IsPlainDirectory(e) || Depth >= kMaxTreeDepth) continue;
     TFd sub(::openat(DirFd, e.Name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!sub.Valid()) continue;
-    std::string found = FindBelow(sub.Get(), Dir + e.Name + "/", NameMask);
+    std::string found = FindBelow(sub.Get(), Dir + e.Name + "/", NameMask, Depth + 1);
     if (!found.empty()) return found;
   }
   return {};
@@ -84,7 +84,7 @@ std::string FileDetect(const std::string& Name) {
   SplitMask(ExpandPath(Name), dir, nameMask);
   if (nameMask.empty()) return {};
   TFd d(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  return d.Valid() ? FindBelow(d.Get(), dir, nameMask) : std::string();
+  return d.Valid() ? FindBelow(d.Get(), dir, nameMask, 0) : std::string();
 }
 
 std::string ReadNextWordInTextFile(TextFile& F) {

@@ -20,7 +20,7 @@ struct TScan {
   TScanFilesFeedback FeedBack = nullptr;
   int Count = 0;
 
-  void Walk(int DirFd, const std::string& Dir) {
+  void Walk(int DirFd, const std::string& Dir, int Depth) {
     if (FeedBack != nullptr) FeedBack(Dir, Count);
     std::vector<TDirEntry> entries;
     if (!ListDirectory(DirFd, entries)) return;
@@ -29,11 +29,11 @@ struct TScan {
       if (List != nullptr) List->Add(Dir + e.Name);
       ++Count;
     }
-    if (!Recursive) return;
+    if (!Recursive || Depth >= kMaxTreeDepth) return;
     for (const auto& e : entries) {
       if (e.Kind != TEntryKind::Directory) continue;
       TFd sub(::openat(DirFd, e.Name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-      if (sub.Valid()) Walk(sub.Get(), Dir + e.Name + "/");
+      if (sub.Valid()) Walk(sub.Get(), Dir + e.Name + "/", Depth + 1);
     }
   }
 };
@@ -46,7 +46,7 @@ int Scan(const std::string& Mask, bool Recursive, TStringList* List, TScanFilesF
   scan.List = List;
   scan.FeedBack = FeedBack;
   TFd d(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (d.Valid()) scan.Walk(d.Get(), dir);
+  if (d.Valid()) scan.Walk(d.Get(), dir, 0);
   return scan.Count;
 }
 

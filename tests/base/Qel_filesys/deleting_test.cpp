@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -175,6 +176,37 @@ TEST(DelDirTree, RefusesTheRoot) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << "98: the root was emptied; otherwise the number of roots not refused";
   EXPECT_TRUE(Exists(tmp.Path() / "sentinel"));
   EXPECT_TRUE(Exists(tmp.Path() / "work" / "deeper"));
+}
+
+// A chain of Levels directories "d" below Root, built relative to handles (no path could name
+// the deepest one); returns the path of the level at Depth.
+std::string DeepChain(const fs::path& Root, int Levels, int Depth) {
+  int fd = ::open(Root.c_str(), O_RDONLY | O_DIRECTORY);
+  for (int i = 0; i < Levels; ++i) {
+    ::mkdirat(fd, "d", 0755);
+    const int next = ::openat(fd, "d", O_RDONLY | O_DIRECTORY);
+    ::close(fd);
+    fd = next;
+  }
+  ::close(fd);
+  std::string p = Root.string();
+  for (int i = 0; i < Depth; ++i) p += "/d";
+  return p;
+}
+
+TEST(TreeWalks, VeryDeepTreesEndGracefully) {
+  qeltest::TempDir tmp;
+  const fs::path root = tmp.Path() / "deep";
+  fs::create_directory(root);
+  WriteBytes((root / "f.txt").string(), "f");
+  DeepChain(root, 1100, 0);
+  // The walks stop at their depth limit instead of running out of stack or handles.
+  EXPECT_EQ(CountFiles((root / "*").string(), true, nullptr), 1);
+  EXPECT_EQ(FileDetect((root / "nothing").string()), "");
+  EXPECT_EQ(CopyFileTree(root.string(), tmp.File("copy"), false, nullptr), 0);
+  EXPECT_EQ(ReadBytes(tmp.File("copy/f.txt")), "f");
+  EXPECT_EQ(DelDirTree(root.string()), DeepChain(root, 0, 1024));
+  EXPECT_TRUE(Exists(root));
 }
 
 TEST(FilenameCase, RenamesAndRecurses) {

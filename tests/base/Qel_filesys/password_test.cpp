@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "qel/base/Qel_filesys.h"
+#include "qel/platform/rtl/random.h"
 
 namespace qel {
 namespace {
@@ -57,6 +58,17 @@ TEST(Password, DrawsAreSpreadEvenly) {
     EXPECT_GT(numbers[n], 10) << n;  // expected 40
     EXPECT_LT(numbers[n], 90) << n;
   }
+}
+
+TEST(Password, NotFromTheReproducibleGenerator) {
+  // The process-wide generator repeats itself after a reseed; a password must not.
+  const int32_t seed = RandSeed();
+  SetRandSeed(12345);
+  const std::string a = InventPassword(14, true, true);
+  SetRandSeed(12345);
+  const std::string b = InventPassword(14, true, true);
+  SetRandSeed(seed);
+  EXPECT_NE(a, b);
 }
 
 TEST(Password, MixedCaseAndSpecials) {

@@ -32,8 +32,9 @@ TEST(SecureRandom, BoundsAndSpread) {
     EXPECT_GT(c, 800);
     EXPECT_LT(c, 1200);
   }
-  // A bound just above half the range is where a plain modulo would be most lopsided.
-  const uint32_t big = 0x80000001u;
+  // Two thirds of the range: a plain modulo would give the lower half of the bound twice the
+  // weight (2/3 of the draws instead of 1/2).
+  const uint32_t big = 0xAAAAAAABu;
   int low = 0;
   for (int i = 0; i < 4000; ++i) low += SecureRandomBelow(big) < big / 2;
   EXPECT_NEAR(low / 4000.0, 0.5, 0.05);

@@ -68,6 +68,10 @@ struct TDirEntry {
   mode_t Mode = 0;  // of the entry itself (a link's own mode for links)
 };
 
+// How deep the tree walks go. Each level holds a directory handle and a stack frame; a deeper
+// tree (which only handle-relative calls can build) is not entered, so it cannot exhaust either.
+inline constexpr int kMaxTreeDepth = 1024;
+
 // The entries of an open directory other than "." and "..", sorted by name; false when it
 // cannot be read.
 bool ListDirectory(int DirFd, std::vector<TDirEntry>& Entries);
