@@ -12,6 +12,7 @@
 #include "qel/base/Qel_filesys/internal/fsutil.h"
 #include "qel/platform/rtl/exceptions.h"
 #include "qel/platform/rtl/strutils.h"
+#include "qel/platform/sys/fileops.h"
 
 namespace qel {
 
@@ -214,7 +215,7 @@ int CopyFileTree(const std::string& SourceDir, const std::string& TargetDir, boo
   struct stat sst {};
   if (!srcFd.Valid() || ::fstat(srcFd.Get(), &sst) != 0) return -1;
   // Copying a tree into itself would never end.
-  if (TargetInsideSource(sst, tgt) || !MakeDirs(tgt)) return -1;
+  if (TargetInsideSource(sst, tgt) || !ForceDirectories(tgt, 0777)) return -1;
   TFd tgtFd(::open(tgt.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!tgtFd.Valid()) return -1;
   TTreeCopy copy;

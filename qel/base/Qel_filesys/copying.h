@@ -22,7 +22,7 @@ QELFUNDIX_EXPORT void AbortAnyFileCopying();
 // written and once at the end. The target takes the source's modification time and, with
 // CopyAttributes, its permissions, made writable for the owner and never set-user or set-group
 // ID. Results: 0 done (also when Source and Target are the same file, which stays untouched);
-// -1 the source cannot be opened (an existing target is left alone); -2 the target cannot be
+// -1 the source cannot be opened or is no regular file (an existing target is left alone); -2 the target cannot be
 // created (also when it is a symbolic link, which is never followed, or no regular file);
 // -3 a write failed; -4 a read failed; kFileCopyAborted when aborted (the partial target keeps
 // its own time). A source that does not exist raises EInOutError.

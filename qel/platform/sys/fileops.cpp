@@ -1,11 +1,14 @@
 #include "qel/platform/sys/fileops.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <vector>
 
 namespace qel {
 
@@ -35,6 +38,35 @@ int RenameNoReplace(int OldDirFd, const std::string& OldName, int NewDirFd, cons
     return e;
   }
   return 0;
+}
+
+bool ForceDirectories(const std::string& Path, mode_t Mode) {
+  for (size_t i = 1; i <= Path.size(); ++i) {
+    if (i < Path.size() && Path[i] != '/') continue;
+    if (Path[i - 1] == '/') continue;
+    if (::mkdir(Path.substr(0, i).c_str(), Mode) != 0 && errno != EEXIST) return false;
+  }
+  struct stat st {};
+  return !Path.empty() && ::stat(Path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string UserHomeDirectory() {
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] == '/') return home;
+  std::vector<char> buf(16384);
+  struct passwd pw {};
+  struct passwd* res = nullptr;
+  if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &res) == 0 && res != nullptr && pw.pw_dir != nullptr &&
+      pw.pw_dir[0] == '/')
+    return pw.pw_dir;
+  return {};
+}
+
+std::string XdgDirectory(const char* Variable, const char* Fallback) {
+  const char* v = std::getenv(Variable);
+  if (v != nullptr && v[0] == '/') return v;
+  const std::string home = UserHomeDirectory();
+  return home.empty() ? std::string() : home + "/" + Fallback;
 }
 
 }  // namespace qel

@@ -1,13 +1,9 @@
 #include "qel/platform/sys/registry.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "qel/platform/rtl/stringlist.h"
+#include "qel/platform/sys/fileops.h"
 #include "qel/platform/sys/internal/regstore.h"
 
 namespace qel {
@@ -20,21 +16,6 @@ using sys_internal::TRegValue;
 
 namespace {
 
-std::string ConfigHome() {
-  const char* cfg = std::getenv("XDG_CONFIG_HOME");
-  // A relative XDG_CONFIG_HOME is to be ignored.
-  if (cfg != nullptr && cfg[0] == '/') return cfg;
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] == '/') return std::string(home) + "/.config";
-  std::vector<char> buf(16384);
-  struct passwd pw {};
-  struct passwd* res = nullptr;
-  if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &res) == 0 && res != nullptr && pw.pw_dir != nullptr &&
-      pw.pw_dir[0] == '/')
-    return std::string(pw.pw_dir) + "/.config";
-  return {};
-}
-
 [[noreturn]] void RaiseSetDataFailed(const std::string& Name) {
   throw ERegistryException("Failed to set data for '" + Name + "'");
 }
@@ -42,7 +23,7 @@ std::string ConfigHome() {
 }  // namespace
 
 std::string RegistryFileName() {
-  const std::string cfg = ConfigHome();
+  const std::string cfg = XdgDirectory("XDG_CONFIG_HOME", ".config");
   return cfg.empty() ? std::string() : cfg + "/qel/registry";
 }
 

@@ -1,7 +1,6 @@
 #include "qel/platform/sys/trash.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,29 +28,6 @@ class TFd {
  private:
   int FFd;
 };
-
-std::string HomeDirectory() {
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] == '/') return home;
-  std::vector<char> buf(16384);
-  struct passwd pw {};
-  struct passwd* res = nullptr;
-  if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &res) == 0 && res != nullptr && pw.pw_dir != nullptr &&
-      pw.pw_dir[0] == '/')
-    return pw.pw_dir;
-  return {};
-}
-
-// Creates Path and its missing parents with mode 0700.
-bool MakeDirs(const std::string& Path) {
-  for (size_t i = 1; i <= Path.size(); ++i) {
-    if (i < Path.size() && Path[i] != '/') continue;
-    const std::string part = Path.substr(0, i);
-    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  }
-  struct stat st {};
-  return ::stat(Path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 // Percent-encodes the path as a URI path (RFC 2396): unreserved characters and '/' stay.
 std::string EncodePath(const std::string& Path) {
@@ -95,17 +71,14 @@ bool WriteAll(int Fd, const std::string& S) {
 }  // namespace
 
 std::string TrashDirectory() {
-  const char* data = std::getenv("XDG_DATA_HOME");
-  // The specification ignores a relative XDG_DATA_HOME.
-  if (data != nullptr && data[0] == '/') return std::string(data) + "/Trash";
-  const std::string home = HomeDirectory();
-  return home.empty() ? std::string() : home + "/.local/share/Trash";
+  const std::string data = XdgDirectory("XDG_DATA_HOME", ".local/share");
+  return data.empty() ? std::string() : data + "/Trash";
 }
 
 int MoveToTrash(int DirFd, const std::string& Name, const std::string& FullPath) {
   const std::string trash = TrashDirectory();
   if (trash.empty()) return ENOENT;
-  if (!MakeDirs(trash + "/files") || !MakeDirs(trash + "/info")) return errno != 0 ? errno : ENOTDIR;
+  if (!ForceDirectories(trash + "/files", 0700) || !ForceDirectories(trash + "/info", 0700)) return ENOTDIR;
   TFd files(::open((trash + "/files").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   TFd info(::open((trash + "/info").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (files.Get() < 0 || info.Get() < 0) return errno;

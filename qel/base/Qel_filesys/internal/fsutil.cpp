@@ -60,16 +60,6 @@ std::string BaseName(const std::string& Path) {
   return slash == std::string::npos ? Path : Path.substr(slash + 1);
 }
 
-bool MakeDirs(const std::string& Path) {
-  for (size_t i = 1; i <= Path.size(); ++i) {
-    if (i < Path.size() && Path[i] != '/') continue;
-    if (Path[i - 1] == '/') continue;
-    if (::mkdir(Path.substr(0, i).c_str(), 0777) != 0 && errno != EEXIST) return false;
-  }
-  struct stat st {};
-  return !Path.empty() && ::stat(Path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 void SplitMask(const std::string& Mask, std::string& Dir, std::string& NameMask) {
   const size_t slash = Mask.rfind('/');
   if (slash == std::string::npos) {

@@ -44,9 +44,6 @@ std::string ExpandPath(const std::string& Path);
 std::string WithSlash(const std::string& Path);
 // The part after the last "/".
 std::string BaseName(const std::string& Path);
-// Creates the directory and its missing parents (mode 0777 less the umask); true when it
-// exists as a directory afterwards.
-bool MakeDirs(const std::string& Path);
 // Splits a mask after its last "/": the directory part (with that "/", empty when there is
 // none) and the name mask.
 void SplitMask(const std::string& Mask, std::string& Dir, std::string& NameMask);

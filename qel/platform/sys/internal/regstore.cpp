@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <mutex>
 
+#include "qel/platform/sys/fileops.h"
+
 namespace qel::sys_internal {
 
 namespace {
@@ -90,16 +92,6 @@ void SerializeKey(const TRegKey& Key, const std::string& Path, std::string& Out)
   for (const auto& [name, sub] : Key.SubKeys) SerializeKey(*sub, Path.empty() ? name : Path + "\\" + name, Out);
 }
 
-// Creates Path and its missing parents (mode 0700).
-bool MakeDirs(const std::string& Path) {
-  for (size_t i = 1; i <= Path.size(); ++i) {
-    if (i < Path.size() && Path[i] != '/') continue;
-    if (::mkdir(Path.substr(0, i).c_str(), 0700) != 0 && errno != EEXIST) return false;
-  }
-  struct stat st {};
-  return ::stat(Path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 bool WriteAll(int Fd, const std::string& S) {
   size_t done = 0;
   while (done < S.size()) {
@@ -154,7 +146,7 @@ bool AccessFile(const std::string& FileName, bool Write, const std::function<boo
     return LoadFile(FileName, root) && Fn(root);
   }
   const std::string dir = FileName.substr(0, FileName.rfind('/'));
-  if (!MakeDirs(dir)) return false;
+  if (!ForceDirectories(dir, 0700)) return false;
   const int lock = ::open((dir + "/registry.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (lock < 0) return false;
   int r = 0;
