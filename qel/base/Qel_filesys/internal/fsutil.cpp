@@ -1,0 +1,151 @@
+#include "qel/base/Qel_filesys/internal/fsutil.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace qel::filesys_internal {
+
+void TFd::Reset(int Fd) noexcept {
+  if (FFd >= 0) ::close(FFd);
+  FFd = Fd;
+}
+
+std::string ExpandPath(const std::string& Path) {
+  if (Path.empty()) return {};
+  std::string full;
+  if (Path[0] != '/') {
+    std::vector<char> buf(4096);
+    while (::getcwd(buf.data(), buf.size()) == nullptr) {
+      if (errno != ERANGE) return Path;
+      buf.resize(buf.size() * 2);
+    }
+    full = std::string(buf.data()) + "/" + Path;
+  } else {
+    full = Path;
+  }
+  std::vector<std::string> parts;
+  size_t i = 0;
+  while (i < full.size()) {
+    while (i < full.size() && full[i] == '/') ++i;
+    const size_t start = i;
+    while (i < full.size() && full[i] != '/') ++i;
+    const std::string part = full.substr(start, i - start);
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+      continue;
+    }
+    parts.push_back(part);
+  }
+  std::string r;
+  for (const auto& p : parts) r += "/" + p;
+  if (r.empty()) r = "/";
+  // A trailing separator names a directory; keep it.
+  if (full.back() == '/' && r != "/") r += '/';
+  return r;
+}
+
+std::string WithSlash(const std::string& Path) {
+  if (!Path.empty() && Path.back() == '/') return Path;
+  return Path + "/";
+}
+
+std::string BaseName(const std::string& Path) {
+  const size_t slash = Path.rfind('/');
+  return slash == std::string::npos ? Path : Path.substr(slash + 1);
+}
+
+void SplitMask(const std::string& Mask, std::string& Dir, std::string& NameMask) {
+  const size_t slash = Mask.rfind('/');
+  if (slash == std::string::npos) {
+    Dir.clear();
+    NameMask = Mask;
+  } else {
+    Dir = Mask.substr(0, slash + 1);
+    NameMask = Mask.substr(slash + 1);
+  }
+}
+
+bool MatchesMask(std::string_view Name, std::string_view Mask) {
+  if (Mask == "*" || Mask == "*.*") return true;
+  // Greedy match that remembers the last star: linear in practice, never exponential.
+  size_t n = 0, m = 0, starM = std::string_view::npos, starN = 0;
+  while (n < Name.size()) {
+    if (m < Mask.size() && (Mask[m] == '?' || Mask[m] == Name[n])) {
+      ++n;
+      ++m;
+    } else if (m < Mask.size() && Mask[m] == '*') {
+      starM = m++;
+      starN = n;
+    } else if (starM != std::string_view::npos) {
+      m = starM + 1;
+      n = ++starN;
+    } else {
+      return false;
+    }
+  }
+  while (m < Mask.size() && Mask[m] == '*') ++m;
+  return m == Mask.size();
+}
+
+bool ListDirectory(int DirFd, std::vector<TDirEntry>& Entries) {
+  Entries.clear();
+  const int fd = ::openat(DirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  DIR* d = ::fdopendir(fd);
+  if (d == nullptr) {
+    ::close(fd);
+    return false;
+  }
+  errno = 0;
+  while (const struct dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat st {};
+    if (::fstatat(DirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone meanwhile
+    TDirEntry entry;
+    entry.Name = name;
+    entry.Mode = st.st_mode;
+    if (S_ISDIR(st.st_mode)) {
+      entry.Kind = TEntryKind::Directory;
+    } else if (S_ISLNK(st.st_mode)) {
+      entry.Link = true;
+      struct stat target {};
+      const bool toDir = ::fstatat(DirFd, name.c_str(), &target, 0) == 0 && S_ISDIR(target.st_mode);
+      entry.Kind = toDir ? TEntryKind::DirLink : TEntryKind::File;
+    } else if (S_ISREG(st.st_mode)) {
+      entry.Kind = TEntryKind::File;
+    } else {
+      entry.Kind = TEntryKind::Special;
+    }
+    Entries.push_back(std::move(entry));
+  }
+  ::closedir(d);
+  std::sort(Entries.begin(), Entries.end(), [](const TDirEntry& A, const TDirEntry& B) { return A.Name < B.Name; });
+  return true;
+}
+
+bool IsPlainDirectory(const TDirEntry& E) { return E.Kind == TEntryKind::Directory && E.Name[0] != '.'; }
+
+bool IsReadOnlyMode(mode_t Mode) { return S_ISREG(Mode) && (Mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0; }
+
+int InOutCodeOfErrno(int Err) {
+  switch (Err) {
+    case ENOENT: return 2;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return 3;
+    case EMFILE:
+    case ENFILE: return 4;
+    case ENOSPC:
+    case EDQUOT: return 101;
+    default: return 5;
+  }
+}
+
+}  // namespace qel::filesys_internal

@@ -1,0 +1,83 @@
+// What the file routines of the unit share: file handles, masks, directory listings and the
+// mapping of system errors onto the run-time's input/output codes.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qel::filesys_internal {
+
+// Closes its descriptor.
+class TFd {
+ public:
+  explicit TFd(int Fd = -1) noexcept : FFd(Fd) {}
+  ~TFd() { Reset(); }
+  TFd(const TFd&) = delete;
+  TFd& operator=(const TFd&) = delete;
+  TFd(TFd&& Other) noexcept : FFd(Other.Release()) {}
+  TFd& operator=(TFd&& Other) noexcept {
+    if (this != &Other) Reset(Other.Release());
+    return *this;
+  }
+  int Get() const noexcept { return FFd; }
+  bool Valid() const noexcept { return FFd >= 0; }
+  void Reset(int Fd = -1) noexcept;
+  // Hands the descriptor over to the caller.
+  int Release() noexcept {
+    const int fd = FFd;
+    FFd = -1;
+    return fd;
+  }
+
+ private:
+  int FFd;
+};
+
+// The absolute form of a path: a relative one is taken from the working directory, and ".",
+// ".." and repeated "/" are resolved from the text alone. Empty stays empty.
+std::string ExpandPath(const std::string& Path);
+// Path with a trailing "/" (an empty one becomes "/").
+std::string WithSlash(const std::string& Path);
+// The part after the last "/".
+std::string BaseName(const std::string& Path);
+// Splits a mask after its last "/": the directory part (with that "/", empty when there is
+// none) and the name mask.
+void SplitMask(const std::string& Mask, std::string& Dir, std::string& NameMask);
+// Wildcards of a name mask: "*" any run of characters, "?" one character; "*" and "*.*" match
+// every name. Letters are compared as they stand, as the file system compares them.
+bool MatchesMask(std::string_view Name, std::string_view Mask);
+
+enum class TEntryKind : uint8_t {
+  File,       // a regular file, or a symbolic link to anything but a directory
+  Directory,  // a directory itself, never a link to one
+  DirLink,    // a symbolic link to a directory (never followed)
+  Special     // fifo, socket or device
+};
+
+struct TDirEntry {
+  std::string Name;
+  TEntryKind Kind = TEntryKind::File;
+  bool Link = false;
+  mode_t Mode = 0;  // of the entry itself (a link's own mode for links)
+};
+
+// How deep the tree walks go. Each level holds a directory handle and a stack frame; a deeper
+// tree (which only handle-relative calls can build) is not entered, so it cannot exhaust either.
+inline constexpr int kMaxTreeDepth = 1024;
+
+// The entries of an open directory other than "." and "..", sorted by name; false when it
+// cannot be read.
+bool ListDirectory(int DirFd, std::vector<TDirEntry>& Entries);
+// A directory to walk into: a real directory whose name does not mark it hidden.
+bool IsPlainDirectory(const TDirEntry& E);
+// A file that carries no write permission at all: what Windows calls read-only.
+bool IsReadOnlyMode(mode_t Mode);
+// The run-time input/output code of a system error (2 file not found, 3 path not found, 4 too
+// many open files, 5 access denied, 101 disk full).
+int InOutCodeOfErrno(int Err);
+
+}  // namespace qel::filesys_internal

@@ -1,0 +1,58 @@
+// Helpers of the file-system tests: environment overrides that point the user's directories
+// into a scratch folder, and running a check without root's privileges.
+#pragma once
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace qeltest {
+
+// Sets an environment variable for the life of the object.
+class EnvOverride {
+ public:
+  EnvOverride(const char* Name, const std::string& Value) : FName(Name) {
+    if (const char* old = std::getenv(Name)) FOld = old;
+    ::setenv(Name, Value.c_str(), 1);
+  }
+  ~EnvOverride() {
+    if (FOld) {
+      ::setenv(FName, FOld->c_str(), 1);
+    } else {
+      ::unsetenv(FName);
+    }
+  }
+  EnvOverride(const EnvOverride&) = delete;
+  EnvOverride& operator=(const EnvOverride&) = delete;
+
+ private:
+  const char* FName;
+  std::optional<std::string> FOld;
+};
+
+// Runs Fn as an ordinary user: directly when the tests do not run as root, else in a child
+// process that has switched to the user "nobody" (65534). Fn's result (0 .. 98) is returned;
+// empty when the switch is not possible here.
+inline std::optional<int> RunUnprivileged(const std::function<int()>& Fn) {
+  if (::geteuid() != 0) return Fn();
+  const pid_t pid = ::fork();
+  if (pid < 0) return std::nullopt;
+  if (pid == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0 || ::geteuid() == 0) _exit(99);
+    _exit(Fn());
+  }
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) == 99) return std::nullopt;
+  return WEXITSTATUS(status);
+}
+
+// The scratch folder must be reachable by the unprivileged user.
+inline void OpenForEveryone(const std::string& Path) { ::chmod(Path.c_str(), 0777); }
+
+}  // namespace qeltest
