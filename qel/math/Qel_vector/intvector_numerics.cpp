@@ -47,16 +47,7 @@ int TIntVector::FindInSortedVector(bool Ascending, int32_t Value) const {
   return vi::FindInSortedVector(*this, Ascending, Value);
 }
 
-int32_t TIntVector::DotProduct(const TIntVector* OtherVec) const {
-  if (OtherVec == nullptr) return 0;
-  vi::CheckSameSize(*this, *OtherVec);
-  const int32_t* x = FVec.data();
-  const int32_t* y = OtherVec->FVec.data();
-  // Unsigned arithmetic wraps as the 32-bit result must.
-  uint32_t s = 0;
-  for (size_t i = 0; i < FVec.size(); ++i) s += static_cast<uint32_t>(x[i]) * static_cast<uint32_t>(y[i]);
-  return static_cast<int32_t>(s);
-}
+int32_t TIntVector::DotProduct(const TIntVector* OtherVec) const { return vi::DotProduct(*this, OtherVec); }
 
 double TIntVector::PearsonCorrCoeff(const TIntVector* OtherVec) const { return vi::PearsonCorrCoeff(*this, OtherVec); }
 

@@ -88,20 +88,7 @@ int TVector::FindInSortedVector(bool Ascending, double Value) const {
   return vi::FindInSortedVector(*this, Ascending, Value);
 }
 
-double TVector::DotProduct(const TVector* OtherVec) const {
-  if (OtherVec == nullptr) return 0;
-  vi::CheckSameSize(*this, *OtherVec);
-  const double* x = FVec.data();
-  const double* y = OtherVec->FVec.data();
-  const size_t n = FVec.size();
-  // Independent partial sums keep the additions from waiting on one another.
-  double s[4] = {0, 0, 0, 0};
-  size_t i = 0;
-  for (; i + 4 <= n; i += 4)
-    for (size_t k = 0; k < 4; ++k) s[k] += x[i + k] * y[i + k];
-  for (; i < n; ++i) s[0] += x[i] * y[i];
-  return (s[0] + s[1]) + (s[2] + s[3]);
-}
+double TVector::DotProduct(const TVector* OtherVec) const { return vi::DotProduct(*this, OtherVec); }
 
 double TVector::PearsonCorrCoeff(const TVector* OtherVec) const { return vi::PearsonCorrCoeff(*this, OtherVec); }
 

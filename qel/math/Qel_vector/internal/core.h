@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "qel/math/Qel_vector/internal/sums.h"
 #include "qel/math/Qel_vector/unit.h"
 #include "qel/platform/rtl/numconv.h"
 #include "qel/platform/rtl/objects.h"
@@ -149,19 +150,7 @@ Span0 ValidRange(const V& v, int LowElem, int HighElem) {
 template <class V>
 double CalcVecLeng(const V& v) {
   const auto& vec = Access::Vec(v);
-  // Independent partial sums keep the additions from waiting on one another.
-  double s[4] = {0, 0, 0, 0};
-  size_t i = 0;
-  for (; i + 4 <= vec.size(); i += 4)
-    for (size_t k = 0; k < 4; ++k) {
-      const double x = static_cast<double>(vec[i + k]);
-      s[k] += x * x;
-    }
-  for (; i < vec.size(); ++i) {
-    const double x = static_cast<double>(vec[i]);
-    s[0] += x * x;
-  }
-  return std::sqrt((s[0] + s[1]) + (s[2] + s[3]));
+  return std::sqrt(SquaresOf(vec.data(), vec.size()));
 }
 
 template <class V, class T>

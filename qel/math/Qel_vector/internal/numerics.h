@@ -17,6 +17,7 @@
 #include "qel/math/Qel_math1/sort.h"
 #include "qel/math/Qel_vector/internal/combsort.h"
 #include "qel/math/Qel_vector/internal/core.h"
+#include "qel/math/Qel_vector/internal/sums.h"
 #include "qel/platform/rtl/random.h"
 
 namespace qel::vector_internal {
@@ -186,44 +187,10 @@ int FindInSortedVector(const V& v, bool Ascending, T Value) {
   return AbsDiff(at(hi), Value) > AbsDiff(at(lo), Value) ? lo : hi;
 }
 
-// Sums over a range
+// Statistics over a range
 
-struct Sums {
-  double s = 0;  // sum
-  double q = 0;  // sum of squares
-};
-
-template <class T>
-Sums SumAndSquares(const T* x, size_t n) {
-  double s[4] = {0, 0, 0, 0}, q[4] = {0, 0, 0, 0};
-  size_t i = 0;
-  for (; i + 4 <= n; i += 4)
-    for (size_t k = 0; k < 4; ++k) {
-      const double y = static_cast<double>(x[i + k]);
-      s[k] += y;
-      q[k] += y * y;
-    }
-  for (; i < n; ++i) {
-    const double y = static_cast<double>(x[i]);
-    s[0] += y;
-    q[0] += y * y;
-  }
-  return {(s[0] + s[1]) + (s[2] + s[3]), (q[0] + q[1]) + (q[2] + q[3])};
-}
-
-inline double RangeSum(const double* x, size_t n) {
-  double s[4] = {0, 0, 0, 0};
-  size_t i = 0;
-  for (; i + 4 <= n; i += 4)
-    for (size_t k = 0; k < 4; ++k) s[k] += x[i + k];
-  for (; i < n; ++i) s[0] += x[i];
-  return (s[0] + s[1]) + (s[2] + s[3]);
-}
-inline int32_t RangeSum(const int32_t* x, size_t n) {
-  uint32_t s = 0;
-  for (size_t i = 0; i < n; ++i) s += static_cast<uint32_t>(x[i]);
-  return static_cast<int32_t>(s);
-}
+inline double RangeSum(const double* x, size_t n) { return SumOf(x, n); }
+inline int32_t RangeSum(const int32_t* x, size_t n) { return WrappingSum(x, n); }
 
 template <class V>
 auto Sum(const V& v, int LowElem, int HighElem) {
@@ -256,7 +223,7 @@ void MinMax(const V& v, int LowElem, int HighElem, T& Minimum, T& Maximum, int& 
 template <class V>
 void MeanVar(const V& v, int LowElem, int HighElem, double& Mean, double& Variance) {
   const auto r = ValidRange(v, LowElem, HighElem);
-  const Sums t = SumAndSquares(Access::Vec(v).data() + r.first, r.size());
+  const Sums t = SumAndSquaresOf(Access::Vec(v).data() + r.first, r.size());
   const double n = static_cast<double>(r.size());
   Mean = t.s / n;
   Variance = 1.0;
@@ -272,7 +239,7 @@ void SkewKurtCore(const T* x, size_t count, double& Skewness, double& Kurtosis) 
   Kurtosis = 0;
   if (count < 4) return;
   const double n = static_cast<double>(count);
-  const double mean = SumAndSquares(x, count).s / n;
+  const double mean = SumOf(x, count) / n;
   double s1 = 0, s2 = 0;
   for (size_t i = 0; i < count; ++i) {
     const double d = static_cast<double>(x[i]) - mean;
@@ -420,6 +387,21 @@ double Percentile(const V& v, double prob, int LowElem, int HighElem) {
 // Pair operations
 
 template <class V>
+void CheckSameSize(const V& v, const V& Other) {
+  if (Other.NrOfElem() != v.NrOfElem()) Raise(v, "vectors have different dimensions");
+}
+
+inline int32_t Dot(const int32_t* x, const int32_t* y, size_t n) { return WrappingDot(x, y, n); }
+inline double Dot(const double* x, const double* y, size_t n) { return DotOf(x, y, n); }
+
+template <class V>
+auto DotProduct(const V& v, const V* Other) -> decltype(Dot(Access::Vec(v).data(), Access::Vec(v).data(), 0)) {
+  if (Other == nullptr) return 0;
+  CheckSameSize(v, *Other);
+  return Dot(Access::Vec(v).data(), Access::Vec(*Other).data(), Access::Vec(v).size());
+}
+
+template <class V>
 double PearsonCorrCoeff(const V& v, const V* Other) {
   const auto& x = Access::Vec(v);
   const size_t n = x.size();
@@ -455,11 +437,6 @@ double EuclideanDistance(const V& v, const V* Other) {
     s += d * d;
   }
   return std::sqrt(s);
-}
-
-template <class V>
-void CheckSameSize(const V& v, const V& Other) {
-  if (Other.NrOfElem() != v.NrOfElem()) Raise(v, "vectors have different dimensions");
 }
 
 // Histograms
