@@ -1,5 +1,7 @@
 #include "qel/math/Qel_vector/internal/combsort.h"
 
+#include <algorithm>
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #define QEL_VECTOR_X86 1
@@ -105,25 +107,32 @@ void Kernel(T* d, size_t n, Pass pass, Scan scan) {
 
 // Baseline kernels (SSE2 on x86-64): whole registers wherever the gap spans one; a register
 // covers positions i .. i + w - 1, which an earlier pass step with a gap >= w has finished.
+// Each stretch of g positions starts its registers afresh at a multiple of g, so that a load at
+// i reads exactly what the store at i - g + g wrote (a load straddling two stores would wait
+// for them to reach the cache).
 
 #if QEL_VECTOR_X86
 template <bool Asc>
 bool PassSse2(double* d, size_t end, size_t g) {
   __m128d any = _mm_setzero_pd();
-  size_t i = 0;
-  for (; i + 2 <= end; i += 2) {
-    const __m128d a = _mm_loadu_pd(d + i), b = _mm_loadu_pd(d + i + g);
-    if constexpr (Asc) {
-      _mm_storeu_pd(d + i, _mm_min_pd(b, a));
-      _mm_storeu_pd(d + i + g, _mm_max_pd(a, b));
-      any = _mm_or_pd(any, _mm_cmplt_pd(b, a));
-    } else {
-      _mm_storeu_pd(d + i, _mm_max_pd(b, a));
-      _mm_storeu_pd(d + i + g, _mm_min_pd(a, b));
-      any = _mm_or_pd(any, _mm_cmplt_pd(a, b));
+  bool tail = false;
+  for (size_t s = 0; s < end; s += g) {
+    const size_t stop = std::min(s + g, end);
+    size_t i = s;
+    for (; i + 2 <= stop; i += 2) {
+      const __m128d a = _mm_loadu_pd(d + i), b = _mm_loadu_pd(d + i + g);
+      if constexpr (Asc) {
+        _mm_storeu_pd(d + i, _mm_min_pd(b, a));
+        _mm_storeu_pd(d + i + g, _mm_max_pd(a, b));
+        any = _mm_or_pd(any, _mm_cmplt_pd(b, a));
+      } else {
+        _mm_storeu_pd(d + i, _mm_max_pd(b, a));
+        _mm_storeu_pd(d + i + g, _mm_min_pd(a, b));
+        any = _mm_or_pd(any, _mm_cmplt_pd(a, b));
+      }
     }
+    tail |= ScalarPass<Asc>(d, i, stop, g);
   }
-  const bool tail = ScalarPass<Asc>(d, i, end, g);
   return tail || _mm_movemask_pd(any) != 0;
 }
 
@@ -147,17 +156,21 @@ template <bool Asc>
 bool PassSse2(int32_t* d, size_t end, size_t g) {
   if (g < 4) return ScalarPass<Asc>(d, 0, end, g);
   __m128i any = _mm_setzero_si128();
-  size_t i = 0;
-  for (; i + 4 <= end; i += 4) {
-    auto* pa = reinterpret_cast<__m128i*>(d + i);
-    auto* pb = reinterpret_cast<__m128i*>(d + i + g);
-    const __m128i a = _mm_loadu_si128(pa), b = _mm_loadu_si128(pb);
-    const __m128i m = Asc ? _mm_cmpgt_epi32(a, b) : _mm_cmpgt_epi32(b, a);
-    _mm_storeu_si128(pa, Select(m, b, a));
-    _mm_storeu_si128(pb, Select(m, a, b));
-    any = _mm_or_si128(any, m);
+  bool tail = false;
+  for (size_t s = 0; s < end; s += g) {
+    const size_t stop = std::min(s + g, end);
+    size_t i = s;
+    for (; i + 4 <= stop; i += 4) {
+      auto* pa = reinterpret_cast<__m128i*>(d + i);
+      auto* pb = reinterpret_cast<__m128i*>(d + i + g);
+      const __m128i a = _mm_loadu_si128(pa), b = _mm_loadu_si128(pb);
+      const __m128i m = Asc ? _mm_cmpgt_epi32(a, b) : _mm_cmpgt_epi32(b, a);
+      _mm_storeu_si128(pa, Select(m, b, a));
+      _mm_storeu_si128(pb, Select(m, a, b));
+      any = _mm_or_si128(any, m);
+    }
+    tail |= ScalarPass<Asc>(d, i, stop, g);
   }
-  const bool tail = ScalarPass<Asc>(d, i, end, g);
   return tail || _mm_movemask_epi8(any) != 0;
 }
 
@@ -179,20 +192,24 @@ template <bool Asc>
 __attribute__((target("avx2"))) bool PassAvx2(double* d, size_t end, size_t g) {
   if (g < 4) return PassSse2<Asc>(d, end, g);
   __m256d any = _mm256_setzero_pd();
-  size_t i = 0;
-  for (; i + 4 <= end; i += 4) {
-    const __m256d a = _mm256_loadu_pd(d + i), b = _mm256_loadu_pd(d + i + g);
-    if constexpr (Asc) {
-      _mm256_storeu_pd(d + i, _mm256_min_pd(b, a));
-      _mm256_storeu_pd(d + i + g, _mm256_max_pd(a, b));
-      any = _mm256_or_pd(any, _mm256_cmp_pd(b, a, _CMP_LT_OQ));
-    } else {
-      _mm256_storeu_pd(d + i, _mm256_max_pd(b, a));
-      _mm256_storeu_pd(d + i + g, _mm256_min_pd(a, b));
-      any = _mm256_or_pd(any, _mm256_cmp_pd(a, b, _CMP_LT_OQ));
+  bool tail = false;
+  for (size_t s = 0; s < end; s += g) {
+    const size_t stop = std::min(s + g, end);
+    size_t i = s;
+    for (; i + 4 <= stop; i += 4) {
+      const __m256d a = _mm256_loadu_pd(d + i), b = _mm256_loadu_pd(d + i + g);
+      if constexpr (Asc) {
+        _mm256_storeu_pd(d + i, _mm256_min_pd(b, a));
+        _mm256_storeu_pd(d + i + g, _mm256_max_pd(a, b));
+        any = _mm256_or_pd(any, _mm256_cmp_pd(b, a, _CMP_LT_OQ));
+      } else {
+        _mm256_storeu_pd(d + i, _mm256_max_pd(b, a));
+        _mm256_storeu_pd(d + i + g, _mm256_min_pd(a, b));
+        any = _mm256_or_pd(any, _mm256_cmp_pd(a, b, _CMP_LT_OQ));
+      }
     }
+    tail |= ScalarPass<Asc>(d, i, stop, g);
   }
-  const bool tail = ScalarPass<Asc>(d, i, end, g);
   return tail || _mm256_movemask_pd(any) != 0;
 }
 
@@ -211,22 +228,26 @@ template <bool Asc>
 __attribute__((target("avx2"))) bool PassAvx2(int32_t* d, size_t end, size_t g) {
   if (g < 8) return PassSse2<Asc>(d, end, g);
   __m256i any = _mm256_setzero_si256();
-  size_t i = 0;
-  for (; i + 8 <= end; i += 8) {
-    auto* pa = reinterpret_cast<__m256i*>(d + i);
-    auto* pb = reinterpret_cast<__m256i*>(d + i + g);
-    const __m256i a = _mm256_loadu_si256(pa), b = _mm256_loadu_si256(pb);
-    if constexpr (Asc) {
-      _mm256_storeu_si256(pa, _mm256_min_epi32(a, b));
-      _mm256_storeu_si256(pb, _mm256_max_epi32(a, b));
-      any = _mm256_or_si256(any, _mm256_cmpgt_epi32(a, b));
-    } else {
-      _mm256_storeu_si256(pa, _mm256_max_epi32(a, b));
-      _mm256_storeu_si256(pb, _mm256_min_epi32(a, b));
-      any = _mm256_or_si256(any, _mm256_cmpgt_epi32(b, a));
+  bool tail = false;
+  for (size_t s = 0; s < end; s += g) {
+    const size_t stop = std::min(s + g, end);
+    size_t i = s;
+    for (; i + 8 <= stop; i += 8) {
+      auto* pa = reinterpret_cast<__m256i*>(d + i);
+      auto* pb = reinterpret_cast<__m256i*>(d + i + g);
+      const __m256i a = _mm256_loadu_si256(pa), b = _mm256_loadu_si256(pb);
+      if constexpr (Asc) {
+        _mm256_storeu_si256(pa, _mm256_min_epi32(a, b));
+        _mm256_storeu_si256(pb, _mm256_max_epi32(a, b));
+        any = _mm256_or_si256(any, _mm256_cmpgt_epi32(a, b));
+      } else {
+        _mm256_storeu_si256(pa, _mm256_max_epi32(a, b));
+        _mm256_storeu_si256(pb, _mm256_min_epi32(a, b));
+        any = _mm256_or_si256(any, _mm256_cmpgt_epi32(b, a));
+      }
     }
+    tail |= ScalarPass<Asc>(d, i, stop, g);
   }
-  const bool tail = ScalarPass<Asc>(d, i, end, g);
   return tail || !_mm256_testz_si256(any, any);
 }
 
