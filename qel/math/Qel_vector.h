@@ -1,0 +1,7 @@
+// The vector components: resizable 1-based sequences of doubles (TVector) and of 32-bit
+// integers (TIntVector) with their arithmetic, sorting, searching and statistics.
+#pragma once
+
+#include "qel/math/Qel_vector/intvector.h"
+#include "qel/math/Qel_vector/unit.h"
+#include "qel/math/Qel_vector/vector.h"

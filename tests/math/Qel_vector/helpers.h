@@ -1,0 +1,42 @@
+// Shared by the vector tests: both classes under one typed suite, and filling from a list.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <type_traits>
+#include <vector>
+
+#include "qel/math/Qel_vector.h"
+
+namespace qeltest {
+
+template <class V>
+using ElemT = std::conditional_t<std::is_same_v<V, qel::TVector>, double, int32_t>;
+
+// Size and values of v, set without events (handlers are attached afterwards).
+template <class V>
+void SetTo(V& v, std::initializer_list<double> Values) {
+  v.Resize(static_cast<int>(Values.size()));
+  int i = 1;
+  for (double x : Values) v.SetVal(i++, static_cast<ElemT<V>>(x));
+}
+
+template <class V>
+std::vector<ElemT<V>> ValuesOf(const V& v) {
+  std::vector<ElemT<V>> r;
+  for (int i = 1; i <= v.NrOfElem(); ++i) r.push_back(v.GetVal(i));
+  return r;
+}
+
+template <class V>
+std::vector<ElemT<V>> Vals(std::initializer_list<double> Values) {
+  std::vector<ElemT<V>> r;
+  for (double x : Values) r.push_back(static_cast<ElemT<V>>(x));
+  return r;
+}
+
+using BothVectors = ::testing::Types<qel::TVector, qel::TIntVector>;
+
+}  // namespace qeltest
