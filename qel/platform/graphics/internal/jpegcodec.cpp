@@ -36,10 +36,19 @@ void OnErrorExit(j_common_ptr Info) {
 
 void OnOutputMessage(j_common_ptr) {}
 
+// Warnings pass, except entropy data that ends before the image does: libjpeg would go on with
+// empty blocks, so a small file could claim a huge image and have all its memory taken.
+void OnEmitMessage(j_common_ptr Info, int Level) {
+  if (Level >= 0) return;
+  if (Info->err->msg_code == JWRN_HIT_MARKER) (*Info->err->error_exit)(Info);
+  ++Info->err->num_warnings;
+}
+
 void InitErrors(ErrorMgr& E) {
   jpeg_std_error(&E.Pub);
   E.Pub.error_exit = OnErrorExit;
   E.Pub.output_message = OnOutputMessage;
+  E.Pub.emit_message = OnEmitMessage;
   E.Msg[0] = '\0';
 }
 

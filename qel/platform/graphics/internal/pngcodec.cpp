@@ -115,6 +115,8 @@ bool Decode(png_structp Png, png_infop Info, int64_t StreamBytes, RawImage& Out,
     }
     Flatten(Out.Px.data(), Out.Px.size());
   }
+  // Up to the end chunk, so the stream is left just behind the image.
+  png_read_end(Png, nullptr);
   steps.Done();
   return true;
 }
