@@ -1,7 +1,6 @@
 #include "qel/platform/graphics/canvas.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "qel/platform/graphics/bitmap.h"
 #include "qel/platform/graphics/colors.h"
@@ -88,7 +87,7 @@ void OutlineInto(Coverage& Cov, const Surface& S, std::span<const TPoint> Pts, b
   }
 }
 
-// The pixel of a rectangle's outline walked clockwise from the top-left corner, and its place in
+// The pixels of a rectangle's outline walked clockwise from the top-left corner, and their places in
 // the style pattern.
 template <class F>
 void RectOutline(int64_t L, int64_t T, int64_t R, int64_t B, F&& Plot) {
@@ -370,7 +369,12 @@ Taps MakeTaps(int64_t DLo, int64_t DHi, int64_t DSize, int64_t SFirst, int64_t S
     }
     // Destination d covers [d SSize, (d + 1) SSize) in units of 1 / DSize source pixels.
     const __int128 lo = __int128(d) * SSize, hi = lo + SSize;
-    const int64_t s0 = static_cast<int64_t>(lo / DSize), s1 = static_cast<int64_t>((hi - 1) / DSize);
+    // Only source pixels inside the bitmap: a huge source rectangle costs no more than its
+    // part on the bitmap.
+    const int64_t inLo = Flip ? SSize - SrcSize + SFirst : -SFirst,
+                  inHi = Flip ? SSize - 1 + SFirst : SrcSize - 1 - SFirst;
+    const int64_t s0 = std::max(static_cast<int64_t>(lo / DSize), inLo);
+    const int64_t s1 = std::min(static_cast<int64_t>((hi - 1) / DSize), inHi);
     __int128 total = 0;
     for (int64_t s = s0; s <= s1; ++s) {
       const int64_t p = physical(s);

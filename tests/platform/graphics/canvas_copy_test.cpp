@@ -179,6 +179,12 @@ TEST(CanvasCopyTest, HugeDestinationsAreCheap) {
     c->StretchDraw(TRect{-2000000000, 0, 2000000000, 1}, &src);
     EXPECT_EQ(GreyAt(dst, 0), 20) << mode;
   }
+  // A huge source: only its part on the bitmap counts (the third pixel covers it whole).
+  Greys(dst, {1, 2, 3, 4});
+  c->SetStretchBltMode(HALFTONE);
+  c->CopyRect(TRect{0, 0, 4, 1}, src.Canvas(), TRect{-2000000000, 0, 2000000000, 1});
+  const int want[] = {1, 2, 15, 4};
+  for (int x = 0; x < 4; ++x) EXPECT_EQ(GreyAt(dst, x), want[x]) << x;
 }
 
 TEST(CanvasCopyTest, DrawTakesAnyGraphic) {

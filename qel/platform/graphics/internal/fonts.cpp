@@ -351,7 +351,9 @@ int64_t DrawText(const Surface& S, const TFont& Font, int X, int Y, std::string_
   for (size_t i = 0; i < Text.size(); ++i) {
     const double bx = X + double(u) * c + r.Ascent * s, by = Y - double(u) * s + r.Ascent * c;
     u += adv[i];
-    if (S.W <= 0 || S.H <= 0) continue;
+    // A glyph lies within three character heights of its origin; far-off ones are not rendered.
+    const double reach = 3.0 * r.Em;
+    if (bx < -reach || by < -reach || bx > S.W + reach || by > S.H + reach) continue;
     const GlyphBitmap* g = e.Glyph(r, Cp1252ToCodePoint(static_cast<unsigned char>(Text[i])));
     if (g == nullptr || g->Width == 0) continue;
     const int64_t gx = std::llround(bx) + g->Left, gy = std::llround(by) - g->Top;
