@@ -36,9 +36,9 @@ enum TProgressStage : uint8_t { psStarting, psRunning, psEnding };
 using TProgressEvent = std::function<void(TObject* Sender, TProgressStage Stage, uint8_t PercentDone, bool RedrawNow,
                                           const TRect& R, const std::string& Msg)>;
 
-// An image that can be loaded, saved and drawn on a canvas. Files are written through memory
-// first, so a failed save leaves no half-written file behind, and a failed load leaves the
-// graphic as it was.
+// An image that can be loaded, saved and drawn on a canvas. Files are encoded in memory first,
+// so an image that cannot be written never truncates an existing file; a failed load leaves
+// the graphic as it was.
 class QELRTL_EXPORT TGraphic : public TPersistent {
  public:
   TGraphic() = default;

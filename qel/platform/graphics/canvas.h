@@ -149,9 +149,10 @@ class QELRTL_EXPORT TCanvas : public TPersistent {
   bool GetTextMetrics(TTextMetric& TM) const;
 
   // Copies Source of Canvas's bitmap onto Dest of this one through CopyMode, stretched by the
-  // stretch mode when the sizes differ (a negative width or height mirrors). Parts of Source
-  // outside its bitmap leave the pixels they would cover as they are. Source and destination
-  // may be the same bitmap and overlap.
+  // stretch mode when the sizes differ (a negative width or height mirrors). A pixel whose
+  // source lies wholly outside the source bitmap stays as it is (with HALFTONE, one whose source
+  // area lies partly outside takes the mean of the part inside). Source and destination may be
+  // the same bitmap and overlap.
   void CopyRect(const TRect& Dest, const TCanvas* Canvas, const TRect& Source);
   // The whole graphic at (X, Y), through CopyMode.
   void Draw(int X, int Y, const TGraphic* Graphic);
