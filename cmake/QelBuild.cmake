@@ -7,7 +7,12 @@ include(GNUInstallDirs)
 set(QEL_GENERATED_INCLUDE "${PROJECT_BINARY_DIR}/include")
 set_property(GLOBAL PROPERTY QEL_LIBRARIES "")
 
-# qel_library(<name> FOLDER <folder below qel/> [REQUIRES <qel libraries>...] [LINK <other targets>...])
+# qel_library(<name> FOLDER <folder below qel/> [REQUIRES <qel libraries>...] [LINK <other targets>...]
+#             [PRIVATE <other targets>...])
+#
+# LINK targets are part of the library's interface (hosts link them too); PRIVATE targets are
+# used by its sources only, so neither the installed package nor its hosts need them (the
+# object library still passes them on to the test programs that link it).
 #
 # Sources: every .cpp below qel/<folder>. Host-visible headers: every .h there outside internal/.
 # Gives the shared library <name> (hidden visibility, export macro <NAME>_EXPORT in the generated
@@ -15,7 +20,7 @@ set_property(GLOBAL PROPERTY QEL_LIBRARIES "")
 # link, the installed headers, the pkg-config file and one test program per folder of
 # tests/<folder> (see qel_unit_tests).
 function(qel_library name)
-  cmake_parse_arguments(A "" "FOLDER" "REQUIRES;LINK" ${ARGN})
+  cmake_parse_arguments(A "" "FOLDER" "REQUIRES;LINK;PRIVATE" ${ARGN})
   set(dir "${PROJECT_SOURCE_DIR}/qel/${A_FOLDER}")
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${dir}/*.cpp")
   file(GLOB_RECURSE hdrs CONFIGURE_DEPENDS RELATIVE "${PROJECT_SOURCE_DIR}" "${dir}/*.h")
@@ -30,7 +35,7 @@ function(qel_library name)
   target_include_directories(${name}_objects PUBLIC
     $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}> $<BUILD_INTERFACE:${QEL_GENERATED_INCLUDE}>)
   target_compile_features(${name}_objects PUBLIC cxx_std_20)
-  target_link_libraries(${name}_objects PUBLIC ${A_REQUIRES} ${A_LINK})
+  target_link_libraries(${name}_objects PUBLIC ${A_REQUIRES} ${A_LINK} ${A_PRIVATE})
 
   add_library(${name} SHARED $<TARGET_OBJECTS:${name}_objects>)
   add_library(qel::${name} ALIAS ${name})
@@ -38,7 +43,7 @@ function(qel_library name)
     $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}> $<BUILD_INTERFACE:${QEL_GENERATED_INCLUDE}>
     $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
   target_compile_features(${name} PUBLIC cxx_std_20)
-  target_link_libraries(${name} PUBLIC ${A_REQUIRES} ${A_LINK})
+  target_link_libraries(${name} PUBLIC ${A_REQUIRES} ${A_LINK} PRIVATE ${A_PRIVATE})
   set_target_properties(${name} PROPERTIES
     VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR}
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON

@@ -5,6 +5,8 @@
 #include <iterator>
 #include <string_view>
 
+#include "qel/platform/graphics/drawtools.h"
+
 namespace qel {
 
 // Enumerations and the tables of names by which files store them
@@ -143,11 +145,9 @@ inline constexpr std::string_view xmlMouseActMode[] = {
 enum TZoomState : uint8_t { zsNormal, zsDrawWin };
 inline constexpr std::string_view xmlZoomState[] = {"zsNormal", "zsDrawWin"};
 
-// Horizontal text alignment and font style flags; the graphics layer reuses these two.
-enum TAlignment : uint8_t { taLeftJustify, taRightJustify, taCenter };
+// Horizontal text alignment and font style flags are the platform's (graphics layer); their
+// name tables are ours.
 inline constexpr std::string_view xmlAlignment[] = {"taLeftJustify", "taRightJustify", "taCenter"};
-
-enum TFontStyle : uint8_t { fsBold, fsItalic, fsUnderline, fsStrikeOut };
 inline constexpr std::string_view xmlFontStyle[] = {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"};
 
 // Every name table covers its whole enumeration.
