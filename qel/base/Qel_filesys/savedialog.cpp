@@ -18,10 +18,13 @@ using namespace filesys_internal;
 
 namespace {
 
-// Anything at all under that name, a dangling link included: replacing it needs consent.
-bool EntryExists(const std::string& Name) {
+// Anything but a directory under that name, a dangling link included (writing through it
+// would create a file elsewhere): replacing it needs consent.
+bool FileExists(const std::string& Name) {
   struct stat st {};
-  return !Name.empty() && ::lstat(Name.c_str(), &st) == 0;
+  if (Name.empty() || ::lstat(Name.c_str(), &st) != 0) return false;
+  if (S_ISLNK(st.st_mode) && ::stat(Name.c_str(), &st) != 0) return true;
+  return !S_ISDIR(st.st_mode);
 }
 
 bool StartsWithComponents(const std::vector<std::string>& Path, const std::vector<std::string>& Dir) {
@@ -129,7 +132,7 @@ bool TUnivSaveDialog::Execute() {
 
     bool exists = false;
     if (FUseStdDiag || !OnFileCheck) {
-      exists = EntryExists(FFileName);
+      exists = FileExists(FFileName);
     } else {
       OnFileCheck(this, FFileName, exists);
     }
