@@ -20,7 +20,7 @@ namespace {
 
 // Anything but a directory under that name, a dangling link included (writing through it
 // would create a file elsewhere): replacing it needs consent.
-bool FileExists(const std::string& Name) {
+bool ExistsAsFile(const std::string& Name) {
   struct stat st {};
   if (Name.empty() || ::lstat(Name.c_str(), &st) != 0) return false;
   if (S_ISLNK(st.st_mode) && ::stat(Name.c_str(), &st) != 0) return true;
@@ -132,7 +132,7 @@ bool TUnivSaveDialog::Execute() {
 
     bool exists = false;
     if (FUseStdDiag || !OnFileCheck) {
-      exists = FileExists(FFileName);
+      exists = ExistsAsFile(FFileName);
     } else {
       OnFileCheck(this, FFileName, exists);
     }
