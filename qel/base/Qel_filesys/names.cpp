@@ -18,13 +18,6 @@ namespace {
 
 bool IsSep(char C) { return C == '\\' || C == '/'; }
 
-// Index of the first character of the file-name part.
-size_t NameStart(const std::string& S) {
-  for (size_t i = S.size(); i > 0; --i)
-    if (IsSep(S[i - 1]) || S[i - 1] == ':') return i;
-  return 0;
-}
-
 size_t NextSep(const std::string& S, size_t From) {
   for (size_t i = From; i < S.size(); ++i)
     if (IsSep(S[i])) return i;
@@ -34,13 +27,13 @@ size_t NextSep(const std::string& S, size_t From) {
 }  // namespace
 
 std::string StripExtension(const std::string& Name) {
-  const size_t start = NameStart(Name);
+  const size_t start = NamePartStart(Name);
   const size_t dot = Name.rfind('.');
   if (dot == std::string::npos || dot < start) return Name;
   return Name.substr(0, dot);
 }
 
-std::string StripPath(const std::string& Name) { return Name.substr(NameStart(Name)); }
+std::string StripPath(const std::string& Name) { return Name.substr(NamePartStart(Name)); }
 
 std::string ParentDir(const std::string& Path) {
   std::string p = Path;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <deque>
 
 namespace qel::filesys_internal {
 
@@ -50,6 +51,84 @@ std::string ExpandPath(const std::string& Path) {
   return r;
 }
 
+namespace {
+
+// The working directory; empty when it cannot be told.
+std::string WorkingDirectory() {
+  std::vector<char> buf(4096);
+  while (::getcwd(buf.data(), buf.size()) == nullptr) {
+    if (errno != ERANGE) return {};
+    buf.resize(buf.size() * 2);
+  }
+  return buf.data();
+}
+
+void PushComponents(std::string_view Text, bool BackslashSeparates, std::deque<std::string>& Todo) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (size_t i = 0; i <= Text.size(); ++i) {
+    if (i == Text.size() || Text[i] == '/' || (BackslashSeparates && Text[i] == '\\')) {
+      if (i > start) parts.emplace_back(Text.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  Todo.insert(Todo.begin(), parts.begin(), parts.end());
+}
+
+std::string JoinComponents(const std::vector<std::string>& Parts) {
+  std::string r;
+  for (const auto& p : Parts) r += "/" + p;
+  return r.empty() ? std::string("/") : r;
+}
+
+}  // namespace
+
+bool CanonicalPathComponents(const std::string& Path, bool BackslashSeparates, std::vector<std::string>& Components) {
+  constexpr int kMaxLinks = 40;  // what the kernel follows before ELOOP
+  Components.clear();
+  std::deque<std::string> todo;
+  PushComponents(Path, BackslashSeparates, todo);
+  const bool absolute = !Path.empty() && (Path[0] == '/' || (BackslashSeparates && Path[0] == '\\'));
+  if (!absolute) {
+    const std::string cwd = WorkingDirectory();
+    if (cwd.empty() || cwd[0] != '/') return false;
+    PushComponents(cwd, false, todo);
+  }
+  int links = 0;
+  while (!todo.empty()) {
+    std::string part = std::move(todo.front());
+    todo.pop_front();
+    if (part == ".") continue;
+    if (part == "..") {
+      if (!Components.empty()) Components.pop_back();
+      continue;
+    }
+    Components.push_back(std::move(part));
+    struct stat st {};
+    if (::lstat(JoinComponents(Components).c_str(), &st) != 0) {
+      if (errno == ENOENT || errno == ENOTDIR) continue;  // not there: taken as written
+      return false;
+    }
+    if (!S_ISLNK(st.st_mode)) continue;
+    if (++links > kMaxLinks) return false;
+    std::vector<char> target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+    for (;;) {
+      const ssize_t n = ::readlink(JoinComponents(Components).c_str(), target.data(), target.size());
+      if (n < 0) return false;
+      if (static_cast<size_t>(n) < target.size()) {
+        target.resize(static_cast<size_t>(n));
+        break;
+      }
+      target.resize(target.size() * 2);
+    }
+    Components.pop_back();
+    if (!target.empty() && target[0] == '/') Components.clear();
+    // The kernel reads a link's text with "/" as its only separator.
+    PushComponents(std::string_view(target.data(), target.size()), false, todo);
+  }
+  return true;
+}
+
 std::string WithSlash(const std::string& Path) {
   if (!Path.empty() && Path.back() == '/') return Path;
   return Path + "/";
@@ -58,6 +137,12 @@ std::string WithSlash(const std::string& Path) {
 std::string BaseName(const std::string& Path) {
   const size_t slash = Path.rfind('/');
   return slash == std::string::npos ? Path : Path.substr(slash + 1);
+}
+
+size_t NamePartStart(std::string_view Name) {
+  for (size_t i = Name.size(); i > 0; --i)
+    if (Name[i - 1] == '\\' || Name[i - 1] == '/' || Name[i - 1] == ':') return i;
+  return 0;
 }
 
 void SplitMask(const std::string& Mask, std::string& Dir, std::string& NameMask) {

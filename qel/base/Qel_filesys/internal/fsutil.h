@@ -40,10 +40,19 @@ class TFd {
 // The absolute form of a path: a relative one is taken from the working directory, and ".",
 // ".." and repeated "/" are resolved from the text alone. Empty stays empty.
 std::string ExpandPath(const std::string& Path);
+// The components of the physical absolute form of Path: taken from the working directory when
+// relative, with ".", ".." and symbolic links resolved in the kernel's order (a link before the
+// ".." after it) as far as the components exist; the rest is taken as written. With
+// BackslashSeparates, "\" separates components like "/". False when the form cannot be told:
+// a link loop, a link or directory that cannot be read, no working directory.
+bool CanonicalPathComponents(const std::string& Path, bool BackslashSeparates, std::vector<std::string>& Components);
 // Path with a trailing "/" (an empty one becomes "/").
 std::string WithSlash(const std::string& Path);
 // The part after the last "/".
 std::string BaseName(const std::string& Path);
+// Index of the first character of the file-name part of a name that may use "\" or "/" and a
+// drive colon.
+size_t NamePartStart(std::string_view Name);
 // Splits a mask after its last "/": the directory part (with that "/", empty when there is
 // none) and the name mask.
 void SplitMask(const std::string& Mask, std::string& Dir, std::string& NameMask);
