@@ -2,7 +2,7 @@
 # Installs the Debian packages the build needs, only those that are missing.
 set -euo pipefail
 pkgs=(g++ clang-14 clang-format-14 cmake ninja-build pkg-config binutils googletest libgtest-dev
-  libbenchmark-dev zlib1g-dev libssl-dev)
+  libbenchmark-dev zlib1g-dev libssl-dev libisal-dev libdeflate-dev libhwy-dev)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

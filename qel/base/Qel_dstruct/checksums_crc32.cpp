@@ -83,13 +83,17 @@ QEL_TARGET_V2_WITH(",pclmul") inline __m128i Fold(__m128i x, __m128i k) {
   return _mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x00), _mm_clmulepi64_si128(x, k, 0x11));
 }
 
-QEL_TARGET_V2_WITH(",pclmul") inline __m128i Constants128(unsigned D) {
-  return _mm_set_epi64x(static_cast<long long>(K(D - 32)), static_cast<long long>(K(D + 32)));
+// The constants of a distance, computed by the compiler.
+template <unsigned D>
+QEL_TARGET_V2_WITH(",pclmul")
+inline __m128i Constants128() {
+  constexpr uint64_t lo = K(D + 32), hi = K(D - 32);
+  return _mm_set_epi64x(static_cast<long long>(hi), static_cast<long long>(lo));
 }
 
 // Folds 16-byte blocks into x, then finishes the tail.
 QEL_TARGET_V2_WITH(",pclmul") uint32_t FoldTail(__m128i x, const uint8_t* p, size_t n) {
-  const __m128i k1 = Constants128(128);
+  const __m128i k1 = Constants128<128>();
   for (; n >= 16; n -= 16, p += 16) x = _mm_xor_si128(Fold(x, k1), Load128(p));
   return Finish(x, p, n);
 }
@@ -101,14 +105,14 @@ QEL_TARGET_V2_WITH(",pclmul") uint32_t Crc32Pclmul(uint32_t Crc, const uint8_t* 
   __m128i x1 = Load128(p + 16), x2 = Load128(p + 32), x3 = Load128(p + 48);
   p += 64;
   n -= 64;
-  const __m128i k4 = Constants128(4 * 128);
+  const __m128i k4 = Constants128<4 * 128>();
   for (; n >= 64; n -= 64, p += 64) {
     x0 = _mm_xor_si128(Fold(x0, k4), Load128(p));
     x1 = _mm_xor_si128(Fold(x1, k4), Load128(p + 16));
     x2 = _mm_xor_si128(Fold(x2, k4), Load128(p + 32));
     x3 = _mm_xor_si128(Fold(x3, k4), Load128(p + 48));
   }
-  const __m128i k1 = Constants128(128);
+  const __m128i k1 = Constants128<128>();
   __m128i x = _mm_xor_si128(Fold(x0, k1), x1);
   x = _mm_xor_si128(Fold(x, k1), x2);
   x = _mm_xor_si128(Fold(x, k1), x3);
@@ -119,8 +123,10 @@ QEL_TARGET_V3_WITH(",pclmul,vpclmulqdq") inline __m256i Fold256(__m256i x, __m25
   return _mm256_xor_si256(_mm256_clmulepi64_epi128(x, k, 0x00), _mm256_clmulepi64_epi128(x, k, 0x11));
 }
 
-QEL_TARGET_V3_WITH(",pclmul,vpclmulqdq") inline __m256i Constants256(unsigned D) {
-  return _mm256_broadcastsi128_si256(Constants128(D));
+template <unsigned D>
+QEL_TARGET_V3_WITH(",pclmul,vpclmulqdq")
+inline __m256i Constants256() {
+  return _mm256_broadcastsi128_si256(Constants128<D>());
 }
 
 // Four 256-bit registers, 128 bytes a step.
@@ -130,19 +136,19 @@ QEL_TARGET_V3_WITH(",pclmul,vpclmulqdq") uint32_t Crc32Vpclmul256(uint32_t Crc, 
   __m256i y1 = Load256(p + 32), y2 = Load256(p + 64), y3 = Load256(p + 96);
   p += 128;
   n -= 128;
-  const __m256i k4 = Constants256(4 * 256);
+  const __m256i k4 = Constants256<4 * 256>();
   for (; n >= 128; n -= 128, p += 128) {
     y0 = _mm256_xor_si256(Fold256(y0, k4), Load256(p));
     y1 = _mm256_xor_si256(Fold256(y1, k4), Load256(p + 32));
     y2 = _mm256_xor_si256(Fold256(y2, k4), Load256(p + 64));
     y3 = _mm256_xor_si256(Fold256(y3, k4), Load256(p + 96));
   }
-  const __m256i k1 = Constants256(256);
+  const __m256i k1 = Constants256<256>();
   __m256i y = _mm256_xor_si256(Fold256(y0, k1), y1);
   y = _mm256_xor_si256(Fold256(y, k1), y2);
   y = _mm256_xor_si256(Fold256(y, k1), y3);
   for (; n >= 32; n -= 32, p += 32) y = _mm256_xor_si256(Fold256(y, k1), Load256(p));
-  const __m128i x = _mm_xor_si128(Fold(_mm256_castsi256_si128(y), Constants128(128)), _mm256_extracti128_si256(y, 1));
+  const __m128i x = _mm_xor_si128(Fold(_mm256_castsi256_si128(y), Constants128<128>()), _mm256_extracti128_si256(y, 1));
   return FoldTail(x, p, n);
 }
 
@@ -151,8 +157,10 @@ QEL_TARGET_V4_WITH(",pclmul,vpclmulqdq") inline __m512i Fold512(__m512i x, __m51
                                    0x96);  // a ^ b ^ c
 }
 
-QEL_TARGET_V4_WITH(",pclmul,vpclmulqdq") inline __m512i Constants512(unsigned D) {
-  return _mm512_broadcast_i32x4(Constants128(D));
+template <unsigned D>
+QEL_TARGET_V4_WITH(",pclmul,vpclmulqdq")
+inline __m512i Constants512() {
+  return _mm512_broadcast_i32x4(Constants128<D>());
 }
 
 // Four 512-bit registers, 256 bytes a step.
@@ -163,14 +171,14 @@ QEL_TARGET_V4_WITH(",pclmul,vpclmulqdq") uint32_t Crc32Vpclmul512(uint32_t Crc, 
   __m512i z1 = _mm512_loadu_si512(p + 64), z2 = _mm512_loadu_si512(p + 128), z3 = _mm512_loadu_si512(p + 192);
   p += 256;
   n -= 256;
-  const __m512i k4 = Constants512(4 * 512);
+  const __m512i k4 = Constants512<4 * 512>();
   for (; n >= 256; n -= 256, p += 256) {
     z0 = Fold512(z0, k4, _mm512_loadu_si512(p));
     z1 = Fold512(z1, k4, _mm512_loadu_si512(p + 64));
     z2 = Fold512(z2, k4, _mm512_loadu_si512(p + 128));
     z3 = Fold512(z3, k4, _mm512_loadu_si512(p + 192));
   }
-  const __m512i k1 = Constants512(512);
+  const __m512i k1 = Constants512<512>();
   __m512i z = Fold512(z0, k1, z1);
   z = Fold512(z, k1, z2);
   z = Fold512(z, k1, z3);
@@ -178,8 +186,8 @@ QEL_TARGET_V4_WITH(",pclmul,vpclmulqdq") uint32_t Crc32Vpclmul512(uint32_t Crc, 
   // The four lanes into one: each folded forward over its distance to the last.
   const __m128i l0 = _mm512_extracti32x4_epi32(z, 0), l1 = _mm512_extracti32x4_epi32(z, 1),
                 l2 = _mm512_extracti32x4_epi32(z, 2), l3 = _mm512_extracti32x4_epi32(z, 3);
-  const __m128i x = _mm_ternarylogic_epi64(Fold(l0, Constants128(3 * 128)), Fold(l1, Constants128(2 * 128)),
-                                           _mm_xor_si128(Fold(l2, Constants128(128)), l3), 0x96);
+  const __m128i x = _mm_ternarylogic_epi64(Fold(l0, Constants128<3 * 128>()), Fold(l1, Constants128<2 * 128>()),
+                                           _mm_xor_si128(Fold(l2, Constants128<128>()), l3), 0x96);
   return FoldTail(x, p, n);
 }
 
