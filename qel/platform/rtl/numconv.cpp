@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "qel/platform/rtl/simd.h"
+
 namespace qel {
 
 namespace {
@@ -81,6 +83,69 @@ std::string FixedDigits(double Y, int Decimals) {
 }
 
 }  // namespace
+
+namespace {
+
+void RoundIntPortable(const double* s, int32_t* d, size_t n) {
+  for (size_t i = 0; i < n; ++i) d[i] = RoundInt(s[i]);
+}
+
+#if QEL_CPU_X86
+// NaN becomes 0 and the rest is clamped to the 32-bit range before the conversion: in the
+// default rounding mode exactly what RoundInt gives, the slow path's saturation included.
+constexpr double kLowest = -2147483648.0, kHighest = 2147483647.0;
+
+void RoundIntSse2(const double* s, int32_t* d, size_t n) {
+  const __m128d lo = _mm_set1_pd(kLowest), hi = _mm_set1_pd(kHighest);
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    __m128d a = _mm_loadu_pd(s + i), b = _mm_loadu_pd(s + i + 2);
+    a = _mm_min_pd(_mm_max_pd(_mm_and_pd(a, _mm_cmpord_pd(a, a)), lo), hi);
+    b = _mm_min_pd(_mm_max_pd(_mm_and_pd(b, _mm_cmpord_pd(b, b)), lo), hi);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_unpacklo_epi64(_mm_cvtpd_epi32(a), _mm_cvtpd_epi32(b)));
+  }
+  RoundIntPortable(s + i, d + i, n - i);
+}
+
+QEL_TARGET_V3 void RoundIntAvx2(const double* s, int32_t* d, size_t n) {
+  const __m256d lo = _mm256_set1_pd(kLowest), hi = _mm256_set1_pd(kHighest);
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m256d a = _mm256_loadu_pd(s + i), b = _mm256_loadu_pd(s + i + 4);
+    a = _mm256_min_pd(_mm256_max_pd(_mm256_and_pd(a, _mm256_cmp_pd(a, a, _CMP_ORD_Q)), lo), hi);
+    b = _mm256_min_pd(_mm256_max_pd(_mm256_and_pd(b, _mm256_cmp_pd(b, b, _CMP_ORD_Q)), lo), hi);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i),
+                        _mm256_set_m128i(_mm256_cvtpd_epi32(b), _mm256_cvtpd_epi32(a)));
+  }
+  RoundIntPortable(s + i, d + i, n - i);
+}
+
+QEL_TARGET_V4 void RoundIntAvx512(const double* s, int32_t* d, size_t n) {
+  const __m512d lo = _mm512_set1_pd(kLowest), hi = _mm512_set1_pd(kHighest);
+  for (size_t i = 0; i < n; i += 8) {
+    // The last group through masks, which touch nothing beyond the arrays.
+    const __mmask8 m = n - i >= 8 ? __mmask8(0xFF) : static_cast<__mmask8>((1u << (n - i)) - 1);
+    __m512d x = _mm512_maskz_loadu_pd(m, s + i);
+    x = _mm512_maskz_mov_pd(_mm512_cmp_pd_mask(x, x, _CMP_ORD_Q), x);
+    x = _mm512_min_pd(_mm512_max_pd(x, lo), hi);
+    _mm256_mask_storeu_epi32(d + i, m, _mm512_cvtpd_epi32(x));
+  }
+}
+#endif
+
+constexpr TCpuPath<void(const double*, int32_t*, size_t)> kRoundIntPaths[] = {
+#if QEL_CPU_X86
+    {kCpuV4, &RoundIntAvx512},
+    {kCpuV3, &RoundIntAvx2},
+    {kCpuBaseline, &RoundIntSse2},
+#else
+    {kCpuBaseline, &RoundIntPortable},
+#endif
+};
+
+}  // namespace
+
+void RoundIntArray(const double* Src, int32_t* Dest, size_t N) { SelectCpuPath(kRoundIntPaths)(Src, Dest, N); }
 
 int64_t RoundSlowPath(double X) { return SaturateToInt64(std::isnan(X) ? X : RoundHalfEven(X)); }
 int32_t RoundIntSlowPath(double X) { return Clamp32(RoundSlowPath(X)); }

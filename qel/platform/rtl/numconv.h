@@ -4,11 +4,16 @@
 
 #include <climits>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "qel/platform/qelrtl_export.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace qel {
 
@@ -20,9 +25,16 @@ QELRTL_EXPORT int64_t RoundSlowPath(double X);
 QELRTL_EXPORT int32_t RoundIntSlowPath(double X);
 
 // Inline fast paths for the common in-range case (hot in array conversions). Within the range
-// the conversion is exact; nearbyint rounds halves to even in the default rounding mode.
+// the conversion is exact; the processor's conversion (like nearbyint) rounds halves to even in
+// the default rounding mode, which the libraries assume throughout.
 inline int64_t Round(double X) {
-  if (X > -4503599627370496.0 && X < 4503599627370496.0) return static_cast<int64_t>(std::nearbyint(X));
+  if (X > -4503599627370496.0 && X < 4503599627370496.0) {
+#if defined(__SSE2__)
+    return _mm_cvtsd_si64(_mm_set_sd(X));
+#else
+    return static_cast<int64_t>(std::nearbyint(X));
+#endif
+  }
   return RoundSlowPath(X);
 }
 inline int64_t Trunc(double X) {
@@ -30,9 +42,17 @@ inline int64_t Trunc(double X) {
   return std::isnan(X) ? 0 : (X < 0 ? INT64_MIN : INT64_MAX);
 }
 inline int32_t RoundInt(double X) {
-  if (X > -2147483648.5 && X < 2147483647.5) return static_cast<int32_t>(std::nearbyint(X));
+  if (X > -2147483648.5 && X < 2147483647.5) {
+#if defined(__SSE2__)
+    return _mm_cvtsd_si32(_mm_set_sd(X));
+#else
+    return static_cast<int32_t>(std::nearbyint(X));
+#endif
+  }
   return RoundIntSlowPath(X);
 }
+// RoundInt of N values, on the widest vectors the processor offers (the array conversions).
+QELRTL_EXPORT void RoundIntArray(const double* Src, int32_t* Dest, size_t N);
 inline int32_t TruncInt(double X) {
   if (X > -2147483649.0 && X < 2147483648.0) return static_cast<int32_t>(X);
   return std::isnan(X) ? 0 : (X < 0 ? INT32_MIN : INT32_MAX);

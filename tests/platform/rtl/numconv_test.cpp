@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/cpu_levels.h"
+
 namespace qel {
 namespace {
 
@@ -41,6 +43,24 @@ TEST(NumConv, RoundAndTruncAreDefinedEverywhere) {
   EXPECT_EQ(RoundInt(-3e9), INT32_MIN);
   EXPECT_EQ(TruncInt(kNaN), 0);
   EXPECT_EQ(RoundInt(2147483646.5), 2147483646);
+}
+
+// Every path of the array form gives RoundInt's result, at every position of the last group.
+TEST(NumConv, RoundIntArrayAsRoundInt) {
+  std::vector<double> src;
+  for (int i = 0; i < 300; ++i) {
+    const double base[] = {kNaN, -kInf, kInf, 2147483647.5, -2147483648.5, 2147483647.49, -2147483648.51,
+                           0.5,  -0.5,  1.5,  -0.0,         1e10,          -1e10,         123456.5};
+    src.push_back(i % 3 == 0 ? base[i % std::size(base)] : (i - 150) * 1.25e7 + 0.5);
+  }
+  qeltest::ForEachCpuLevel([&](TCpuLevel) {
+    for (size_t n : {0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 300}) {
+      std::vector<int32_t> got(n + 1, 77);
+      RoundIntArray(src.data(), got.data(), n);
+      for (size_t i = 0; i < n; ++i) ASSERT_EQ(got[i], RoundInt(src[i])) << n << " " << i;
+      EXPECT_EQ(got[n], 77) << n;  // nothing written beyond
+    }
+  });
 }
 
 TEST(NumConv, WrappingArithmetic) {
