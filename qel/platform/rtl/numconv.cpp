@@ -203,32 +203,99 @@ std::string StrExp(double X, int Width) {
 
 std::string StrInt(int64_t V, int Width) { return PadLeft(std::to_string(V), Width); }
 
+namespace {
+
+bool IsDigitChar(char c) { return c >= '0' && c <= '9'; }
+
+// Accumulates decimal digits: the first 19 significant ones exactly, the rest only noted.
+struct TDigits {
+  uint64_t W = 0;
+  int Significant = 0;
+  bool Lost = false;
+  void Add(int d) {
+    if (W == 0 && d == 0) return;  // leading zeros
+    if (Significant == 19) {
+      Lost = true;
+      return;
+    }
+    W = W * 10 + static_cast<uint64_t>(d);
+    ++Significant;
+  }
+};
+
+// The full conversion of S[From .. End) (an optional sign, digits with a point, an exponent).
+double ConvertNumber(std::string_view S, size_t From, size_t End) {
+  bool neg = false;
+  if (S[From] == '+' || S[From] == '-') {
+    neg = S[From] == '-';
+    ++From;
+  }
+  // std::from_chars takes no leading '+'.
+  const char* b = S.data() + From;
+  const char* e = S.data() + End;
+  double v = 0.0;
+  auto [p, ec] = std::from_chars(b, e, v, std::chars_format::general);
+  if (ec == std::errc::result_out_of_range) {
+    // Out of range: decide by the decimal magnitude whether it overflowed or underflowed.
+    // The exponent is read within the text: S need not be NUL-terminated.
+    long exp10 = 0;
+    const char* q = std::find_if(b, e, [](char c) { return c == 'e' || c == 'E'; });
+    if (q != e) {
+      const char* d = q + 1;
+      const bool negExp = d != e && *d == '-';
+      if (d != e && (*d == '+' || *d == '-')) ++d;
+      for (; d != e; ++d) exp10 = std::min(exp10 * 10 + (*d - '0'), 1000000000000000L);
+      if (negExp) exp10 = -exp10;
+    }
+    const char* firstNz = std::find_if(b, q, [](char c) { return c >= '1' && c <= '9'; });
+    const char* dot = std::find(b, q, '.');
+    long lead = (firstNz < dot) ? static_cast<long>(dot - firstNz) : -static_cast<long>(firstNz - dot - 1);
+    v = (lead + exp10 > 0) ? HUGE_VAL : 0.0;
+  }
+  (void)p;
+  return neg ? -v : v;
+}
+
+}  // namespace
+
+// One pass over the text; numbers of at most 19 significant digits with a small exponent (the
+// usual ones) are converted on the way, the rest by the full conversion.
 void Val(std::string_view S, double& Value, int& Code) {
   const size_t n = S.size();
   size_t i = 0;
   while (i < n && S[i] == ' ') ++i;
   const size_t start = i;
-  if (i < n && (S[i] == '+' || S[i] == '-')) ++i;
+  bool neg = false;
+  if (i < n && (S[i] == '+' || S[i] == '-')) {
+    neg = S[i] == '-';
+    ++i;
+  }
+  TDigits digits;
   size_t nd = 0;
-  while (i < n && S[i] >= '0' && S[i] <= '9') ++i, ++nd;
+  int64_t fraction = 0;
+  for (; i < n && IsDigitChar(S[i]); ++i, ++nd) digits.Add(S[i] - '0');
   if (i < n && S[i] == '.') {
     ++i;
-    while (i < n && S[i] >= '0' && S[i] <= '9') ++i, ++nd;
+    for (; i < n && IsDigitChar(S[i]); ++i, ++nd, ++fraction) digits.Add(S[i] - '0');
   }
-  size_t endNum = i;  // end of the part that forms a number without exponent
-  size_t errAt = 0;   // 0-based position of the first unfit character, npos when none
+  size_t endNum = i;  // end of the part that forms a number
+  size_t errAt = 0;   // 0-based position of the first unfit character
   bool bad = nd == 0;
+  int64_t exp10 = 0;
   if (bad) {
     errAt = i;
   } else if (i < n && (S[i] == 'e' || S[i] == 'E')) {
     size_t j = i + 1;
-    if (j < n && (S[j] == '+' || S[j] == '-')) ++j;
+    bool negExp = false;
+    if (j < n && (S[j] == '+' || S[j] == '-')) negExp = S[j++] == '-';
     size_t ed = 0;
-    while (j < n && S[j] >= '0' && S[j] <= '9') ++j, ++ed;
+    for (; j < n && IsDigitChar(S[j]); ++j, ++ed) exp10 = std::min<int64_t>(exp10 * 10 + (S[j] - '0'), 100000);
     if (ed == 0) {
       bad = true;
       errAt = j;
+      exp10 = 0;
     } else {
+      if (negExp) exp10 = -exp10;
       endNum = j;
       i = j;
     }
@@ -239,36 +306,12 @@ void Val(std::string_view S, double& Value, int& Code) {
   }
   Value = 0.0;
   if (nd > 0) {
-    // std::from_chars takes no leading '+'.
-    size_t from = start;
-    bool neg = false;
-    if (S[from] == '+' || S[from] == '-') {
-      neg = S[from] == '-';
-      ++from;
+    double v;
+    if (!digits.Lost && ExactDecimalToDouble(digits.W, exp10 - fraction, v)) {
+      Value = neg ? -v : v;
+    } else {
+      Value = ConvertNumber(S, start, endNum);
     }
-    const char* b = S.data() + from;
-    const char* e = S.data() + endNum;
-    double v = 0.0;
-    auto [p, ec] = std::from_chars(b, e, v, std::chars_format::general);
-    if (ec == std::errc::result_out_of_range) {
-      // Out of range: decide by the decimal magnitude whether it overflowed or underflowed.
-      // The exponent is read within the text: S need not be NUL-terminated.
-      long exp10 = 0;
-      const char* q = std::find_if(b, e, [](char c) { return c == 'e' || c == 'E'; });
-      if (q != e) {
-        const char* d = q + 1;
-        const bool negExp = d != e && *d == '-';
-        if (d != e && (*d == '+' || *d == '-')) ++d;
-        for (; d != e; ++d) exp10 = std::min(exp10 * 10 + (*d - '0'), 1000000000000000L);
-        if (negExp) exp10 = -exp10;
-      }
-      const char* firstNz = std::find_if(b, q, [](char c) { return c >= '1' && c <= '9'; });
-      const char* dot = std::find(b, q, '.');
-      long lead = (firstNz < dot) ? static_cast<long>(dot - firstNz) : -static_cast<long>(firstNz - dot - 1);
-      v = (lead + exp10 > 0) ? HUGE_VAL : 0.0;
-    }
-    (void)p;
-    Value = neg ? -v : v;
   }
   Code = bad ? static_cast<int>(errAt) + 1 : 0;
 }

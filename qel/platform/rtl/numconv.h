@@ -104,6 +104,18 @@ QELRTL_EXPORT std::string StrExp(double X, int Width);
 // Integer conversion Str(V:Width).
 QELRTL_EXPORT std::string StrInt(int64_t V, int Width);
 
+// W * 10^E10 where a single correctly rounded operation gives it (W at most 2^53, |E10| at
+// most 22: both factors exact), so the result equals a full decimal conversion's; false
+// otherwise. The number scanners' fast path.
+inline bool ExactDecimalToDouble(uint64_t W, int64_t E10, double& Value) {
+  static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  if (W > (uint64_t{1} << 53) || E10 < -22 || E10 > 22) return false;
+  const auto w = static_cast<double>(W);
+  Value = E10 < 0 ? w / kPow10[-E10] : w * kPow10[E10];
+  return true;
+}
+
 // Text-to-float conversion of the run-time layer: leading blanks skipped, '.' as the point,
 // optional sign, digits, fraction, exponent. Code is 0 on success, else the 1-based position
 // of the first character that does not fit (Value then holds the number read before it).

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string_view>
 #include <vector>
 
 #include "tests/support/cpu_levels.h"
+#include "tests/support/number_reference.h"
 
 namespace qel {
 namespace {
@@ -146,6 +148,21 @@ TEST(NumConv, ValParsesAndReportsTheFirstUnfitCharacter) {
 }
 
 // The text need not end in a NUL: nothing past the view is read, also when out of range.
+// The one-pass conversion against the straightforward one: the same value to the bit and the
+// same code.
+TEST(NumConv, ValOnePassEqualsTheModel) {
+  uint64_t x = 0xD1B54A32D192ED03ull;
+  for (int k = 0; k < 200000; ++k) {
+    const std::string text = qeltest::RandomNumberText(x);
+    double a = 1.0, b = 2.0;
+    int ca = -1, cb = -2;
+    Val(text, a, ca);
+    qeltest::ReferenceVal(text, b, cb);
+    ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << text << " " << a << " " << b;
+    ASSERT_EQ(ca, cb) << text;
+  }
+}
+
 TEST(NumConv, ValStaysInsideItsText) {
   const std::vector<char> over{'1', 'e', '4', '0', '0'};
   const std::vector<char> under{'1', 'e', '-', '4', '0', '0'};
