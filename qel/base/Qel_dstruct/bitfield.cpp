@@ -70,6 +70,7 @@ QEL_TARGET_V3 int64_t PopCountAvx2(const uint8_t* p, size_t n) {
 }
 
 QEL_TARGET_V4_WITH(",avx512vpopcntdq") int64_t PopCountAvx512(const uint8_t* p, size_t n) {
+  if (n < 128) return PopCountPopcnt(p, n);  // short fields: no reduction across the register
   __m512i c0 = _mm512_setzero_si512(), c1 = _mm512_setzero_si512();
   for (; n >= 128; n -= 128, p += 128) {
     c0 = _mm512_add_epi64(c0, _mm512_popcnt_epi64(_mm512_loadu_si512(p)));
