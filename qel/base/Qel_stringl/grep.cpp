@@ -391,6 +391,7 @@ int TGrep::CompileRegExp(const std::string& Pattern) {
 bool TGrep::Stands(const TGrepToken& t, int p) const {
   const int n = t.NumChars;
   if (p < 1 || n > FLen - p + 1) return false;
+  if (n == 1) return FText[static_cast<size_t>(p - 1)] == t.Params[1];
   return FText.compare(static_cast<size_t>(p - 1), static_cast<size_t>(n),
                        std::string_view(t.Params.data() + 1, static_cast<size_t>(n))) == 0;
 }

@@ -90,13 +90,14 @@ class QELFUNDIX_EXPORT TGrep : public TComponent {
   void PrintRegExp(const std::string& FName) const;
 
  private:
-  bool MatchToken(int p, int k);
-  bool ItemAt(const TGrepToken& t, int p) const;
-  bool Stands(const TGrepToken& t, int p) const;
-  size_t FailedBit(int k, int p) const;
-  bool Failed(int k, int p) const;
-  void MarkFailed(int k, int p);
-  void MarkChainFailed(int k, int From, int To, int Step);
+  // The search's inner steps: hidden, so that the library calls and inlines them directly.
+  QELFUNDIX_NO_EXPORT bool MatchToken(int p, int k);
+  QELFUNDIX_NO_EXPORT bool ItemAt(const TGrepToken& t, int p) const;
+  QELFUNDIX_NO_EXPORT bool Stands(const TGrepToken& t, int p) const;
+  QELFUNDIX_NO_EXPORT size_t FailedBit(int k, int p) const;
+  QELFUNDIX_NO_EXPORT bool Failed(int k, int p) const;
+  QELFUNDIX_NO_EXPORT void MarkFailed(int k, int p);
+  QELFUNDIX_NO_EXPORT void MarkChainFailed(int k, int From, int To, int Step);
 
   int32_t FLengRegExp = 0;
   bool FStopOnError = true;
