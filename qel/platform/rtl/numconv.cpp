@@ -163,7 +163,8 @@ std::string StrFixed(double X, int Width, int Decimals) {
 
 std::string StrExp(double X, int Width) {
   if (!std::isfinite(X)) return NonFinite(X, Width);
-  const int digits = std::clamp(Width - 9, 1, 16);
+  // Width - 9 without overflow for widths near the smallest integer.
+  const int digits = Width < 10 ? 1 : std::min(Width - 9, 16);
   const double y = std::fabs(X);
   std::string m;  // mantissa "d.ddd" then 'e' and exponent
   std::string t = FormatBuf("%.*e", digits + 1, y);

@@ -125,6 +125,11 @@ TEST(NumConv, ExponentText) {
   };
   for (const auto& c : cases) EXPECT_EQ(StrExp(c.x, c.w), c.text) << c.x;
   EXPECT_EQ(StrFixed(1500.0, 14, -1), " 1.50000E+0003");
+  // Widths down to the smallest integer: one mantissa digit, no overflow on the way.
+  for (int w : {INT32_MIN, INT32_MIN + 8, -1, 9}) {
+    EXPECT_EQ(StrExp(-2.5, w), "-2.5E+0000") << w;
+    EXPECT_EQ(StrFixed(2.5, w, -1), " 2.5E+0000") << w;
+  }
 }
 
 TEST(NumConv, ValParsesAndReportsTheFirstUnfitCharacter) {
