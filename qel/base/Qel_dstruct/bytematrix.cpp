@@ -15,11 +15,6 @@ TByteMatrix::TByteMatrix(TComponent* AOwner) : TComponent(AOwner) {
 void TByteMatrix::SetNrOfColumns(int n) { Resize(std::max(n, 1), FNRows); }
 void TByteMatrix::SetNrOfRows(int n) { Resize(FNCols, std::max(n, 1)); }
 
-void TByteMatrix::SetDefaultValue(uint8_t v) {
-  FDefault = v;
-  Changed();
-}
-
 bool TByteMatrix::Resize(int NrColumns, int NrRows) {
   if (NrColumns < 1 || NrRows < 1 || (NrColumns == FNCols && NrRows == FNRows)) return false;
   std::vector<uint8_t> cells;
