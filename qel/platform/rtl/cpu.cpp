@@ -18,7 +18,7 @@ constinit std::atomic<TCpuFeatures> gDetected{cpu_detail::kUnknown};
 #if QEL_CPU_X86
 TCpuFeatures Detect() {
   unsigned a = 0, b = 0, c = 0, d = 0;
-  const unsigned maxLeaf = __get_cpuid_max(0, nullptr);
+  const auto maxLeaf = static_cast<unsigned>(__get_cpuid_max(0, nullptr));
   if (maxLeaf < 1) return 0;
   __cpuid(1, a, b, c, d);
   const unsigned c1 = c;
@@ -72,7 +72,7 @@ TCpuFeatures Detect() {
       if (bit(c, 14)) f |= cfAVX512VPOPCNTDQ;
     }
   }
-  if (__get_cpuid_max(0x80000000u, nullptr) >= 0x80000001u) {
+  if (static_cast<unsigned>(__get_cpuid_max(0x80000000u, nullptr)) >= 0x80000001u) {
     __cpuid(0x80000001u, a, b, c, d);
     if (bit(c, 5)) f |= cfLZCNT;
   }
