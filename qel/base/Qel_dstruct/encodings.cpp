@@ -380,15 +380,18 @@ int DecodeBase64(TStream& InStream, TStream& OutStream) {
         singleBlocks = len / kBlock - 1;
       }
     }
-    // One block, gathered across buffer refills.
-    uint8_t blk[kBlock];
-    const uint8_t* bsrc = blk;
-    size_t len = 0;
-    if (in.Peek(p, n) && n >= kBlock && FindLineEnd(p, kBlock) == p + kBlock) {
-      bsrc = p;  // decoded where it lies
-      len = kBlock;
-      in.Consume(kBlock);
+    // One block. Where it lies whole in the read buffer it is decoded there; a line end in it
+    // fails the decoding (CR and LF are no digits), and then it is gathered like any other.
+    if (in.Peek(p, n) && n >= kBlock) {
+      const int nb = DecodeBase64Block(p, kBlock, reinterpret_cast<uint8_t*>(out.Space(kBlock / 4 * 3)));
+      if (nb >= 0) {
+        out.Commit(static_cast<size_t>(nb));
+        in.Consume(kBlock);
+        continue;
+      }
     }
+    uint8_t blk[kBlock];
+    size_t len = 0;
     // Runs between line ends are copied whole; the block ends behind its 88th character.
     while (len < kBlock && in.Peek(p, n)) {
       size_t i = 0;
@@ -405,7 +408,7 @@ int DecodeBase64(TStream& InStream, TStream& OutStream) {
       in.Consume(i);
     }
     if (len == 0) break;
-    const int nb = DecodeBase64Block(bsrc, len, reinterpret_cast<uint8_t*>(out.Space(kBlock / 4 * 3)));
+    const int nb = DecodeBase64Block(blk, len, reinterpret_cast<uint8_t*>(out.Space(kBlock / 4 * 3)));
     if (nb < 0) {
       result = -1;
       break;
