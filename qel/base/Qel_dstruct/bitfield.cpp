@@ -30,6 +30,18 @@ int64_t PopCountPortable(const uint8_t* p, size_t n) {
 // Four counters, so that the instruction's latency overlaps.
 QEL_TARGET_V2 int64_t PopCountPopcnt(const uint8_t* p, size_t n) {
   uint64_t c0 = 0, c1 = 0, c2 = 0, c3 = 0;
+  // The last bytes of a run of at least 8: the 8-byte word that ends with them, the bytes
+  // before them shifted out.
+  if (n >= 8 && n % 8 != 0) {
+    uint64_t w;
+    std::memcpy(&w, p + n - 8, 8);
+    if constexpr (std::endian::native == std::endian::little)
+      w >>= 8 * (8 - n % 8);
+    else
+      w <<= 8 * (8 - n % 8);
+    c3 = static_cast<uint64_t>(_mm_popcnt_u64(w));
+    n -= n % 8;
+  }
   for (; n >= 32; n -= 32, p += 32) {
     uint64_t w[4];
     std::memcpy(w, p, 32);
