@@ -42,14 +42,17 @@ inline int64_t Trunc(double X) {
   return std::isnan(X) ? 0 : (X < 0 ? INT64_MIN : INT64_MAX);
 }
 inline int32_t RoundInt(double X) {
-  if (X > -2147483648.5 && X < 2147483647.5) {
 #if defined(__SSE2__)
-    return _mm_cvtsd_si32(_mm_set_sd(X));
+  // Without a branch: NaN to 0, then clamped to the 32-bit range, whose ends convert exactly,
+  // so values beyond saturate as the slow path has them.
+  const __m128d x = _mm_set_sd(X);
+  const __m128d y =
+      _mm_min_sd(_mm_max_sd(_mm_and_pd(x, _mm_cmpord_sd(x, x)), _mm_set_sd(-2147483648.0)), _mm_set_sd(2147483647.0));
+  return _mm_cvtsd_si32(y);
 #else
-    return static_cast<int32_t>(std::nearbyint(X));
-#endif
-  }
+  if (X > -2147483648.5 && X < 2147483647.5) return static_cast<int32_t>(std::nearbyint(X));
   return RoundIntSlowPath(X);
+#endif
 }
 // RoundInt of N values, on the widest vectors the processor offers (the array conversions).
 QELRTL_EXPORT void RoundIntArray(const double* Src, int32_t* Dest, size_t N);

@@ -45,6 +45,10 @@ TEST(NumConv, RoundAndTruncAreDefinedEverywhere) {
   EXPECT_EQ(RoundInt(-3e9), INT32_MIN);
   EXPECT_EQ(TruncInt(kNaN), 0);
   EXPECT_EQ(RoundInt(2147483646.5), 2147483646);
+  // The ends of the range and beyond: what the slow path's half-even rounding and
+  // saturation give.
+  for (double x : {2147483647.5, 2147483647.49, 2147483648.0, -2147483648.5, -2147483648.51, kInf, -kInf, kNaN, -0.5})
+    EXPECT_EQ(RoundInt(x), RoundIntSlowPath(x)) << x;
 }
 
 // Every path of the array form gives RoundInt's result, at every position of the last group.
