@@ -1,8 +1,10 @@
 // Array clones, block copies and fills against memcpy, std::fill and plain loops, from 10^3
 // to 10^7 elements. Destinations already have their size, so no allocation is timed except in
-// the transpositions. Two-dimensional arrays have columns of 1000 rows (the transpositions work
+// the transpositions; the real-to-integer conversions take a fresh source every iteration.
+// Two-dimensional arrays have columns of 1000 rows (the transpositions work
 // on squares).
 #include <benchmark/benchmark.h>
+#include <emmintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -59,22 +61,66 @@ void BM_Memcpy_1D(benchmark::State& state) {
   SetBytes(state, state.range(0), sizeof(double));
 }
 
+// Real-to-integer conversions read a fresh source each iteration: four arrays of random
+// values (some beyond the 32-bit range) taken in turn.
+std::vector<TDoubleArray> RealPool(int64_t n) {
+  std::vector<TDoubleArray> pool(4, TDoubleArray(static_cast<size_t>(n)));
+  uint64_t x = 88172645463325252ull;
+  for (auto& a : pool)
+    for (double& v : a) {
+      x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+      v = (static_cast<double>(x >> 11) * 0x1p-53 - 0.5) * ((x & 255) == 0 ? 1e10 : 2e6);
+    }
+  return pool;
+}
+
 void BM_CloneArray_DoubleToInt(benchmark::State& state) {
-  const TDoubleArray src = Series(state.range(0));
-  TIntArray dst(src.size());
+  const auto pool = RealPool(state.range(0));
+  TIntArray dst(pool[0].size());
+  size_t k = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(CloneArray(src, dst));
+    benchmark::DoNotOptimize(CloneArray(pool[k++ % pool.size()], dst));
     benchmark::ClobberMemory();
   }
   SetBytes(state, state.range(0), sizeof(double));
 }
 
-// The same conversion through the library's rounding helper in a plain loop.
-void BM_Loop_DoubleToInt(benchmark::State& state) {
-  const TDoubleArray src = Series(state.range(0));
-  TIntArray dst(src.size());
+void BM_CloneAndReverseArray_DoubleToInt(benchmark::State& state) {
+  const auto pool = RealPool(state.range(0));
+  TIntArray dst(pool[0].size());
+  size_t k = 0;
   for (auto _ : state) {
+    benchmark::DoNotOptimize(CloneAndReverseArray(pool[k++ % pool.size()], dst));
+    benchmark::ClobberMemory();
+  }
+  SetBytes(state, state.range(0), sizeof(double));
+}
+
+// The library's scalar rounding helper in a plain loop.
+void BM_RoundInt_Loop(benchmark::State& state) {
+  const auto pool = RealPool(state.range(0));
+  TIntArray dst(pool[0].size());
+  size_t k = 0;
+  for (auto _ : state) {
+    const TDoubleArray& src = pool[k++ % pool.size()];
     for (size_t i = 0; i < src.size(); ++i) dst[i] = RoundInt(src[i]);
+    benchmark::ClobberMemory();
+  }
+  SetBytes(state, state.range(0), sizeof(double));
+}
+
+// Peer: NaN to 0, clamped to the 32-bit range, then the processor's conversion (cvtsd2si).
+void BM_ClampedCvtsd2si_Loop(benchmark::State& state) {
+  const auto pool = RealPool(state.range(0));
+  TIntArray dst(pool[0].size());
+  size_t k = 0;
+  for (auto _ : state) {
+    const TDoubleArray& src = pool[k++ % pool.size()];
+    for (size_t i = 0; i < src.size(); ++i) {
+      double x = src[i];
+      x = x == x ? std::min(std::max(x, -2147483648.0), 2147483647.0) : 0.0;
+      dst[i] = _mm_cvtsd_si32(_mm_set_sd(x));
+    }
     benchmark::ClobberMemory();
   }
   SetBytes(state, state.range(0), sizeof(double));
@@ -114,17 +160,6 @@ void BM_Loop_Serial_1D(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   SetBytes(state, state.range(0), sizeof(int));
-}
-
-// Peer: the processor's rounding (half to even in the default mode) without the clamping.
-void BM_Lrint_DoubleToInt(benchmark::State& state) {
-  const TDoubleArray src = Series(state.range(0));
-  TIntArray dst(src.size());
-  for (auto _ : state) {
-    for (size_t i = 0; i < src.size(); ++i) dst[i] = static_cast<int>(std::lrint(src[i]));
-    benchmark::ClobberMemory();
-  }
-  SetBytes(state, state.range(0), sizeof(double));
 }
 
 // --- two dimensions --------------------------------------------------------------------------
@@ -222,9 +257,10 @@ void BM_Loop_Transpose(benchmark::State& state) {
 
 BENCHMARK(BM_CloneArray_1D)->QEL_SIZES;
 BENCHMARK(BM_Memcpy_1D)->QEL_SIZES;
-BENCHMARK(BM_CloneArray_DoubleToInt)->QEL_SIZES;
-BENCHMARK(BM_Loop_DoubleToInt)->QEL_SIZES;
-BENCHMARK(BM_Lrint_DoubleToInt)->QEL_SIZES;
+BENCHMARK(BM_CloneArray_DoubleToInt)->RangeMultiplier(10)->Range(1000, 1000000);
+BENCHMARK(BM_CloneAndReverseArray_DoubleToInt)->RangeMultiplier(10)->Range(1000, 1000000);
+BENCHMARK(BM_RoundInt_Loop)->RangeMultiplier(10)->Range(1000, 1000000);
+BENCHMARK(BM_ClampedCvtsd2si_Loop)->RangeMultiplier(10)->Range(1000, 1000000);
 BENCHMARK(BM_FillArray_1D)->QEL_SIZES;
 BENCHMARK(BM_StdFill_1D)->QEL_SIZES;
 BENCHMARK(BM_FillArraySerial_1D)->QEL_SIZES;

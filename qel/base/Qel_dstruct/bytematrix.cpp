@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "qel/base/Qel_dstruct/internal/sha1.h"
+#include "qel/base/Qel_dstruct/internal/checksums.h"
 
 namespace qel {
 
@@ -14,11 +14,6 @@ TByteMatrix::TByteMatrix(TComponent* AOwner) : TComponent(AOwner) {
 
 void TByteMatrix::SetNrOfColumns(int n) { Resize(std::max(n, 1), FNRows); }
 void TByteMatrix::SetNrOfRows(int n) { Resize(FNCols, std::max(n, 1)); }
-
-void TByteMatrix::SetDefaultValue(uint8_t v) {
-  FDefault = v;
-  Changed();
-}
 
 bool TByteMatrix::Resize(int NrColumns, int NrRows) {
   if (NrColumns < 1 || NrRows < 1 || (NrColumns == FNCols && NrRows == FNRows)) return false;

@@ -20,8 +20,9 @@ class QELFUNDIX_EXPORT TByteMatrix : public TComponent {
   // Values below 1 become 1.
   void SetNrOfColumns(int n);
   void SetNrOfRows(int n);
+  // A plain property: what reads outside the matrix give. Changing it fires nothing.
   uint8_t DefaultValue() const { return FDefault; }
-  void SetDefaultValue(uint8_t v);
+  void SetDefaultValue(uint8_t v) { FDefault = v; }
 
   // False when either count is below 1 or nothing would change; cells inside the old size keep
   // their values, new cells are 0. Fires OnChange.

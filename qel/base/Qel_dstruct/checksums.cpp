@@ -7,59 +7,16 @@
 #include <memory>
 #include <vector>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <cpuid.h>
-#include <immintrin.h>
-#endif
-
-#include "qel/base/Qel_dstruct/internal/sha1.h"
+#include "qel/base/Qel_dstruct/internal/checksums.h"
 #include "qel/base/Qel_qelbase/scanners.h"
+#include "qel/platform/rtl/simd.h"
 
 namespace qel {
 
 namespace dstruct_internal {
-namespace {
-
-// ---------------------------------------------------------------------------------------------
-// CRC-32, slicing by 16: the same result as the byte loop, about eight times faster.
-
-using TSliceTables = std::array<std::array<uint32_t, 256>, 16>;
-
-constexpr TSliceTables MakeSliceTables() {
-  TSliceTables t{};
-  t[0] = CRC32Table;
-  for (size_t k = 1; k < t.size(); ++k)
-    for (size_t i = 0; i < 256; ++i) t[k][i] = (t[k - 1][i] >> 8) ^ CRC32Table[t[k - 1][i] & 0xFF];
-  return t;
-}
-
-constexpr TSliceTables kSlice = MakeSliceTables();
-
-inline uint32_t Load32LE(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
-  return v;
-}
-
-// Register in, register out: neither start value nor inversion.
-uint32_t Crc32Update(uint32_t Crc, const uint8_t* p, size_t n) {
-  const auto& t = kSlice;
-  for (; n >= 16; n -= 16, p += 16) {
-    const uint32_t a = Load32LE(p) ^ Crc, b = Load32LE(p + 4), c = Load32LE(p + 8), d = Load32LE(p + 12);
-    Crc = t[15][a & 0xFF] ^ t[14][(a >> 8) & 0xFF] ^ t[13][(a >> 16) & 0xFF] ^ t[12][a >> 24] ^  //
-          t[11][b & 0xFF] ^ t[10][(b >> 8) & 0xFF] ^ t[9][(b >> 16) & 0xFF] ^ t[8][b >> 24] ^    //
-          t[7][c & 0xFF] ^ t[6][(c >> 8) & 0xFF] ^ t[5][(c >> 16) & 0xFF] ^ t[4][c >> 24] ^      //
-          t[3][d & 0xFF] ^ t[2][(d >> 8) & 0xFF] ^ t[1][(d >> 16) & 0xFF] ^ t[0][d >> 24];
-  }
-  for (; n > 0; --n, ++p) Crc = CalcNextCRC32(*p, Crc);
-  return Crc;
-}
 
 // ---------------------------------------------------------------------------------------------
 // SHA-1 block functions
-
-}  // namespace
 
 void Sha1CompressPortable(uint32_t* H, const uint8_t* p, size_t Blocks) {
   uint32_t w[16];
@@ -97,19 +54,20 @@ void Sha1CompressPortable(uint32_t* H, const uint8_t* p, size_t Blocks) {
   }
 }
 
-#if defined(__x86_64__) || defined(__i386__)
+#if QEL_CPU_X86
 namespace {
 
 // The processor's SHA extensions: four rounds per instruction, about four times faster.
 // A, B, C, D lie in one register (A in the highest lane); E rides in the highest lane of the
 // message word it is added to.
 template <int F>
-__attribute__((target("sha,sse4.1,ssse3"))) inline void Sha1Rounds(__m128i& Abcd, __m128i& Prev, __m128i Ew) {
+QEL_TARGET_V2_WITH(",sha")
+inline void Sha1Rounds(__m128i& Abcd, __m128i& Prev, __m128i Ew) {
   Prev = Abcd;
   Abcd = _mm_sha1rnds4_epu32(Abcd, Ew, F);
 }
 
-__attribute__((target("sha,sse4.1,ssse3"))) void Sha1CompressShaNi(uint32_t* H, const uint8_t* p, size_t Blocks) {
+QEL_TARGET_V2_WITH(",sha") void Sha1CompressShaNi(uint32_t* H, const uint8_t* p, size_t Blocks) {
   const __m128i swap = _mm_set_epi64x(0x0001020304050607LL, 0x08090A0B0C0D0E0FLL);
   __m128i abcd = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(H)), 0x1B);
   __m128i e = _mm_set_epi32(static_cast<int>(H[4]), 0, 0, 0);
@@ -144,21 +102,18 @@ __attribute__((target("sha,sse4.1,ssse3"))) void Sha1CompressShaNi(uint32_t* H, 
 
 }  // namespace
 
-TSha1Compress Sha1CompressHardware() {
-  // Decided on first use: the library's start-up may run before its static initialisers.
-  static const TSha1Compress f = [] {
-    // CPUID leaf 1: SSSE3 (ECX bit 9), SSE4.1 (ECX bit 19); leaf 7: SHA (EBX bit 29).
-    unsigned a, b, c, d;
-    if (__get_cpuid_max(0, nullptr) < 7 || !__get_cpuid(1, &a, &b, &c, &d)) return TSha1Compress{nullptr};
-    const bool sse = (c >> 9 & 1) && (c >> 19 & 1);
-    __cpuid_count(7, 0, a, b, c, d);
-    return sse && (b >> 29 & 1) ? &Sha1CompressShaNi : TSha1Compress{nullptr};
-  }();
-  return f;
-}
-#else
-TSha1Compress Sha1CompressHardware() { return nullptr; }
 #endif
+
+namespace {
+constexpr TCpuPath<void(uint32_t*, const uint8_t*, size_t)> kSha1Paths[] = {
+#if QEL_CPU_X86
+    {kCpuV2 | cfSHA, &Sha1CompressShaNi},
+#endif
+    {kCpuBaseline, &Sha1CompressPortable},
+};
+}  // namespace
+
+void Sha1Compress(uint32_t* H, const uint8_t* p, size_t Blocks) { SelectCpuPath(kSha1Paths)(H, p, Blocks); }
 
 namespace {
 
@@ -206,10 +161,7 @@ class TSha1 {
   }
 
  private:
-  void Compress(const uint8_t* p, size_t Blocks) {
-    static const TSha1Compress f = Sha1CompressHardware() ? Sha1CompressHardware() : &Sha1CompressPortable;
-    f(FH, p, Blocks);
-  }
+  void Compress(const uint8_t* p, size_t Blocks) { Sha1Compress(FH, p, Blocks); }
 
   // The context may hold key material of the caller: clear it in a way the compiler keeps.
   void Wipe() {

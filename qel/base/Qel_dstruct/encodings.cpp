@@ -8,9 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "qel/base/Qel_dstruct/internal/base64.h"
 #include "qel/platform/rtl/exceptions.h"
+#include "qel/platform/rtl/simd.h"
 
 namespace qel {
+
+using namespace dstruct_internal;
 
 namespace {
 
@@ -50,10 +54,13 @@ class TByteReader {
   }
 
  private:
+  // Once the stream has come to its end it is not asked again.
   bool Fill() {
+    if (FAtEnd) return false;
     const int64_t n = FStream.Read(FBuf, static_cast<int64_t>(kSize));
     FPos = 0;
     FEnd = n > 0 ? static_cast<size_t>(n) : 0;
+    FAtEnd = FEnd == 0;
     return FEnd > 0;
   }
 
@@ -62,6 +69,7 @@ class TByteReader {
   uint8_t FBuf[kSize];  // no need to clear it
   size_t FPos = 0;
   size_t FEnd = 0;
+  bool FAtEnd = false;
 };
 
 // Collects output and writes it in large pieces.
@@ -105,7 +113,6 @@ bool IsLineEnd(uint8_t C) { return C == 13 || C == 10; }
 // ---------------------------------------------------------------------------------------------
 // Base64 tables
 
-constexpr char kB64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 constexpr int8_t kB64Pad = -2;
 constexpr int8_t kB64Bad = -1;
 
@@ -118,45 +125,18 @@ constexpr std::array<int8_t, 256> MakeB64Decode() {
 }
 constexpr std::array<int8_t, 256> kB64Decode = MakeB64Decode();
 
-// The same as 32-bit values, with a high bit for anything that is not a digit ("=" included).
-constexpr uint32_t kB64NotDigit = 0x80000000u;
-constexpr std::array<uint32_t, 256> MakeB64Value() {
-  std::array<uint32_t, 256> t{};
-  for (size_t i = 0; i < 256; ++i) t[i] = kB64Decode[i] >= 0 ? static_cast<uint32_t>(kB64Decode[i]) : kB64NotDigit;
-  return t;
-}
-constexpr std::array<uint32_t, 256> kB64Value = MakeB64Value();
-
-// Pairs of characters for every 12-bit value: halves the lookups of the encoder.
-constexpr std::array<std::array<char, 2>, 4096> MakeB64Pairs() {
-  std::array<std::array<char, 2>, 4096> t{};
-  for (int i = 0; i < 4096; ++i) t[static_cast<size_t>(i)] = {kB64Alphabet[i >> 6], kB64Alphabet[i & 63]};
-  return t;
-}
-constexpr auto kB64Pairs = MakeB64Pairs();
-
-// Encodes N bytes (a line's worth or less) with padding; returns the characters written.
-size_t EncodeBase64Line(const uint8_t* p, size_t n, char* out) {
-  char* o = out;
-  size_t i = 0;
-  for (; i + 3 <= n; i += 3) {
-    const uint32_t v = (uint32_t(p[i]) << 16) | (uint32_t(p[i + 1]) << 8) | p[i + 2];
-    const auto& hi = kB64Pairs[v >> 12];
-    const auto& lo = kB64Pairs[v & 0xFFF];
-    o[0] = hi[0];
-    o[1] = hi[1];
-    o[2] = lo[0];
-    o[3] = lo[1];
-    o += 4;
-  }
-  if (n - i == 1) {
-    const uint32_t v = uint32_t(p[i]) << 16;
+// Encodes N bytes with padding; returns the characters written.
+size_t EncodeBase64Text(const uint8_t* p, size_t n, char* out) {
+  const size_t whole = n / 3 * 3;
+  char* o = out + Base64EncodeGroups(p, whole, out);
+  if (n - whole == 1) {
+    const uint32_t v = uint32_t(p[whole]) << 16;
     *o++ = kB64Alphabet[v >> 18];
     *o++ = kB64Alphabet[(v >> 12) & 63];
     *o++ = '=';
     *o++ = '=';
-  } else if (n - i == 2) {
-    const uint32_t v = (uint32_t(p[i]) << 16) | (uint32_t(p[i + 1]) << 8);
+  } else if (n - whole == 2) {
+    const uint32_t v = (uint32_t(p[whole]) << 16) | (uint32_t(p[whole + 1]) << 8);
     *o++ = kB64Alphabet[v >> 18];
     *o++ = kB64Alphabet[(v >> 12) & 63];
     *o++ = kB64Alphabet[(v >> 6) & 63];
@@ -259,24 +239,31 @@ int DecodeASCII85(TStream& InStream, TStream& OutStream) {
 
 void EncodeBase64(TStream& InStream, TStream& OutStream, bool LineBreaks) {
   constexpr size_t kLine = 45;  // bytes per line of 60 characters
-  constexpr size_t kLinesPerChunk = 256;
+  constexpr size_t kLinesPerChunk = 64;
   constexpr size_t kChunk = kLine * kLinesPerChunk;
   uint8_t chunk[kChunk];
+  char plain[kChunk / 3 * 4];
   char text[62 * kLinesPerChunk];
   for (;;) {
     // A short read ends the text only at the end of the stream.
     size_t n = 0;
     for (int64_t r; n < kChunk && (r = InStream.Read(chunk + n, static_cast<int64_t>(kChunk - n))) > 0;)
       n += static_cast<size_t>(r);
-    size_t t = 0;
-    for (size_t i = 0; i < n; i += kLine) {
-      t += EncodeBase64Line(chunk + i, std::min(kLine, n - i), text + t);
-      if (LineBreaks) {
+    if (!LineBreaks) {
+      OutStream.WriteBuffer(plain, static_cast<int64_t>(EncodeBase64Text(chunk, n, plain)));
+    } else {
+      // The whole chunk at once, then cut into lines: every line but the last holds 45 bytes.
+      const size_t len = EncodeBase64Text(chunk, n, plain);
+      size_t t = 0;
+      for (size_t i = 0; i < len; i += 60) {
+        const size_t k = std::min<size_t>(60, len - i);
+        std::memcpy(text + t, plain + i, k);
+        t += k;
         text[t++] = '\r';
         text[t++] = '\n';
       }
+      OutStream.WriteBuffer(text, static_cast<int64_t>(t));
     }
-    OutStream.WriteBuffer(text, static_cast<int64_t>(t));
     if (n < kChunk) break;
   }
 }
@@ -286,25 +273,10 @@ namespace {
 // Decodes one block of Len (<= 88) characters into Out, which has room for one byte more than
 // the block can give; returns the number of bytes, or -1 when the
 // block holds a character outside the alphabet, a misplaced "=" or a lone last character.
-int DecodeBase64Block(const uint8_t* Blk, size_t Len, char* Out) {
-  // Full groups without padding, the bulk of any text, go without branches.
-  if (Len % 4 == 0) {
-    uint32_t bad = 0;
-    char* o = Out;
-    for (size_t g = 0; g < Len; g += 4) {
-      const uint32_t a = kB64Value[Blk[g]], b = kB64Value[Blk[g + 1]], c = kB64Value[Blk[g + 2]],
-                     d = kB64Value[Blk[g + 3]];
-      bad |= a | b | c | d;
-      const uint32_t w = (a << 18) | (b << 12) | (c << 6) | d;
-      // One 4-byte store; its fourth byte is overwritten by the next group (Out has room).
-      const uint32_t be = std::endian::native == std::endian::little ? __builtin_bswap32(w << 8) : w << 8;
-      std::memcpy(o, &be, 4);
-      o += 3;
-    }
-    if ((bad & kB64NotDigit) == 0) return static_cast<int>(o - Out);
-  }
-  int nb = 0;
-  for (size_t g = 0; g < Len; g += 4) {
+// Decodes the groups of Blk[From .. Len) by the rules, appending to Out[Nb ..); the new count
+// of bytes, or -1.
+int DecodeGroupsByRules(const uint8_t* Blk, size_t From, size_t Len, uint8_t* Out, int Nb) {
+  for (size_t g = From; g < Len; g += 4) {
     const size_t m = std::min<size_t>(4, Len - g);
     int8_t v[4] = {0, 0, kB64Pad, kB64Pad};  // a short last group reads as padded
     for (size_t i = 0; i < m; ++i) v[i] = kB64Decode[Blk[g + i]];
@@ -312,46 +284,131 @@ int DecodeBase64Block(const uint8_t* Blk, size_t Len, char* Out) {
     if (m == 1 || v[0] < 0 || v[1] < 0 || v[2] == kB64Bad || v[3] == kB64Bad) return -1;
     const uint32_t w =
         (uint32_t(v[0]) << 18) | (uint32_t(v[1]) << 12) | (uint32_t(v[2] & 63) << 6) | uint32_t(v[3] & 63);
-    Out[nb++] = static_cast<char>(w >> 16);
+    Out[Nb++] = static_cast<uint8_t>(w >> 16);
     if (v[2] == kB64Pad) continue;
-    Out[nb++] = static_cast<char>(w >> 8);
+    Out[Nb++] = static_cast<uint8_t>(w >> 8);
     if (v[3] == kB64Pad) continue;
-    Out[nb++] = static_cast<char>(w);
+    Out[Nb++] = static_cast<uint8_t>(w);
   }
-  return nb;
+  return Nb;
+}
+
+// Decodes one block of Len (<= 88) characters into Out; returns the number of bytes, or -1
+// when the block holds a character outside the alphabet, a misplaced "=" or a lone last
+// character (nothing of the block counts then).
+int DecodeBase64Block(const uint8_t* Blk, size_t Len, uint8_t* Out) {
+  // The groups before the last (which may be padded or short) hold digits only, as a rule.
+  const size_t head = Len == 0 ? 0 : (Len - 1) / 4 * 4;
+  if (Base64DecodeGroups(Blk, head, Out))
+    return DecodeGroupsByRules(Blk, head, Len, Out, static_cast<int>(head / 4 * 3));
+  return DecodeGroupsByRules(Blk, 0, Len, Out, 0);
+}
+
+// The first CR or LF among P[0 .. N), or P + N.
+const uint8_t* FindLineEnd(const uint8_t* P, size_t N) {
+  if (N > 256) {  // the C library's search is faster on long runs
+    const auto* cr = static_cast<const uint8_t*>(std::memchr(P, '\r', N));
+    const auto* lf = static_cast<const uint8_t*>(std::memchr(P, '\n', cr != nullptr ? static_cast<size_t>(cr - P) : N));
+    return lf != nullptr ? lf : cr != nullptr ? cr : P + N;
+  }
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+  for (; i + 16 <= N; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P + i));
+    const int m = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+    if (m != 0) return P + i + std::countr_zero(static_cast<unsigned>(m));
+  }
+#endif
+  for (; i < N; ++i)
+    if (IsLineEnd(P[i])) return P + i;
+  return P + N;
 }
 
 }  // namespace
 
 int DecodeBase64(TStream& InStream, TStream& OutStream) {
   constexpr size_t kBlock = 88;
+  constexpr size_t kMaxBlocks = 64;  // per bulk step
   TByteReader in(InStream);
   TByteWriter out(OutStream);
+  uint8_t clean[kBlock * kMaxBlocks];
+  size_t singleBlocks = 0;  // blocks to take one by one before the next bulk step
   int result = 0;
   for (;;) {
-    uint8_t blk[kBlock];
-    const uint8_t* src = blk;
-    size_t len = 0;
     const uint8_t* p;
     size_t n;
-    if (in.Peek(p, n) && n >= kBlock) {
-      // Most blocks lie in the read buffer without line ends: decode them where they are.
-      if (std::memchr(p, '\n', kBlock) == nullptr && std::memchr(p, '\r', kBlock) == nullptr) {
-        src = p;
-        len = kBlock;
-        in.Consume(kBlock);
+    if (singleBlocks > 0) {
+      --singleBlocks;
+    } else if (in.Peek(p, n) && n >= 2 * kBlock) {
+      // The whole blocks that lie in the read buffer, line ends left out, decoded in one go
+      // when they hold nothing but digits; a padded group or a bad character leaves them to
+      // the block-by-block steps below.
+      const uint8_t* src = p;
+      size_t len = 0, raw = 0;
+      const size_t span = std::min(n, kBlock * kMaxBlocks);
+      const uint8_t* lineEnd = FindLineEnd(p, span);
+      if (static_cast<size_t>(lineEnd - p) >= kBlock) {
+        len = raw = static_cast<size_t>(lineEnd - p) / kBlock * kBlock;
+      } else {
+        // Copy the runs between line ends; raw ends behind the last character of the last
+        // whole block.
+        src = clean;
+        size_t r = 0;
+        while (r < n && len < kBlock * kMaxBlocks) {
+          if (IsLineEnd(p[r])) {
+            ++r;
+            continue;
+          }
+          const size_t k =
+              static_cast<size_t>(FindLineEnd(p + r, std::min(n - r, kBlock * kMaxBlocks - len)) - (p + r));
+          std::memcpy(clean + len, p + r, k);
+          const size_t wholeBefore = len / kBlock * kBlock;
+          len += k;
+          r += k;
+          if (len / kBlock * kBlock > wholeBefore) raw = r - (len - len / kBlock * kBlock);
+        }
+        len = len / kBlock * kBlock;
+      }
+      if (len > 0) {
+        auto* dst = reinterpret_cast<uint8_t*>(out.Space(len / 4 * 3));
+        if (Base64DecodeGroups(src, len, dst)) {
+          out.Commit(len / 4 * 3);
+          in.Consume(raw);
+          continue;
+        }
+        singleBlocks = len / kBlock - 1;
       }
     }
+    // One block. Where it lies whole in the read buffer it is decoded there; a line end in it
+    // fails the decoding (CR and LF are no digits), and then it is gathered like any other.
+    if (in.Peek(p, n) && n >= kBlock) {
+      const int nb = DecodeBase64Block(p, kBlock, reinterpret_cast<uint8_t*>(out.Space(kBlock / 4 * 3)));
+      if (nb >= 0) {
+        out.Commit(static_cast<size_t>(nb));
+        in.Consume(kBlock);
+        continue;
+      }
+    }
+    uint8_t blk[kBlock];
+    size_t len = 0;
+    // Runs between line ends are copied whole; the block ends behind its 88th character.
     while (len < kBlock && in.Peek(p, n)) {
       size_t i = 0;
-      for (; i < n && len < kBlock; ++i) {
-        blk[len] = p[i];
-        len += !IsLineEnd(p[i]);
+      while (i < n && len < kBlock) {
+        if (IsLineEnd(p[i])) {
+          ++i;
+          continue;
+        }
+        const size_t k = static_cast<size_t>(FindLineEnd(p + i, std::min(n - i, kBlock - len)) - (p + i));
+        std::memcpy(blk + len, p + i, k);
+        len += k;
+        i += k;
       }
       in.Consume(i);
     }
     if (len == 0) break;
-    const int nb = DecodeBase64Block(src, len, out.Space(kBlock / 4 * 3 + 1));
+    const int nb = DecodeBase64Block(blk, len, reinterpret_cast<uint8_t*>(out.Space(kBlock / 4 * 3)));
     if (nb < 0) {
       result = -1;
       break;

@@ -1,6 +1,6 @@
 #include "qel/base/Qel_dstruct/fifo.h"
 
-#include "qel/base/Qel_dstruct/internal/sha1.h"
+#include "qel/base/Qel_dstruct/internal/checksums.h"
 
 namespace qel {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "qel/base/Qel_dstruct/internal/sha1.h"
+#include "qel/base/Qel_dstruct/internal/checksums.h"
 
 namespace qel {
 

@@ -1,6 +1,6 @@
 #include "qel/base/Qel_dstruct/stringaccu.h"
 
-#include "qel/base/Qel_dstruct/internal/sha1.h"
+#include "qel/base/Qel_dstruct/internal/checksums.h"
 #include "qel/platform/rtl/numconv.h"
 
 namespace qel {

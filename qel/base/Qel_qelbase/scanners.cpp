@@ -99,12 +99,9 @@ CharClass Classify(char c, TDecPSep sep) {
   }
 }
 
-}  // namespace
-
-double ScanFloatInString(std::string_view Text, bool AllowExp, TDecPSep DecPSep, int& Pos) {
-  // Outside the text the first character already fails: 0 with Pos unchanged (and no
-  // stepping of a Pos near INT_MAX).
-  if (!InText(Text, Pos)) return 0.0;
+// The scan as the state table reads, building the number text for the platform's conversion:
+// the path for numbers the direct one does not take.
+double ScanFloatByText(std::string_view Text, bool AllowExp, TDecPSep DecPSep, int& Pos) {
   std::string number;
   int64_t exponent = 0;  // saturates above the limit; only its size matters
   int state = 1;
@@ -129,6 +126,87 @@ double ScanFloatInString(std::string_view Text, bool AllowExp, TDecPSep DecPSep,
   int code = 0;
   Val(number, value, code);  // an incomplete exponent keeps the value read before it
   return std::clamp(value, -kMaxDouble, kMaxDouble);
+}
+
+}  // namespace
+
+// The same scan in one pass without building a text: the states of the table are the places in
+// this code. Numbers of at most 19 significant digits with a small exponent are converted on
+// the way; any other number is scanned again by the text-building path.
+double ScanFloatInString(std::string_view Text, bool AllowExp, TDecPSep DecPSep, int& Pos) {
+  // Outside the text the first character already fails: 0 with Pos unchanged (and no
+  // stepping of a Pos near INT_MAX).
+  if (!InText(Text, Pos)) return 0.0;
+  const int start = Pos;
+  const char* t = Text.data();
+  const size_t n = Text.size();
+  size_t i = static_cast<size_t>(Pos - 1);
+  const bool dot = DecPSep == dsDot || DecPSep == dsBoth;
+  const bool comma = DecPSep == dsComma || DecPSep == dsBoth;
+  // Past the end reads as a character that no rule accepts.
+  auto at = [t, n](size_t k) { return k < n ? t[k] : '\x01'; };
+  auto isSep = [dot, comma](char c) { return (c == '.' && dot) || (c == ',' && comma); };
+  auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  auto isE = [](char c) { return c == 'E' || c == 'e'; };
+  auto isSign = [](char c) { return c == '+' || c == '-'; };
+  auto fail = [&Pos](size_t k) {
+    Pos = static_cast<int>(k + 1);
+    return 0.0;
+  };
+
+  uint64_t w = 0;
+  int significant = 0;
+  bool lost = false;
+  auto digit = [&](char c) {
+    if (w == 0 && c == '0') return;
+    if (significant == 19) {
+      lost = true;
+      return;
+    }
+    w = w * 10 + static_cast<uint64_t>(c - '0');
+    ++significant;
+  };
+  int64_t fraction = 0;
+  int64_t exp10 = 0;
+  bool negExp = false;
+
+  while (i < n && t[i] == ' ') ++i;  // state 1
+  const bool neg = at(i) == '-';
+  if (isSign(at(i))) {
+    ++i;  // state 2: a digit or a separator must follow
+    if (!isDigit(at(i)) && !isSep(at(i))) return fail(i);
+  } else if (!isDigit(at(i)) && !isSep(at(i))) {
+    return fail(i);
+  }
+  for (; isDigit(at(i)); ++i) digit(t[i]);  // state 3
+  char c = at(i);
+  if (isSep(c)) {
+    ++i;  // state 4
+    if (isSep(at(i))) return fail(i);
+    for (; isDigit(at(i)); ++i, ++fraction) digit(t[i]);  // state 5
+    if (isSep(at(i))) return fail(i);
+    c = at(i);
+  }
+  if (isE(c) && AllowExp) {
+    ++i;  // state 6
+    c = at(i);
+    if (isSep(c) || c == ' ' || isE(c)) return fail(i);
+    if (isSign(c)) {
+      negExp = c == '-';
+      ++i;  // state 7
+      c = at(i);
+      if (isSep(c) || isSign(c) || c == ' ' || isE(c)) return fail(i);
+    }
+    for (; isDigit(at(i)); ++i) exp10 = std::min<int64_t>(exp10 * 10 + (t[i] - '0'), kMaxExponentText + 1);  // 8
+  }
+  // The number ends on the character at i (state 9).
+  double value;
+  if (lost || exp10 > kMaxExponentText || !ExactDecimalToDouble(w, (negExp ? -exp10 : exp10) - fraction, value)) {
+    Pos = start;
+    return ScanFloatByText(Text, AllowExp, DecPSep, Pos);
+  }
+  Pos = static_cast<int>(i + 1);
+  return neg ? -value : value;
 }
 
 std::string FormatHexDigits(uint32_t Value, uint8_t NDigits) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "qel/base/Qel_qelbase/scanners.h"
 #include "qel/base/Qel_qelcolors/colors.h"
@@ -221,11 +223,40 @@ bool TColorArray::ReadFromOpenTextFile(TextFile& F, bool AdjustSize) {
     return false;
   }
   if (AdjustSize) {
+    // The entry lines are read first, only as many as the file has. A header whose entries
+    // (first .. last, a line each) or whose growth of the table (every new entry filled by a
+    // line) the file cannot hold is refused before anything is allocated: a few bytes must not
+    // make the table take gigabytes.
+    std::vector<std::pair<bool, TColor>> lines;
+    bool readError = false;
+    try {
+      for (int64_t ix = first; ix <= last && !F.Eof(); ++ix) {
+        std::string line;
+        F.ReadLn(line);
+        TColor c = 0;
+        const bool ok = ParseHexLine(line, c);
+        lines.emplace_back(ok, c);
+      }
+    } catch (const EInOutError&) {
+      readError = true;
+    }
+    const auto held = static_cast<int64_t>(lines.size());
+    if (int64_t{last} - first + 1 > held || int64_t{last} - FNColors > held) return false;
     // A file routine reports a table it cannot hold as a failed read instead of raising.
     try {
       Resize(last);
     } catch (const EQELColArrayError&) {
     }
+    if (FNColors >= last) {
+      result = !readError;
+      for (int64_t k = 0; k < held; ++k) {
+        const int64_t ix = first + k;
+        if (ix >= 1 && ix <= FNColors && lines[static_cast<size_t>(k)].first)
+          FColArray[static_cast<size_t>(ix - 1)] = lines[static_cast<size_t>(k)].second;
+      }
+    }
+    Changed();
+    return result;
   }
   if (FNColors >= last) {
     result = true;

@@ -170,8 +170,6 @@ class TGrepCompiler {
   }
 
   int Repeat(TGrepTokenAct Op) {
-    // The check on the token alone misses a repeated empty group, which stays a group.
-    if (FPrevWasRepeat) return kErrRepetition;
     TGrepToken& t = Cur();
     if (FState == S1) {
       if (t.Action == taNormal && t.NumChars > 1) {
@@ -193,9 +191,9 @@ class TGrepCompiler {
       }
     } else {
       if (t.Action == taNormal) {
-        // NumChars 0 in a repetition means any character; repeating nothing still matches
-        // nothing, so an empty group is left as it is.
-        if (t.NumChars > 0) t.Action = Op;
+        // The group keeps its NumChars: an empty group becomes a repetition of any
+        // character ("()*" is ".*").
+        t.Action = Op;
       } else if (t.Action == taSet) {
         t.Action = Op;
         t.NumChars = -1;
@@ -203,7 +201,6 @@ class TGrepCompiler {
         return kErrRepetition;
       }
     }
-    FAfterRepeat = true;
     return 0;
   }
 
@@ -236,8 +233,6 @@ class TGrepCompiler {
   }
 
   int Step(char c) {
-    FPrevWasRepeat = FAfterRepeat;
-    FAfterRepeat = false;
     char e;
     switch (FState) {
       case S0:
@@ -326,8 +321,6 @@ class TGrepCompiler {
   bool FNegate = false;
   bool FHavePrev = false;
   unsigned char FPrev = 0;
-  bool FAfterRepeat = false;    // the character just consumed was a repetition operator
-  bool FPrevWasRepeat = false;  // the one before the current character was
 };
 
 std::string_view ActionLabel(TGrepTokenAct Action) {
@@ -398,6 +391,7 @@ int TGrep::CompileRegExp(const std::string& Pattern) {
 bool TGrep::Stands(const TGrepToken& t, int p) const {
   const int n = t.NumChars;
   if (p < 1 || n > FLen - p + 1) return false;
+  if (n == 1) return FText[static_cast<size_t>(p - 1)] == t.Params[1];
   return FText.compare(static_cast<size_t>(p - 1), static_cast<size_t>(n),
                        std::string_view(t.Params.data() + 1, static_cast<size_t>(n))) == 0;
 }
@@ -411,22 +405,51 @@ bool TGrep::ItemAt(const TGrepToken& t, int p) const {
   return Stands(t, p);
 }
 
-// Bit of the pair (k, p); positions before the first start are never reached.
+namespace {
+bool IsRepetition(const TGrepToken& t) { return t.Action == taMult0 || t.Action == taMult1 || t.Action == taOpti; }
+int ItemWidth(const TGrepToken& t) { return t.NumChars > 0 ? t.NumChars : 1; }
+}  // namespace
+
+// Bit of the pair (k, p); positions before the start the bits were switched on at are never
+// reached again.
 size_t TGrep::FailedBit(int k, int p) const {
   return static_cast<size_t>(p - FFirst) * static_cast<size_t>(FLengRegExp) + static_cast<size_t>(k - 1);
 }
 
 bool TGrep::Failed(int k, int p) const {
+  const TGrepToken& t = FregExp[static_cast<size_t>(k - 1)];
+  if (IsRepetition(t)) {
+    const TFailedRun& r = FRuns[static_cast<size_t>(k - 1)];
+    if (p >= r.From && p <= r.To && (p - r.From) % ItemWidth(t) == 0) return true;
+  }
+  if (!FBitsOn) return false;
   const size_t bit = FailedBit(k, p);
   const size_t word = bit >> 6;
   return word < FFailed.size() && ((FFailed[word] >> (bit & 63)) & 1u);
 }
 
 void TGrep::MarkFailed(int k, int p) {
+  if (!FBitsOn) return;
   const size_t bit = FailedBit(k, p);
   const size_t word = bit >> 6;
   if (word >= FFailed.size()) FFailed.resize(word + 1);  // geometric growth, zero-filled
   FFailed[word] |= uint64_t{1} << (bit & 63);
+}
+
+// The hand-over positions From, From + Step, ... To of repetition token k all fail. The run
+// is joined to the one kept when they touch; otherwise the one reaching further is kept.
+void TGrep::MarkChainFailed(int k, int From, int To, int Step) {
+  TFailedRun& r = FRuns[static_cast<size_t>(k - 1)];
+  const bool samePhase = r.To >= r.From && (From - r.From) % Step == 0;
+  if (samePhase && From <= r.To + Step && To >= r.From - Step) {
+    r.From = std::min(r.From, From);
+    r.To = std::max(r.To, To);
+  } else if (To > r.To) {
+    r.From = From;
+    r.To = To;
+  }
+  if (FBitsOn)
+    for (int q = From; q <= To; q += Step) MarkFailed(k, q);
 }
 
 // Does the pattern from token k on match the text at position p (1 .. Length + 1)?
@@ -439,6 +462,8 @@ void TGrep::MarkFailed(int k, int p) {
 // number of times, which keeps the search linear in the text length per token instead of
 // exponential in the number of repetitions.
 bool TGrep::MatchToken(int p, int k) {
+  // Backtracking that goes over the same pairs again switches the bits on.
+  if (++FTries > FTriesAllowed && !FBitsOn) FBitsOn = true;
   if (Failed(k, p)) return false;
   TGrepToken& t = FregExp[static_cast<size_t>(k - 1)];
   const bool last = k == FLengRegExp;
@@ -456,7 +481,10 @@ bool TGrep::MatchToken(int p, int k) {
     case taOpti: pass = true; break;
   }
   if (!pass) {
-    MarkFailed(k, p);
+    if (IsRepetition(t))
+      MarkChainFailed(k, p, p, w);
+    else
+      MarkFailed(k, p);
     return false;
   }
   t.ValidFrom = p;
@@ -495,7 +523,8 @@ bool TGrep::MatchToken(int p, int k) {
     case taOpti:
       if (MatchToken(p, k + 1)) return true;
       if (ItemAt(t, p) && MatchToken(p + w, k + 1)) return true;
-      break;
+      MarkChainFailed(k, p, p, w);
+      return false;
     case taMult0:
     case taMult1: {
       int q = t.Action == taMult0 ? p : p + w;
@@ -505,7 +534,7 @@ bool TGrep::MatchToken(int p, int k) {
         if (!ItemAt(t, q)) break;
         q += w;
       }
-      for (int r = p; r <= q; r += w) MarkFailed(k, r);
+      MarkChainFailed(k, p, q, w);
       return false;
     }
   }
@@ -536,11 +565,19 @@ bool TGrep::MatchString(const std::string& Instring, int& MatchPos) {
 
   // Start positions run to Length + 1, where a pattern that needs no character can match.
   const int first = std::max(FSrcStartPos, 1);
-  FFirst = first;
   FFailed.clear();
+  FRuns.fill(TFailedRun{});
+  FBitsOn = false;
+  FTries = 0;
+  // Plain backtracking tries each token at most once per position; twice that, and the
+  // search has been going over the same ground.
+  FTriesAllowed = 2 * (int64_t{FLengRegExp} + 1) * (int64_t{len} - first + 2) + 1024;
   const int lastStart = FregExp[0].Action == taBol ? std::min(first, len + 1) : len + 1;
   bool found = false;
-  for (int i = first; i <= lastStart && !found; ++i) found = MatchToken(i, 1);
+  for (int i = first; i <= lastStart && !found; ++i) {
+    if (!FBitsOn) FFirst = i;
+    found = MatchToken(i, 1);
+  }
 
   FText = {};
   // Keep the bits for the next search unless a long search made them large.

@@ -3,7 +3,8 @@
 //
 // Language: literal runs, "." (any character), sets "[a-z]" with ranges and "[^...]" negation,
 // groups "(abc)" (literal only, no nesting, no alternation), the repetitions "*", "+", "?" after
-// a character, an any, a set or a group, "^" at the start and "$" at the end. A backslash takes
+// a character, an any, a set or a group (an empty group repeats any character: "()*" is ".*"),
+// "^" at the start and "$" at the end. A backslash takes
 // the next character literally; "\#hh" is replaced by the character of hex code hh before the
 // pattern is parsed. A repetition inside the pattern is lazy; the last token is greedy.
 //
@@ -80,20 +81,23 @@ class QELFUNDIX_EXPORT TGrep : public TComponent {
   // Builds the token table from Pattern; returns the compile result, also kept in LastError.
   int CompileRegExp(const std::string& Pattern);
   // Searches Instring from SearchStartPos on. On a match MatchPos = MatchStartPos = its first
-  // position and MatchEndPos its last (start - 1 for an empty match); otherwise false and all
-  // three are 0. An empty token table matches nothing.
+  // position and MatchEndPos its last: start - 1 for an empty match, except that a pattern
+  // that ends in "^" ends at 1 ("^" on an empty text gives 1..1). Otherwise false and all three
+  // are 0. An empty token table matches nothing.
   bool MatchString(const std::string& Instring, int& MatchPos);
   // Writes the token table and the compile result to a text file (CR LF lines); raises
   // EInOutError when the file cannot be written.
   void PrintRegExp(const std::string& FName) const;
 
  private:
-  bool MatchToken(int p, int k);
-  bool ItemAt(const TGrepToken& t, int p) const;
-  bool Stands(const TGrepToken& t, int p) const;
-  size_t FailedBit(int k, int p) const;
-  bool Failed(int k, int p) const;
-  void MarkFailed(int k, int p);
+  // The search's inner steps: hidden, so that the library calls and inlines them directly.
+  QELFUNDIX_NO_EXPORT bool MatchToken(int p, int k);
+  QELFUNDIX_NO_EXPORT bool ItemAt(const TGrepToken& t, int p) const;
+  QELFUNDIX_NO_EXPORT bool Stands(const TGrepToken& t, int p) const;
+  QELFUNDIX_NO_EXPORT size_t FailedBit(int k, int p) const;
+  QELFUNDIX_NO_EXPORT bool Failed(int k, int p) const;
+  QELFUNDIX_NO_EXPORT void MarkFailed(int k, int p);
+  QELFUNDIX_NO_EXPORT void MarkChainFailed(int k, int From, int To, int Step);
 
   int32_t FLengRegExp = 0;
   bool FStopOnError = true;
@@ -105,14 +109,23 @@ class QELFUNDIX_EXPORT TGrep : public TComponent {
   int32_t FMatchStartPos = 0;
   int32_t FSrcStartPos = 1;
 
-  // State of a running search: the text, and one bit per token and position that records a
-  // (token, position) pair already known not to match. The bits bound the search to a
-  // linear number of token tries per token, whatever the pattern. They are kept per position
-  // from the first start on (all tokens of a position side by side) and grown as the search
-  // reaches further, so a search that ends early costs nothing for the rest of a long text.
+  // State of a running search. A (token, position) pair that failed once fails again, which
+  // bounds the search: a repetition's walk stops at the first position already known to fail.
+  // What is remembered: per repetition token the furthest-reaching run of hand-over positions
+  // known to fail (a few integers, whatever the text), and, only once the search has tried
+  // more pairs than a fixed multiple of the positions it covers (backtracking that repeats
+  // itself), one bit per token and position from the start then tried on, grown as the
+  // search reaches further. Ordinary searches thus pay for neither time nor memory.
+  struct TFailedRun {
+    int32_t From = 0, To = -1;  // positions From, From + Step, ... To
+  };
   std::string_view FText;
   int FLen = 0;
   int FFirst = 1;
+  int64_t FTries = 0;
+  int64_t FTriesAllowed = 0;
+  bool FBitsOn = false;
+  std::array<TFailedRun, 64> FRuns{};
   std::vector<uint64_t> FFailed;
 };
 

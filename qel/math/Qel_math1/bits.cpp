@@ -29,8 +29,6 @@ int32_t DecodeLong(int32_t i) { return i >= 0 && i <= 31 ? static_cast<int32_t>(
 
 int32_t EncodeLong(int32_t x) { return x == 0 ? 31 : std::countr_zero(static_cast<uint32_t>(x)); }
 
-int32_t CountBits(uint8_t b) { return std::popcount(b); }
-
 uint16_t GrayCode(uint16_t x) { return static_cast<uint16_t>(x ^ (x >> 1)); }
 
 bool CheckPowerOfTwo(uint32_t x) { return (x & (x - 1u)) == 0; }

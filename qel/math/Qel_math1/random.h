@@ -19,8 +19,9 @@ QELNUMORIX_EXPORT double CRandom(double Location, double Scale);
 // of the pair drawn before and costs no uniform draw.
 QELNUMORIX_EXPORT double GRandom();
 // Combined multiplicative congruential generator (three 32-bit state words), in [0, 1). A
-// Seed other than 0 first reseeds it; seeds in the same class modulo 990923 give the same
-// sequence.
+// Seed other than 0 first reseeds it from Seed's remainder by 990923, which keeps the sign of
+// Seed: seeds with the same remainder give the same sequence (-1 and -990924 do), seeds of
+// the same class but opposite signs do not (-1 and 990922 differ).
 QELNUMORIX_EXPORT double LongRand(int32_t Seed);
 
 }  // namespace qel

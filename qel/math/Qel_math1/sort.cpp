@@ -4,12 +4,11 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 #include <utility>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <immintrin.h>
-#endif
+#include "qel/platform/rtl/simd.h"
 
 namespace qel {
 
@@ -51,10 +50,322 @@ float Greater(float x, float y) {
 }
 #endif
 
+// ---------------------------------------------------------------------------------------------
+// Comb passes on vectors. A pass compares d[i] with d[i + g] for i = 0, 1, ... in turn; when the
+// gap g is at least the vector width W, the W steps from i on read nothing that the steps
+// before them have not finished writing and write nothing that they read, so they can run as
+// one: the same exchanges, the same result. Lesser(x, y) is exactly MIN(x, y) of the
+// processor and Greater(x, y) exactly MAX(x, y), NaN and signed zeros included.
+//
+// Lane operations per element type and register width; each works within its target.
+
+struct D128 {
+  using T = double;
+  using V = __m128d;
+  static V Load(const T* p) { return _mm_loadu_pd(p); }
+  static void Store(T* p, V v) { _mm_storeu_pd(p, v); }
+  static V Min(V x, V y) { return _mm_min_pd(x, y); }
+  static V Max(V x, V y) { return _mm_max_pd(x, y); }
+  static unsigned Less(V x, V y) { return static_cast<unsigned>(_mm_movemask_pd(_mm_cmplt_pd(x, y))); }
+};
+struct F128 {
+  using T = float;
+  using V = __m128;
+  static V Load(const T* p) { return _mm_loadu_ps(p); }
+  static void Store(T* p, V v) { _mm_storeu_ps(p, v); }
+  static V Min(V x, V y) { return _mm_min_ps(x, y); }
+  static V Max(V x, V y) { return _mm_max_ps(x, y); }
+  static unsigned Less(V x, V y) { return static_cast<unsigned>(_mm_movemask_ps(_mm_cmplt_ps(x, y))); }
+};
+// SSE2 has no 32-bit integer minimum: selected by the comparison.
+struct I128 {
+  using T = int32_t;
+  using V = __m128i;
+  static V Load(const T* p) { return _mm_loadu_si128(reinterpret_cast<const V*>(p)); }
+  static void Store(T* p, V v) { _mm_storeu_si128(reinterpret_cast<V*>(p), v); }
+  static V Select(V m, V x, V y) { return _mm_or_si128(_mm_and_si128(m, x), _mm_andnot_si128(m, y)); }
+  static V Min(V x, V y) { return Select(_mm_cmplt_epi32(x, y), x, y); }
+  static V Max(V x, V y) { return Select(_mm_cmpgt_epi32(x, y), x, y); }
+  static unsigned Less(V x, V y) {
+    return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmplt_epi32(x, y))));
+  }
+};
+
+#if QEL_CPU_X86
+struct D256 {
+  using T = double;
+  using V = __m256d;
+  QEL_TARGET_V3 static V Load(const T* p) { return _mm256_loadu_pd(p); }
+  QEL_TARGET_V3 static void Store(T* p, V v) { _mm256_storeu_pd(p, v); }
+  QEL_TARGET_V3 static V Min(V x, V y) { return _mm256_min_pd(x, y); }
+  QEL_TARGET_V3 static V Max(V x, V y) { return _mm256_max_pd(x, y); }
+  QEL_TARGET_V3 static unsigned Less(V x, V y) {
+    return static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(x, y, _CMP_LT_OQ)));
+  }
+};
+struct F256 {
+  using T = float;
+  using V = __m256;
+  QEL_TARGET_V3 static V Load(const T* p) { return _mm256_loadu_ps(p); }
+  QEL_TARGET_V3 static void Store(T* p, V v) { _mm256_storeu_ps(p, v); }
+  QEL_TARGET_V3 static V Min(V x, V y) { return _mm256_min_ps(x, y); }
+  QEL_TARGET_V3 static V Max(V x, V y) { return _mm256_max_ps(x, y); }
+  QEL_TARGET_V3 static unsigned Less(V x, V y) {
+    return static_cast<unsigned>(_mm256_movemask_ps(_mm256_cmp_ps(x, y, _CMP_LT_OQ)));
+  }
+};
+struct I256 {
+  using T = int32_t;
+  using V = __m256i;
+  QEL_TARGET_V3 static V Load(const T* p) { return _mm256_loadu_si256(reinterpret_cast<const V*>(p)); }
+  QEL_TARGET_V3 static void Store(T* p, V v) { _mm256_storeu_si256(reinterpret_cast<V*>(p), v); }
+  QEL_TARGET_V3 static V Min(V x, V y) { return _mm256_min_epi32(x, y); }
+  QEL_TARGET_V3 static V Max(V x, V y) { return _mm256_max_epi32(x, y); }
+  QEL_TARGET_V3 static unsigned Less(V x, V y) {
+    return static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(y, x))));
+  }
+};
+// The 512-bit lanes also serve the passes with gaps below their width (see CombCarryV4):
+// lane permutations by index vectors, masked blends and stores, and the value that neither
+// Lesser nor Greater ever takes over another (Lowest for Greater, Highest for Lesser).
+struct D512 {
+  using T = double;
+  using V = __m512d;
+  using M = __mmask8;
+  static constexpr size_t W = 8;
+  QEL_TARGET_V4 static V Load(const T* p) { return _mm512_loadu_pd(p); }
+  QEL_TARGET_V4 static void Store(T* p, V v) { _mm512_storeu_pd(p, v); }
+  QEL_TARGET_V4 static void StoreFirst(T* p, V v, size_t k) { _mm512_mask_storeu_pd(p, LowMask(k), v); }
+  QEL_TARGET_V4 static V Min(V x, V y) { return _mm512_min_pd(x, y); }
+  QEL_TARGET_V4 static V Max(V x, V y) { return _mm512_max_pd(x, y); }
+  QEL_TARGET_V4 static unsigned Less(V x, V y) { return _mm512_cmp_pd_mask(x, y, _CMP_LT_OQ); }
+  QEL_TARGET_V4 static bool AnyNaN(V x) { return _mm512_cmp_pd_mask(x, x, _CMP_UNORD_Q) != 0; }
+  QEL_TARGET_V4 static V Lowest() { return _mm512_set1_pd(-std::numeric_limits<double>::infinity()); }
+  QEL_TARGET_V4 static V Highest() { return _mm512_set1_pd(std::numeric_limits<double>::infinity()); }
+  QEL_TARGET_V4 static M LowMask(size_t k) { return static_cast<M>((1u << k) - 1); }
+  // Lane j of the result: x[From[j]], or y[j] where Take has no bit.
+  QEL_TARGET_V4 static V Permute(const uint32_t* From, V x) { return _mm512_permutexvar_pd(Index(From), x); }
+  QEL_TARGET_V4 static V Permute(V y, M Take, const uint32_t* From, V x) {
+    return _mm512_mask_permutexvar_pd(y, Take, Index(From), x);
+  }
+  QEL_TARGET_V4 static __m512i Index(const uint32_t* From) {
+    return _mm512_cvtepu32_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(From)));
+  }
+};
+struct F512 {
+  using T = float;
+  using V = __m512;
+  using M = __mmask16;
+  static constexpr size_t W = 16;
+  QEL_TARGET_V4 static V Load(const T* p) { return _mm512_loadu_ps(p); }
+  QEL_TARGET_V4 static void Store(T* p, V v) { _mm512_storeu_ps(p, v); }
+  QEL_TARGET_V4 static void StoreFirst(T* p, V v, size_t k) { _mm512_mask_storeu_ps(p, LowMask(k), v); }
+  QEL_TARGET_V4 static V Min(V x, V y) { return _mm512_min_ps(x, y); }
+  QEL_TARGET_V4 static V Max(V x, V y) { return _mm512_max_ps(x, y); }
+  QEL_TARGET_V4 static unsigned Less(V x, V y) { return _mm512_cmp_ps_mask(x, y, _CMP_LT_OQ); }
+  QEL_TARGET_V4 static bool AnyNaN(V x) { return _mm512_cmp_ps_mask(x, x, _CMP_UNORD_Q) != 0; }
+  QEL_TARGET_V4 static V Lowest() { return _mm512_set1_ps(-std::numeric_limits<float>::infinity()); }
+  QEL_TARGET_V4 static V Highest() { return _mm512_set1_ps(std::numeric_limits<float>::infinity()); }
+  QEL_TARGET_V4 static M LowMask(size_t k) { return static_cast<M>((1u << k) - 1); }
+  QEL_TARGET_V4 static V Permute(const uint32_t* From, V x) { return _mm512_permutexvar_ps(Index(From), x); }
+  QEL_TARGET_V4 static V Permute(V y, M Take, const uint32_t* From, V x) {
+    return _mm512_mask_permutexvar_ps(y, Take, Index(From), x);
+  }
+  QEL_TARGET_V4 static __m512i Index(const uint32_t* From) { return _mm512_loadu_si512(From); }
+};
+struct I512 {
+  using T = int32_t;
+  using V = __m512i;
+  using M = __mmask16;
+  static constexpr size_t W = 16;
+  QEL_TARGET_V4 static V Load(const T* p) { return _mm512_loadu_si512(p); }
+  QEL_TARGET_V4 static void Store(T* p, V v) { _mm512_storeu_si512(p, v); }
+  QEL_TARGET_V4 static void StoreFirst(T* p, V v, size_t k) { _mm512_mask_storeu_epi32(p, LowMask(k), v); }
+  QEL_TARGET_V4 static V Min(V x, V y) { return _mm512_min_epi32(x, y); }
+  QEL_TARGET_V4 static V Max(V x, V y) { return _mm512_max_epi32(x, y); }
+  QEL_TARGET_V4 static unsigned Less(V x, V y) { return _mm512_cmplt_epi32_mask(x, y); }
+  QEL_TARGET_V4 static bool AnyNaN(V) { return false; }
+  QEL_TARGET_V4 static V Lowest() { return _mm512_set1_epi32(INT32_MIN); }
+  QEL_TARGET_V4 static V Highest() { return _mm512_set1_epi32(INT32_MAX); }
+  QEL_TARGET_V4 static M LowMask(size_t k) { return static_cast<M>((1u << k) - 1); }
+  QEL_TARGET_V4 static V Permute(const uint32_t* From, V x) { return _mm512_permutexvar_epi32(Index(From), x); }
+  QEL_TARGET_V4 static V Permute(V y, M Take, const uint32_t* From, V x) {
+    return _mm512_mask_permutexvar_epi32(y, Take, Index(From), x);
+  }
+  QEL_TARGET_V4 static __m512i Index(const uint32_t* From) { return _mm512_loadu_si512(From); }
+};
+
+// A pass with a gap g below the lane count: g chains (the positions of each residue modulo g)
+// that are bubble passes of their own. Along a chain the element moving up is the running
+// Greater (ascending) of the chain's original elements, and the element left behind at each
+// step is Lesser of the next original element and that running value. For values other than
+// NaN, Greater(x, y) = (y >= x ? y : x) is associative (the larger, the later of equal ones),
+// so the running values of a block of lanes come from log2(lanes / g) shifted steps and the
+// carry of the block before; the results are the single steps' to the bit. A block holding a
+// NaN hands over to the single steps, with the carries written where they would stand.
+// Returns where the single steps go on.
+template <class Ops, bool Ascending>
+QEL_TARGET_V4 inline typename Ops::V Combine(typename Ops::V Earlier, typename Ops::V Later) {
+  if constexpr (Ascending)
+    return Ops::Max(Earlier, Later);
+  else
+    return Ops::Min(Earlier, Later);
+}
+
+template <class Ops, bool Ascending>
+QEL_TARGET_V4 size_t CombCarryV4(typename Ops::T* d, size_t end, size_t g, bool& swapped) {
+  using V = typename Ops::V;
+  constexpr size_t w = Ops::W;
+  if (end < w) return 0;
+  // Index vectors: a shift up by s lanes, and each lane's chain among the first g lanes.
+  uint32_t shift[5][w], chain[w], carry[w];
+  typename Ops::M above[5];
+  size_t steps = 0;
+  for (size_t sh = g; sh < w; sh *= 2, ++steps) {
+    for (size_t j = 0; j < w; ++j) shift[steps][j] = static_cast<uint32_t>(j >= sh ? j - sh : 0);
+    above[steps] = static_cast<typename Ops::M>(~Ops::LowMask(sh));
+  }
+  for (size_t j = 0; j < w; ++j) {
+    chain[j] = static_cast<uint32_t>(j % g);
+    carry[j] = static_cast<uint32_t>(w - g + j % g);
+  }
+  const V none = Ascending ? Ops::Lowest() : Ops::Highest();
+  V c = Ops::Permute(chain, Ops::Load(d));  // lane j: the element moving up its chain
+  if (Ops::AnyNaN(c)) return 0;
+  unsigned sw = 0;
+  size_t i = 0;
+  for (; i + w <= end; i += w) {
+    const V b = Ops::Load(d + i + g);
+    if (Ops::AnyNaN(b)) break;
+    V run = b;  // running values within the block
+    for (size_t k = 0; k < steps; ++k) run = Combine<Ops, Ascending>(Ops::Permute(none, above[k], shift[k], run), run);
+    const V inclusive = Combine<Ops, Ascending>(c, run);
+    const V before = Ops::Permute(c, above[0], shift[0], inclusive);  // the value each step meets
+    if constexpr (Ascending) {
+      Ops::Store(d + i, Ops::Min(b, before));
+      sw |= Ops::Less(b, before);
+    } else {
+      Ops::Store(d + i, Ops::Max(b, before));
+      sw |= Ops::Less(before, b);
+    }
+    c = Ops::Permute(carry, inclusive);
+  }
+  Ops::StoreFirst(d + i, c, g);
+  swapped |= sw != 0;
+  return i;
+}
+#endif
+
+// The steps of a pass from i on in groups of the width of Ops; returns where the single steps
+// go on. The same body under each target (a template cannot choose its target attribute).
+#define QEL_COMB_STEPS(Name, Target)                                                      \
+  template <class Ops, bool Ascending>                                                    \
+  Target size_t Name(typename Ops::T* d, size_t i, size_t end, size_t g, bool& swapped) { \
+    constexpr size_t w = sizeof(typename Ops::V) / sizeof(typename Ops::T);               \
+    unsigned sw = 0;                                                                      \
+    for (; i + w <= end; i += w) {                                                        \
+      const auto a = Ops::Load(d + i);                                                    \
+      const auto b = Ops::Load(d + i + g);                                                \
+      if constexpr (Ascending) {                                                          \
+        Ops::Store(d + i, Ops::Min(b, a));                                                \
+        Ops::Store(d + i + g, Ops::Max(a, b));                                            \
+        sw |= Ops::Less(b, a);                                                            \
+      } else {                                                                            \
+        Ops::Store(d + i, Ops::Max(b, a));                                                \
+        Ops::Store(d + i + g, Ops::Min(a, b));                                            \
+        sw |= Ops::Less(a, b);                                                            \
+      }                                                                                   \
+    }                                                                                     \
+    swapped |= sw != 0;                                                                   \
+    return i;                                                                             \
+  }
+
+QEL_COMB_STEPS(CombStepsBase, )
+#if QEL_CPU_X86
+QEL_COMB_STEPS(CombStepsV3, QEL_TARGET_V3)
+QEL_COMB_STEPS(CombStepsV4, QEL_TARGET_V4)
+#endif
+#undef QEL_COMB_STEPS
+
+template <class T>
+struct TLanes;
+template <>
+struct TLanes<double> {
+  using L128 = D128;
+#if QEL_CPU_X86
+  using L256 = D256;
+  using L512 = D512;
+#endif
+};
+template <>
+struct TLanes<float> {
+  using L128 = F128;
+#if QEL_CPU_X86
+  using L256 = F256;
+  using L512 = F512;
+#endif
+};
+template <>
+struct TLanes<int32_t> {
+  using L128 = I128;
+#if QEL_CPU_X86
+  using L256 = I256;
+  using L512 = I512;
+#endif
+};
+
+// Registers of w lanes suit a gap g >= w when the lower half of a later group never takes
+// part of an upper half stored just before (g a multiple of w, or far enough apart):
+// otherwise the processor cannot forward the stored values and waits for them.
+constexpr bool Suits(size_t g, size_t w) { return g >= w && (g % w == 0 || g >= 4 * w); }
+
+// The vector part of a pass: the widest registers the gap suits.
+template <bool Ascending, class T>
+size_t CombVectorBase(T* d, size_t end, size_t g, bool& swapped) {
+  using L = TLanes<T>;
+  if (Suits(g, 16 / sizeof(T))) return CombStepsBase<typename L::L128, Ascending>(d, 0, end, g, swapped);
+  return 0;
+}
+
+#if QEL_CPU_X86
+template <bool Ascending, class T>
+QEL_TARGET_V3 size_t CombVectorV3(T* d, size_t end, size_t g, bool& swapped) {
+  using L = TLanes<T>;
+  if (Suits(g, 32 / sizeof(T))) return CombStepsV3<typename L::L256, Ascending>(d, 0, end, g, swapped);
+  if (Suits(g, 16 / sizeof(T))) return CombStepsV3<typename L::L128, Ascending>(d, 0, end, g, swapped);
+  return 0;
+}
+
+template <bool Ascending, class T>
+QEL_TARGET_V4 size_t CombVectorV4(T* d, size_t end, size_t g, bool& swapped) {
+  using L = TLanes<T>;
+  if (g < 64 / sizeof(T)) return CombCarryV4<typename L::L512, Ascending>(d, end, g, swapped);
+  if (Suits(g, 64 / sizeof(T))) return CombStepsV4<typename L::L512, Ascending>(d, 0, end, g, swapped);
+  if (Suits(g, 32 / sizeof(T))) return CombStepsV4<typename L::L256, Ascending>(d, 0, end, g, swapped);
+  return CombStepsV4<typename L::L128, Ascending>(d, 0, end, g, swapped);
+}
+#endif
+
+template <bool Ascending, class T>
+using TCombVector = size_t(T* d, size_t end, size_t g, bool& swapped);
+
+template <bool Ascending, class T>
+TCombVector<Ascending, T>* SelectCombVector() {
+  static constexpr TCpuPath<TCombVector<Ascending, T>> kPaths[] = {
+#if QEL_CPU_X86
+    {kCpuV4, &CombVectorV4<Ascending, T>},
+    {kCpuV3, &CombVectorV3<Ascending, T>},
+#endif
+    {kCpuBaseline, &CombVectorBase<Ascending, T>},
+  };
+  return SelectCpuPath(kPaths);
+}
+
 // A pair is exchanged only when strictly out of order, so equal elements never move.
 template <bool Ascending, class T>
 void CombSort(T* d, size_t n) {
   if (n < 2) return;
+  TCombVector<Ascending, T>* const vectorPart = SelectCombVector<Ascending, T>();
   int64_t gap = static_cast<int64_t>(n);
   bool swapped;
   do {
@@ -63,11 +374,12 @@ void CombSort(T* d, size_t n) {
     const size_t g = static_cast<size_t>(gap);
     const size_t end = n - g;
     swapped = false;
+    const size_t from = vectorPart(d, end, g, swapped);
     if (g == 1) {
       // The element moving up stays in a register: through memory, every step would wait for
       // the store of the step before.
-      T carry = d[0];
-      for (size_t i = 0; i < end; ++i) {
+      T carry = d[from];
+      for (size_t i = from; i < end; ++i) {
         const T b = d[i + 1];
         if constexpr (Ascending) {
           d[i] = Lesser(b, carry);
@@ -81,7 +393,7 @@ void CombSort(T* d, size_t n) {
       }
       d[end] = carry;
     } else {
-      for (size_t i = 0; i < end; ++i) {
+      for (size_t i = from; i < end; ++i) {
         const T a = d[i];
         const T b = d[i + g];
         if constexpr (Ascending) {

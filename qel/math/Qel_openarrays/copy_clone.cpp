@@ -34,7 +34,13 @@ int CloneReversed(const S& Src, D& Dest) {
     }
   }
   Dest.resize(n);
-  for (size_t i = 0; i < n; ++i) Dest[i] = Convert<typename D::value_type>(Src[n - 1 - i]);
+  if constexpr (std::is_same_v<typename S::value_type, double> && std::is_same_v<typename D::value_type, int32_t>) {
+    // The vector conversion, then the reversal in place (Src and Dest differ in type).
+    RoundIntArray(Src.data(), Dest.data(), n);
+    std::reverse(Dest.begin(), Dest.end());
+  } else {
+    for (size_t i = 0; i < n; ++i) Dest[i] = Convert<typename D::value_type>(Src[n - 1 - i]);
+  }
   return 0;
 }
 

@@ -48,7 +48,10 @@ int Serial(A& Data, T Offset, T Diff, size_t Levels = RankOf<A>) {
   if constexpr (RankOf<A> == 1) {
     const size_t n = Data.size();
     if constexpr (std::is_integral_v<T>) {
-      for (size_t i = 0; i < n; ++i) Data[i] = WrapAdd(Offset, WrapMul(Wrap32(static_cast<int64_t>(i)), Diff));
+      // Offset + i * Diff modulo 2^32, as a running sum (which the compiler vectorises).
+      uint32_t v = static_cast<uint32_t>(Offset);
+      const auto step = static_cast<uint32_t>(Diff);
+      for (size_t i = 0; i < n; ++i, v += step) Data[i] = static_cast<int32_t>(v);
     } else {
       for (size_t i = 0; i < n; ++i) Data[i] = Offset + static_cast<double>(i) * Diff;
     }

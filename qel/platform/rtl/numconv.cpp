@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "qel/platform/rtl/simd.h"
+
 namespace qel {
 
 namespace {
@@ -82,6 +84,69 @@ std::string FixedDigits(double Y, int Decimals) {
 
 }  // namespace
 
+namespace {
+
+void RoundIntPortable(const double* s, int32_t* d, size_t n) {
+  for (size_t i = 0; i < n; ++i) d[i] = RoundInt(s[i]);
+}
+
+#if QEL_CPU_X86
+// NaN becomes 0 and the rest is clamped to the 32-bit range before the conversion: in the
+// default rounding mode exactly what RoundInt gives, the slow path's saturation included.
+constexpr double kLowest = -2147483648.0, kHighest = 2147483647.0;
+
+void RoundIntSse2(const double* s, int32_t* d, size_t n) {
+  const __m128d lo = _mm_set1_pd(kLowest), hi = _mm_set1_pd(kHighest);
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    __m128d a = _mm_loadu_pd(s + i), b = _mm_loadu_pd(s + i + 2);
+    a = _mm_min_pd(_mm_max_pd(_mm_and_pd(a, _mm_cmpord_pd(a, a)), lo), hi);
+    b = _mm_min_pd(_mm_max_pd(_mm_and_pd(b, _mm_cmpord_pd(b, b)), lo), hi);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_unpacklo_epi64(_mm_cvtpd_epi32(a), _mm_cvtpd_epi32(b)));
+  }
+  RoundIntPortable(s + i, d + i, n - i);
+}
+
+QEL_TARGET_V3 void RoundIntAvx2(const double* s, int32_t* d, size_t n) {
+  const __m256d lo = _mm256_set1_pd(kLowest), hi = _mm256_set1_pd(kHighest);
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m256d a = _mm256_loadu_pd(s + i), b = _mm256_loadu_pd(s + i + 4);
+    a = _mm256_min_pd(_mm256_max_pd(_mm256_and_pd(a, _mm256_cmp_pd(a, a, _CMP_ORD_Q)), lo), hi);
+    b = _mm256_min_pd(_mm256_max_pd(_mm256_and_pd(b, _mm256_cmp_pd(b, b, _CMP_ORD_Q)), lo), hi);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i),
+                        _mm256_set_m128i(_mm256_cvtpd_epi32(b), _mm256_cvtpd_epi32(a)));
+  }
+  RoundIntPortable(s + i, d + i, n - i);
+}
+
+QEL_TARGET_V4 void RoundIntAvx512(const double* s, int32_t* d, size_t n) {
+  const __m512d lo = _mm512_set1_pd(kLowest), hi = _mm512_set1_pd(kHighest);
+  for (size_t i = 0; i < n; i += 8) {
+    // The last group through masks, which touch nothing beyond the arrays.
+    const __mmask8 m = n - i >= 8 ? __mmask8(0xFF) : static_cast<__mmask8>((1u << (n - i)) - 1);
+    __m512d x = _mm512_maskz_loadu_pd(m, s + i);
+    x = _mm512_maskz_mov_pd(_mm512_cmp_pd_mask(x, x, _CMP_ORD_Q), x);
+    x = _mm512_min_pd(_mm512_max_pd(x, lo), hi);
+    _mm256_mask_storeu_epi32(d + i, m, _mm512_cvtpd_epi32(x));
+  }
+}
+#endif
+
+constexpr TCpuPath<void(const double*, int32_t*, size_t)> kRoundIntPaths[] = {
+#if QEL_CPU_X86
+    {kCpuV4, &RoundIntAvx512},
+    {kCpuV3, &RoundIntAvx2},
+    {kCpuBaseline, &RoundIntSse2},
+#else
+    {kCpuBaseline, &RoundIntPortable},
+#endif
+};
+
+}  // namespace
+
+void RoundIntArray(const double* Src, int32_t* Dest, size_t N) { SelectCpuPath(kRoundIntPaths)(Src, Dest, N); }
+
 int64_t RoundSlowPath(double X) { return SaturateToInt64(std::isnan(X) ? X : RoundHalfEven(X)); }
 int32_t RoundIntSlowPath(double X) { return Clamp32(RoundSlowPath(X)); }
 int64_t Ceil64(double X) { return SaturateToInt64(std::ceil(X)); }
@@ -98,7 +163,8 @@ std::string StrFixed(double X, int Width, int Decimals) {
 
 std::string StrExp(double X, int Width) {
   if (!std::isfinite(X)) return NonFinite(X, Width);
-  const int digits = std::clamp(Width - 9, 1, 16);
+  // Width - 9 without overflow for widths near the smallest integer.
+  const int digits = Width < 10 ? 1 : std::min(Width - 9, 16);
   const double y = std::fabs(X);
   std::string m;  // mantissa "d.ddd" then 'e' and exponent
   std::string t = FormatBuf("%.*e", digits + 1, y);
@@ -138,32 +204,99 @@ std::string StrExp(double X, int Width) {
 
 std::string StrInt(int64_t V, int Width) { return PadLeft(std::to_string(V), Width); }
 
+namespace {
+
+bool IsDigitChar(char c) { return c >= '0' && c <= '9'; }
+
+// Accumulates decimal digits: the first 19 significant ones exactly, the rest only noted.
+struct TDigits {
+  uint64_t W = 0;
+  int Significant = 0;
+  bool Lost = false;
+  void Add(int d) {
+    if (W == 0 && d == 0) return;  // leading zeros
+    if (Significant == 19) {
+      Lost = true;
+      return;
+    }
+    W = W * 10 + static_cast<uint64_t>(d);
+    ++Significant;
+  }
+};
+
+// The full conversion of S[From .. End) (an optional sign, digits with a point, an exponent).
+double ConvertNumber(std::string_view S, size_t From, size_t End) {
+  bool neg = false;
+  if (S[From] == '+' || S[From] == '-') {
+    neg = S[From] == '-';
+    ++From;
+  }
+  // std::from_chars takes no leading '+'.
+  const char* b = S.data() + From;
+  const char* e = S.data() + End;
+  double v = 0.0;
+  auto [p, ec] = std::from_chars(b, e, v, std::chars_format::general);
+  if (ec == std::errc::result_out_of_range) {
+    // Out of range: decide by the decimal magnitude whether it overflowed or underflowed.
+    // The exponent is read within the text: S need not be NUL-terminated.
+    long exp10 = 0;
+    const char* q = std::find_if(b, e, [](char c) { return c == 'e' || c == 'E'; });
+    if (q != e) {
+      const char* d = q + 1;
+      const bool negExp = d != e && *d == '-';
+      if (d != e && (*d == '+' || *d == '-')) ++d;
+      for (; d != e; ++d) exp10 = std::min(exp10 * 10 + (*d - '0'), 1000000000000000L);
+      if (negExp) exp10 = -exp10;
+    }
+    const char* firstNz = std::find_if(b, q, [](char c) { return c >= '1' && c <= '9'; });
+    const char* dot = std::find(b, q, '.');
+    long lead = (firstNz < dot) ? static_cast<long>(dot - firstNz) : -static_cast<long>(firstNz - dot - 1);
+    v = (lead + exp10 > 0) ? HUGE_VAL : 0.0;
+  }
+  (void)p;
+  return neg ? -v : v;
+}
+
+}  // namespace
+
+// One pass over the text; numbers of at most 19 significant digits with a small exponent (the
+// usual ones) are converted on the way, the rest by the full conversion.
 void Val(std::string_view S, double& Value, int& Code) {
   const size_t n = S.size();
   size_t i = 0;
   while (i < n && S[i] == ' ') ++i;
   const size_t start = i;
-  if (i < n && (S[i] == '+' || S[i] == '-')) ++i;
+  bool neg = false;
+  if (i < n && (S[i] == '+' || S[i] == '-')) {
+    neg = S[i] == '-';
+    ++i;
+  }
+  TDigits digits;
   size_t nd = 0;
-  while (i < n && S[i] >= '0' && S[i] <= '9') ++i, ++nd;
+  int64_t fraction = 0;
+  for (; i < n && IsDigitChar(S[i]); ++i, ++nd) digits.Add(S[i] - '0');
   if (i < n && S[i] == '.') {
     ++i;
-    while (i < n && S[i] >= '0' && S[i] <= '9') ++i, ++nd;
+    for (; i < n && IsDigitChar(S[i]); ++i, ++nd, ++fraction) digits.Add(S[i] - '0');
   }
-  size_t endNum = i;  // end of the part that forms a number without exponent
-  size_t errAt = 0;   // 0-based position of the first unfit character, npos when none
+  size_t endNum = i;  // end of the part that forms a number
+  size_t errAt = 0;   // 0-based position of the first unfit character
   bool bad = nd == 0;
+  int64_t exp10 = 0;
   if (bad) {
     errAt = i;
   } else if (i < n && (S[i] == 'e' || S[i] == 'E')) {
     size_t j = i + 1;
-    if (j < n && (S[j] == '+' || S[j] == '-')) ++j;
+    bool negExp = false;
+    if (j < n && (S[j] == '+' || S[j] == '-')) negExp = S[j++] == '-';
     size_t ed = 0;
-    while (j < n && S[j] >= '0' && S[j] <= '9') ++j, ++ed;
+    for (; j < n && IsDigitChar(S[j]); ++j, ++ed) exp10 = std::min<int64_t>(exp10 * 10 + (S[j] - '0'), 100000);
     if (ed == 0) {
       bad = true;
       errAt = j;
+      exp10 = 0;
     } else {
+      if (negExp) exp10 = -exp10;
       endNum = j;
       i = j;
     }
@@ -174,36 +307,12 @@ void Val(std::string_view S, double& Value, int& Code) {
   }
   Value = 0.0;
   if (nd > 0) {
-    // std::from_chars takes no leading '+'.
-    size_t from = start;
-    bool neg = false;
-    if (S[from] == '+' || S[from] == '-') {
-      neg = S[from] == '-';
-      ++from;
+    double v;
+    if (!digits.Lost && ExactDecimalToDouble(digits.W, exp10 - fraction, v)) {
+      Value = neg ? -v : v;
+    } else {
+      Value = ConvertNumber(S, start, endNum);
     }
-    const char* b = S.data() + from;
-    const char* e = S.data() + endNum;
-    double v = 0.0;
-    auto [p, ec] = std::from_chars(b, e, v, std::chars_format::general);
-    if (ec == std::errc::result_out_of_range) {
-      // Out of range: decide by the decimal magnitude whether it overflowed or underflowed.
-      // The exponent is read within the text: S need not be NUL-terminated.
-      long exp10 = 0;
-      const char* q = std::find_if(b, e, [](char c) { return c == 'e' || c == 'E'; });
-      if (q != e) {
-        const char* d = q + 1;
-        const bool negExp = d != e && *d == '-';
-        if (d != e && (*d == '+' || *d == '-')) ++d;
-        for (; d != e; ++d) exp10 = std::min(exp10 * 10 + (*d - '0'), 1000000000000000L);
-        if (negExp) exp10 = -exp10;
-      }
-      const char* firstNz = std::find_if(b, q, [](char c) { return c >= '1' && c <= '9'; });
-      const char* dot = std::find(b, q, '.');
-      long lead = (firstNz < dot) ? static_cast<long>(dot - firstNz) : -static_cast<long>(firstNz - dot - 1);
-      v = (lead + exp10 > 0) ? HUGE_VAL : 0.0;
-    }
-    (void)p;
-    Value = neg ? -v : v;
   }
   Code = bad ? static_cast<int>(errAt) + 1 : 0;
 }

@@ -4,11 +4,16 @@
 
 #include <climits>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "qel/platform/qelrtl_export.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace qel {
 
@@ -20,9 +25,16 @@ QELRTL_EXPORT int64_t RoundSlowPath(double X);
 QELRTL_EXPORT int32_t RoundIntSlowPath(double X);
 
 // Inline fast paths for the common in-range case (hot in array conversions). Within the range
-// the conversion is exact; nearbyint rounds halves to even in the default rounding mode.
+// the conversion is exact; the processor's conversion (like nearbyint) rounds halves to even in
+// the default rounding mode, which the libraries assume throughout.
 inline int64_t Round(double X) {
-  if (X > -4503599627370496.0 && X < 4503599627370496.0) return static_cast<int64_t>(std::nearbyint(X));
+  if (X > -4503599627370496.0 && X < 4503599627370496.0) {
+#if defined(__SSE2__)
+    return _mm_cvtsd_si64(_mm_set_sd(X));
+#else
+    return static_cast<int64_t>(std::nearbyint(X));
+#endif
+  }
   return RoundSlowPath(X);
 }
 inline int64_t Trunc(double X) {
@@ -30,9 +42,20 @@ inline int64_t Trunc(double X) {
   return std::isnan(X) ? 0 : (X < 0 ? INT64_MIN : INT64_MAX);
 }
 inline int32_t RoundInt(double X) {
+#if defined(__SSE2__)
+  // Without a branch: NaN to 0, then clamped to the 32-bit range, whose ends convert exactly,
+  // so values beyond saturate as the slow path has them.
+  const __m128d x = _mm_set_sd(X);
+  const __m128d y =
+      _mm_min_sd(_mm_max_sd(_mm_and_pd(x, _mm_cmpord_sd(x, x)), _mm_set_sd(-2147483648.0)), _mm_set_sd(2147483647.0));
+  return _mm_cvtsd_si32(y);
+#else
   if (X > -2147483648.5 && X < 2147483647.5) return static_cast<int32_t>(std::nearbyint(X));
   return RoundIntSlowPath(X);
+#endif
 }
+// RoundInt of N values, on the widest vectors the processor offers (the array conversions).
+QELRTL_EXPORT void RoundIntArray(const double* Src, int32_t* Dest, size_t N);
 inline int32_t TruncInt(double X) {
   if (X > -2147483649.0 && X < 2147483648.0) return static_cast<int32_t>(X);
   return std::isnan(X) ? 0 : (X < 0 ? INT32_MIN : INT32_MAX);
@@ -83,6 +106,18 @@ QELRTL_EXPORT std::string StrFixed(double X, int Width, int Decimals);
 QELRTL_EXPORT std::string StrExp(double X, int Width);
 // Integer conversion Str(V:Width).
 QELRTL_EXPORT std::string StrInt(int64_t V, int Width);
+
+// W * 10^E10 where a single correctly rounded operation gives it (W at most 2^53, |E10| at
+// most 22: both factors exact), so the result equals a full decimal conversion's; false
+// otherwise. The number scanners' fast path.
+inline bool ExactDecimalToDouble(uint64_t W, int64_t E10, double& Value) {
+  static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  if (W > (uint64_t{1} << 53) || E10 < -22 || E10 > 22) return false;
+  const auto w = static_cast<double>(W);
+  Value = E10 < 0 ? w / kPow10[-E10] : w * kPow10[E10];
+  return true;
+}
 
 // Text-to-float conversion of the run-time layer: leading blanks skipped, '.' as the point,
 // optional sign, digits, fraction, exponent. Code is 0 on success, else the 1-based position

@@ -96,10 +96,19 @@ int TStringList::AddObject(const std::string& S, TObject* AObject) {
     switch (FDuplicates) {
       case dupIgnore: return index;
       case dupError: throw EStringListError("String list does not allow duplicates");
-      case dupAccept:
-        // After the equal items, so that equal strings keep the order they were added in.
-        while (index < Count() && CompareStrings(FItems[static_cast<size_t>(index)].S, S) == 0) ++index;
+      case dupAccept: {
+        // After the equal items, so that equal strings keep the order they were added in: the
+        // end of their run by bisection (Find gave its start).
+        int hi = Count();
+        while (index < hi) {
+          const int mid = index + (hi - index) / 2;
+          if (CompareStrings(FItems[static_cast<size_t>(mid)].S, S) == 0)
+            index = mid + 1;
+          else
+            hi = mid;
+        }
         break;
+      }
     }
   }
   InsertItem(index, S, AObject);

@@ -6,6 +6,7 @@
 #include "qel/base/Qel_dstruct.h"
 #include "qel/platform/rtl/exceptions.h"
 #include "qel/platform/rtl/random.h"
+#include "tests/support/cpu_levels.h"
 
 namespace qel {
 namespace {
@@ -91,6 +92,38 @@ TEST_F(BitFldTest, SelectRandomBitPicksAMatchingBit) {
     if (ix != 5) {
       EXPECT_GT(seen[static_cast<size_t>(ix)], 40) << ix;  // every candidate comes up
     }
+}
+
+// Counting and selection on every path (tables, POPCNT, AVX2, AVX-512), on fields long enough
+// for whole-block counting: the count of GetBit, and the (r + 1)-th matching bit for the r
+// the generator gives.
+TEST_F(BitFldTest, CountAndSelectOnEveryPath) {
+  std::vector<int> sizes = {0, 7, 63, 64, 200, 2047, 2048, 2049, 4100, 20000, 70001};
+  qeltest::ForEachCpuLevel([&](TCpuLevel) {
+    for (int size : sizes) {
+      TBitFld g;
+      g.SetSize(size);
+      SetRandSeed(size);
+      g.RandomFill(size % 3 == 0 ? 90.0 : 30.0);
+      g.Invert();  // sets bits above Size in the last byte, which must not count
+      int ones = 0;
+      for (int i = 0; i <= size; ++i) ones += g.GetBit(i);
+      ASSERT_EQ(g.CountTrueBits(), ones) << size;
+      for (bool state : {true, false}) {
+        const int64_t count = state ? ones : size + 1 - ones;
+        for (int32_t seed : {1, 99, -5}) {
+          SetRandSeed(seed);
+          const auto x = static_cast<uint64_t>(Random() * 4294967296.0);
+          int64_t r = static_cast<int64_t>((x * static_cast<uint64_t>(count)) >> 32);
+          int want = -1;
+          for (int i = 0; i <= size && want < 0; ++i)
+            if (g.GetBit(i) == state && r-- == 0) want = i;
+          SetRandSeed(seed);
+          ASSERT_EQ(g.SelectRandomBit(state), want) << size << " " << state << " " << seed;
+        }
+      }
+    }
+  });
 }
 
 TEST_F(BitFldTest, MakeListOfBits) {

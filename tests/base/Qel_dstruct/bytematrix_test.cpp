@@ -28,6 +28,7 @@ TEST_F(ByteMatrixTest, CellsBitsAndRanges) {
   EXPECT_EQ(m.NrOfColumns(), 1);
   EXPECT_EQ(m.NrOfRows(), 1);
   m.SetDefaultValue(0x81);
+  EXPECT_EQ(changes, 0);  // a plain property: no event
   EXPECT_EQ(m.GetByte(0, 1), 0x81);
   EXPECT_EQ(m.GetByte(1, 2), 0x81);
   EXPECT_TRUE(m.GetBit(2, 1, 7));  // of the default value

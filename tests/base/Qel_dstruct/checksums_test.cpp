@@ -1,13 +1,16 @@
+#include "qel/base/Qel_dstruct/internal/checksums.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "qel/base/Qel_dstruct.h"
-#include "qel/base/Qel_dstruct/internal/sha1.h"
 #include "qel/platform/rtl/exceptions.h"
 #include "qel/platform/rtl/streams.h"
+#include "tests/support/cpu_levels.h"
 #include "tests/support/temp_dir.h"
 
 namespace qel {
@@ -49,18 +52,38 @@ TEST(CRC32, CheckValueAndCounts) {
   EXPECT_EQ(CRC32ofBuffer(TBytes(), 100), 0u);
 }
 
-// The block method must give the byte loop's result for every length and alignment.
+// Every path (table, 128-, 256- and 512-bit folding) must give the byte loop's result for
+// every length and alignment, across the thresholds where the paths hand over to each other.
 TEST(CRC32, BufferEqualsByteSteps) {
-  const TBytes data = Pattern(300);
-  for (size_t start : {0, 1, 3, 7}) {
-    for (size_t len = 0; start + len <= data.size(); ++len) {
-      const TBytes part(data.begin() + static_cast<std::ptrdiff_t>(start),
-                        data.begin() + static_cast<std::ptrdiff_t>(start + len));
+  const TBytes data = Pattern(2100);
+  std::vector<uint32_t> expected;  // byte loop over data[start .. start + len)
+  qeltest::ForEachCpuLevel([&](TCpuLevel) {
+    for (size_t start : {0, 1, 3, 7}) {
       uint32_t crc = 0xFFFFFFFFu;
-      for (uint8_t b : part) crc = CalcNextCRC32(b, crc);
-      ASSERT_EQ(CRC32ofBuffer(part, static_cast<int>(len)), ~crc) << start << " " << len;
+      for (size_t len = 0; start + len <= data.size(); ++len) {
+        const TBytes part(data.begin() + static_cast<std::ptrdiff_t>(start),
+                          data.begin() + static_cast<std::ptrdiff_t>(start + len));
+        ASSERT_EQ(CRC32ofBuffer(part, static_cast<int>(len)), ~crc) << start << " " << len;
+        if (start + len < data.size()) crc = CalcNextCRC32(data[start + len], crc);
+      }
     }
-  }
+  });
+}
+
+// A running register (the file routine feeds blocks in turn) goes into the folding unchanged.
+TEST(CRC32, LongBuffersAllPaths) {
+  const TBytes data = Pattern(1 << 20);
+  uint32_t crc = 0xFFFFFFFFu;
+  for (uint8_t b : data) crc = CalcNextCRC32(b, crc);
+  qeltest::ForEachCpuLevel([&](TCpuLevel) {
+    EXPECT_EQ(CRC32ofBuffer(data, static_cast<int>(data.size())), ~crc);
+    uint32_t r = 0xFFFFFFFFu;
+    for (size_t off = 0; off < data.size(); off += 65536 + 13) {
+      const size_t n = std::min<size_t>(65536 + 13, data.size() - off);
+      r = dstruct_internal::Crc32Update(r, data.data() + off, n);
+    }
+    EXPECT_EQ(r, crc);
+  });
 }
 
 TEST(CRC32, Files) {
@@ -93,17 +116,18 @@ TEST(SHA1, PublishedDigests) {
 }
 
 // The processor's SHA instructions, where present, must agree with the portable rounds.
-TEST(SHA1, HardwareRoundsAgreeWithPortable) {
-  const auto hw = dstruct_internal::Sha1CompressHardware();
-  if (hw == nullptr) GTEST_SKIP() << "no SHA instructions";
+TEST(SHA1, EveryPathAgreesWithPortable) {
   const TBytes data = Pattern(64 * 9);
-  for (size_t blocks : {1, 2, 9}) {
-    uint32_t a[5] = {0x67452301u, 0xEFCDAB89u, 0x98BADCFEu, 0x10325476u, 0xC3D2E1F0u};
-    uint32_t b[5] = {0x67452301u, 0xEFCDAB89u, 0x98BADCFEu, 0x10325476u, 0xC3D2E1F0u};
-    dstruct_internal::Sha1CompressPortable(a, data.data(), blocks);
-    hw(b, data.data(), blocks);
-    EXPECT_TRUE(std::equal(a, a + 5, b)) << blocks;
-  }
+  qeltest::ForEachCpuLevel([&](TCpuLevel) {
+    for (size_t blocks : {1, 2, 9}) {
+      uint32_t a[5] = {0x67452301u, 0xEFCDAB89u, 0x98BADCFEu, 0x10325476u, 0xC3D2E1F0u};
+      uint32_t b[5] = {0x67452301u, 0xEFCDAB89u, 0x98BADCFEu, 0x10325476u, 0xC3D2E1F0u};
+      dstruct_internal::Sha1CompressPortable(a, data.data(), blocks);
+      dstruct_internal::Sha1Compress(b, data.data(), blocks);
+      EXPECT_TRUE(std::equal(a, a + 5, b)) << blocks;
+    }
+    EXPECT_EQ(SHA1DigestToHex(SHA1FromString(std::string(1000, 'a'))), "291E9A6C66994949B57BA5E650361E98FC36B1BA");
+  });
 }
 
 TEST(SHA1, StringForms) {

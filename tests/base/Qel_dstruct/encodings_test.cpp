@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
 #include "qel/base/Qel_dstruct.h"
 #include "qel/platform/rtl/exceptions.h"
 #include "qel/platform/rtl/streams.h"
+#include "tests/support/cpu_levels.h"
 
 namespace qel {
 namespace {
@@ -172,6 +174,103 @@ TEST(Base64, RefusedBlockLeavesEarlierBlocks) {
   std::string out;
   EXPECT_EQ(Decode(DecodeBase64, text, out), -1);
   EXPECT_EQ(out, in.substr(0, 66));
+}
+
+// The Base64 text of the documented layout, written plainly: the model of the encoder.
+std::string ModelEncode(const std::string& in, bool breaks) {
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string t;
+  for (size_t i = 0; i < in.size(); i += 3) {
+    uint32_t v = 0;
+    const size_t k = std::min<size_t>(3, in.size() - i);
+    for (size_t j = 0; j < 3; ++j) v = (v << 8) | (j < k ? static_cast<uint8_t>(in[i + j]) : 0u);
+    for (size_t j = 0; j < 4; ++j) t += j <= k ? kAlphabet[(v >> (18 - 6 * j)) & 63] : '=';
+  }
+  if (!breaks) return t;
+  std::string lines;
+  for (size_t i = 0; i < t.size(); i += 60) lines += t.substr(i, 60) + "\r\n";
+  return lines;
+}
+
+struct TModelDecode {
+  std::string Out;
+  int Code = 0;
+  size_t Consumed = 0;  // where the input stream is left
+};
+
+// The decoder's documented rules, block by block: the model the bulk paths are held to.
+TModelDecode ModelDecode(const std::string& text) {
+  auto value = [](char c) -> int {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    if (c == '+') return 62;
+    if (c == '/') return 63;
+    return c == '=' ? -2 : -1;
+  };
+  TModelDecode r;
+  size_t pos = 0;
+  for (;;) {
+    std::string blk;
+    while (blk.size() < 88 && pos < text.size()) {
+      const char c = text[pos++];
+      if (c != '\r' && c != '\n') blk += c;
+    }
+    if (blk.empty()) break;
+    std::string bytes;
+    bool bad = false;
+    for (size_t g = 0; g < blk.size() && !bad; g += 4) {
+      const size_t m = std::min<size_t>(4, blk.size() - g);
+      int v[4] = {0, 0, -2, -2};
+      for (size_t i = 0; i < m; ++i) v[i] = value(blk[g + i]);
+      if (m == 1 || v[0] < 0 || v[1] < 0 || v[2] == -1 || v[3] == -1) {
+        bad = true;
+        break;
+      }
+      const uint32_t w =
+          (uint32_t(v[0]) << 18) | (uint32_t(v[1]) << 12) | (uint32_t(v[2] & 63) << 6) | uint32_t(v[3] & 63);
+      bytes += static_cast<char>(w >> 16);
+      if (v[2] != -2) bytes += static_cast<char>(w >> 8);
+      if (v[2] != -2 && v[3] != -2) bytes += static_cast<char>(w);
+    }
+    if (bad) {
+      r.Code = -1;
+      break;
+    }
+    r.Out += bytes;
+    if (blk.size() < 88) break;
+  }
+  r.Consumed = r.Code == 0 ? text.size() : pos;
+  return r;
+}
+
+// Every path (tables, AVX2, AVX-512) against the models: texts long enough to cross the read
+// buffer, with and without line ends, and with one character changed to every byte value.
+TEST(Base64, EveryPathFollowsTheModel) {
+  const std::string data = Sample(15000);
+  const std::string plain = ModelEncode(data, false);
+  std::string lf;  // lines of 76 ending in LF, a CR here and there
+  for (size_t i = 0; i < plain.size(); i += 76) lf += plain.substr(i, 76) + (i % 380 == 0 ? "\r\n" : "\n");
+  qeltest::ForEachCpuLevel([&](TCpuLevel) {
+    for (size_t n : {0, 1, 2, 3, 47, 48, 49, 64, 65, 66, 67, 100, 1000, 11519, 11520, 11521, 15000}) {
+      const std::string in = data.substr(0, n);
+      for (bool breaks : {false, true}) ASSERT_EQ(Encode(EncodeBase64, in, breaks), ModelEncode(in, breaks)) << n;
+    }
+    const std::string texts[] = {plain, ModelEncode(data, true), lf, plain.substr(0, 88 * 5 + 3) + "=="};
+    uint32_t x = 99;
+    for (const std::string& text : texts) {
+      for (int k = 0; k < 300; ++k) {
+        std::string t = text;
+        x = x * 1103515245u + 12345u;
+        if (k > 0) t[(x >> 8) % t.size()] = static_cast<char>(k - 1 < 256 ? k - 1 : x >> 24);
+        const TModelDecode want = ModelDecode(t);
+        TStringStream src(t), dst;
+        ASSERT_EQ(DecodeBase64(src, dst), want.Code) << k;
+        ASSERT_EQ(dst.DataString(), want.Out) << k;
+        ASSERT_EQ(src.Position(), static_cast<int64_t>(want.Consumed)) << k;
+      }
+    }
+  });
 }
 
 TEST(Encodings, RoundTripsEveryLength) {

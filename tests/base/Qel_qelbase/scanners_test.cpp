@@ -3,10 +3,67 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <string>
+
+#include "tests/support/number_reference.h"
 
 namespace qel {
 namespace {
+
+// The float scanner as its state table reads: the number text is built and converted.
+inline double ReferenceScanFloat(std::string_view Text, bool AllowExp, TDecPSep DecPSep, int& Pos) {
+  enum { ccSep, ccSign, ccBlank, ccDigit, ccE, ccOther };
+  static constexpr int8_t kNext[9][6] = {
+      {},
+      {4, 2, 1, 3, -1, -1},
+      {4, -1, -1, 3, -1, -1},
+      {4, 9, 9, 3, 0, 9},
+      {-1, 9, 9, 5, 0, 9},
+      {-1, 9, 9, 5, 0, 9},
+      {-1, 7, -1, 8, -1, 9},
+      {-1, -1, -1, 8, -1, 9},
+      {9, 9, 9, 8, 9, 9},
+  };
+  auto classify = [DecPSep](char c) {
+    if (c >= '0' && c <= '9') return ccDigit;
+    switch (c) {
+      case '.': return (DecPSep == dsDot || DecPSep == dsBoth) ? ccSep : ccOther;
+      case ',': return (DecPSep == dsComma || DecPSep == dsBoth) ? ccSep : ccOther;
+      case '+':
+      case '-': return ccSign;
+      case ' ': return ccBlank;
+      case 'E':
+      case 'e': return ccE;
+      default: return ccOther;
+    }
+  };
+  auto inText = [&](int p) { return p >= 1 && static_cast<size_t>(p) <= Text.size(); };
+  if (!inText(Pos)) return 0.0;
+  std::string number;
+  int64_t exponent = 0;
+  int state = 1;
+  while (state >= 1 && state <= 8) {
+    const char c = inText(Pos) ? Text[static_cast<size_t>(Pos - 1)] : '\x01';
+    ++Pos;
+    const int cls = classify(c);
+    int next = kNext[state][cls];
+    if (next == 0) next = AllowExp ? 6 : 9;
+    if (cls == ccDigit && next == 8) {
+      if (state == 6 || state == 7) exponent = 0;
+      exponent = std::min<int64_t>(exponent * 10 + (c - '0'), 4201);
+    }
+    state = next;
+    if (state >= 1 && state <= 8 && exponent <= 4200) number += (c == ',') ? '.' : c;
+  }
+  --Pos;
+  if (state != 9) return 0.0;
+  if (!number.empty() && number.back() == '.') number += '0';
+  double value = 0.0;
+  int code = 0;
+  qeltest::ReferenceVal(number, value, code);
+  return std::clamp(value, -1.7e308, 1.7e308);
+}
 
 TEST(ScanDecimal, Cases) {
   struct Case {
@@ -106,6 +163,23 @@ TEST(ScanFloat, PositionOutsideTheText) {
     int pos = start;
     EXPECT_EQ(ScanFloatInString("1.5", true, dsBoth, pos), 0.0) << start;
     EXPECT_EQ(pos, start);
+  }
+}
+
+// The one-pass scanner against the table-and-text model: the same value to the bit and the
+// same end position, for every separator choice, with and without exponents.
+TEST(ScanFloat, OnePassEqualsTheTextModel) {
+  uint64_t x = 0x9E3779B97F4A7C15ull;
+  for (int k = 0; k < 200000; ++k) {
+    const std::string text = qeltest::RandomNumberText(x);
+    const auto sep = static_cast<TDecPSep>(k % 4);
+    const bool allowExp = (k / 4) % 5 != 0;
+    const int start = text.empty() ? 1 : 1 + static_cast<int>((x >> 20) % text.size()) * (k % 3 == 0);
+    int p1 = start, p2 = start;
+    const double a = ScanFloatInString(text, allowExp, sep, p1);
+    const double b = ReferenceScanFloat(text, allowExp, sep, p2);
+    ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << text << " " << a << " " << b << " sep " << sep;
+    ASSERT_EQ(p1, p2) << text;
   }
 }
 

@@ -240,6 +240,33 @@ TEST_F(PaletteFileTest, ReaderEdgeCases) {
   }
   EXPECT_EQ(ca.Size(), 5);
   EXPECT_FALSE(ca.LoadFromFile(dir.File("missing.txt"), true));
+}
+
+// With AdjustSize the file must hold what its header asks for: a line per entry, and a line
+// per entry added to the table. Refused headers change nothing and fire nothing; they never
+// allocate what the header names.
+TEST_F(PaletteFileTest, HeadersTheFileCannotHoldAreRefused) {
+  Ramp(5);
+  changes = 0;
+  for (const char* bad : {"1 2147483647\r\n00000001\r\n", "2147483640 2147483647\r\n00000001\r\n",
+                          "1 6\r\n00000001\r\n00000002\r\n", "4 40\r\n00000001\r\n"}) {
+    qeltest::WriteBytes(file, bad);
+    EXPECT_FALSE(ca.LoadFromFile(file, true)) << bad;
+  }
+  EXPECT_EQ(ca.Size(), 5);
+  EXPECT_EQ(ca.GetColorElem(1), RGB(1, 2, 3));
+  EXPECT_EQ(changes, 0);
+  // A partial palette grows the table by the entries its lines fill.
+  qeltest::WriteBytes(file, "5 7\r\n00000005\r\n00000006\r\n00000007\r\n");
+  EXPECT_TRUE(ca.LoadFromFile(file, true));
+  EXPECT_EQ(ca.Size(), 7);
+  EXPECT_EQ(ca.GetColorElem(4), RGB(4, 8, 12));
+  EXPECT_EQ(ca.GetColorElem(7), 7);
+  // Shrinking needs only the lines of the range.
+  qeltest::WriteBytes(file, "2 3\r\n00000002\r\nzz\r\n");
+  EXPECT_TRUE(ca.LoadFromFile(file, true));
+  EXPECT_EQ(ca.Size(), 3);
+  EXPECT_EQ(Entries(), (std::vector<TColor>{RGB(1, 2, 3), 2, RGB(3, 6, 9)}));
   EXPECT_FALSE(ca.StoreOnFile(1, 5, dir.File("no/such/dir.txt")));
 }
 

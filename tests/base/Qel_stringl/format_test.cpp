@@ -85,6 +85,7 @@ TEST(SigDigStr, ValuesWithoutADigitCount) {
       {std::numeric_limits<double>::quiet_NaN(), 5, 3, "  Nan"},
       {0, 10, -1, " 0.0E+0000"},  // a negative count gives the exponent form
       {0, 10, INT32_MIN, " 0.0E+0000"},
+      {0, INT32_MIN, -1, " 0.0E+0000"},  // the smallest width reaches the exponent form
   };
   for (const auto& c : cases) EXPECT_EQ(SigDigStr(c.x, c.w, c.n), c.text) << c.x << " " << c.n;
 }

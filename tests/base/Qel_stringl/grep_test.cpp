@@ -77,15 +77,34 @@ TEST_F(GrepTest, CompilesToTokens) {
   struct Case {
     std::string pattern, tokens;
   } cases[] = {
-      {"ab*", "'a' *'b'"},     {"abc+", "'ab' +'c'"}, {"abc?d", "'ab' ?'c' 'd'"},
-      {"a.*c", "'a' *. 'c'"},  {".+", "+."},          {"(ab)*(cd)", "*'ab' 'cd'"},
-      {"x(ab)+", "'x' +'ab'"}, {"(ab)c", "'ab' 'c'"}, {"[a]*[b]+", "*[a] +[b]"},
-      {"[ab]?x", "?[ab] 'x'"}, {"^a$", "^ 'a' $"},    {"[a-c-e]", "[abcde]"},
-      {"[c-a]", "[abc]"},      {"[$.*(]", "[$(*.]"},  {"[\\]]", "[]]"},
-      {"[\\-]", "[-]"},        {"\\*a", "'*a'"},      {"a\\.", "'a.'"},
-      {"a-b", "'a-b'"},        {"-a", "'-a'"},        {"(a*[b.)", "'a*[b.'"},
-      {"a.b", "'a' . 'b'"},    {"a*b", "*'a' 'b'"},   {"()x", "'' 'x'"},
-      {"()*x", "'' 'x'"},  // repeating an empty group leaves it empty
+      {"ab*", "'a' *'b'"},
+      {"abc+", "'ab' +'c'"},
+      {"abc?d", "'ab' ?'c' 'd'"},
+      {"a.*c", "'a' *. 'c'"},
+      {".+", "+."},
+      {"(ab)*(cd)", "*'ab' 'cd'"},
+      {"x(ab)+", "'x' +'ab'"},
+      {"(ab)c", "'ab' 'c'"},
+      {"[a]*[b]+", "*[a] +[b]"},
+      {"[ab]?x", "?[ab] 'x'"},
+      {"^a$", "^ 'a' $"},
+      {"[a-c-e]", "[abcde]"},
+      {"[c-a]", "[abc]"},
+      {"[$.*(]", "[$(*.]"},
+      {"[\\]]", "[]]"},
+      {"[\\-]", "[-]"},
+      {"\\*a", "'*a'"},
+      {"a\\.", "'a.'"},
+      {"a-b", "'a-b'"},
+      {"-a", "'-a'"},
+      {"(a*[b.)", "'a*[b.'"},
+      {"a.b", "'a' . 'b'"},
+      {"a*b", "*'a' 'b'"},
+      {"()x", "'' 'x'"},
+      // A repeated group keeps its NumChars, and 0 means any character.
+      {"()*x", "*. 'x'"},
+      {"x()+", "'x' +."},
+      {"x()?", "'x' ?."},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Compile(c.pattern), 0) << c.pattern;
@@ -242,26 +261,39 @@ void ExpectMatches(TGrep& g, const std::vector<MatchCase>& cases) {
 }
 
 TEST_F(GrepTest, FindsTheFirstMatch) {
-  ExpectMatches(
-      g,
-      {
-          {"ab*", "axy", true, 1, 1},         {"ab*", "abbb", true, 1, 4},
-          {"a.*c", "abcbc", true, 1, 3},  // inner repetition lazy
-          {"a.*", "abcbc", true, 1, 5},   // last token greedy
-          {"a.*b.*c", "aXbYcZc", true, 1, 5}, {"a+b?", "caab", true, 2, 2},
-          {"b+", "abbbc", true, 2, 4},        {"[a-c]*", "xyz", true, 1, 3},  // a lone "zero or more" matches at once
-          {"^b", "ab", false, 0, 0},          {"^a", "ab", true, 1, 1},
-          {"c$", "abc", true, 3, 3},          {"c$", "abcd", false, 0, 0},
-          {"[a-c-e]", "xd", true, 2, 2},      {"[^]", std::string("x\0", 2), true, 1, 1},
-          {"[^a]", "aab", true, 3, 3},        {"(ab)*(cd)", "xababcd", true, 2, 7},
-          {"x(ab)+y", "xababy", true, 1, 6},  {"x(ab)+$", "xabab", true, 1, 5},
-          {"x(ab)?", "xaxab", true, 1, 1},  // the first x has no "ab" behind it
-          {"x(ab)?", "xabx", true, 1, 3},     {"ab?c", "ac", true, 1, 2},
-          {"ab?c", "abc", true, 1, 3},        {"a*b", "xaab", true, 2, 4},
-          {"a.c", "abxac", false, 0, 0},      {"[0-9]+\\.[0-9]*", "v1.25", true, 2, 5},
-          {"()x", "ax", true, 2, 2},          {"a?", "", true, 1, 0},
-          {"[a]$", "", false, 0, 0},
-      });
+  ExpectMatches(g, {
+                       {"ab*", "axy", true, 1, 1},
+                       {"ab*", "abbb", true, 1, 4},
+                       {"a.*c", "abcbc", true, 1, 3},  // inner repetition lazy
+                       {"a.*", "abcbc", true, 1, 5},   // last token greedy
+                       {"a.*b.*c", "aXbYcZc", true, 1, 5},
+                       {"a+b?", "caab", true, 2, 2},
+                       {"b+", "abbbc", true, 2, 4},
+                       {"[a-c]*", "xyz", true, 1, 3},  // a lone "zero or more" matches at once
+                       {"^b", "ab", false, 0, 0},
+                       {"^a", "ab", true, 1, 1},
+                       {"c$", "abc", true, 3, 3},
+                       {"c$", "abcd", false, 0, 0},
+                       {"[a-c-e]", "xd", true, 2, 2},
+                       {"[^]", std::string("x\0", 2), true, 1, 1},
+                       {"[^a]", "aab", true, 3, 3},
+                       {"(ab)*(cd)", "xababcd", true, 2, 7},
+                       {"x(ab)+y", "xababy", true, 1, 6},
+                       {"x(ab)+$", "xabab", true, 1, 5},
+                       {"x(ab)?", "xaxab", true, 1, 1},  // the first x has no "ab" behind it
+                       {"x(ab)?", "xabx", true, 1, 3},
+                       {"ab?c", "ac", true, 1, 2},
+                       {"ab?c", "abc", true, 1, 3},
+                       {"a*b", "xaab", true, 2, 4},
+                       {"a.c", "abxac", false, 0, 0},
+                       {"[0-9]+\\.[0-9]*", "v1.25", true, 2, 5},
+                       {"()x", "ax", true, 2, 2},
+                       {"a?", "", true, 1, 0},
+                       {"^", "", true, 1, 1},
+                       {"^", "ab", true, 1, 1},  // a final "^" ends at 1
+                       {"^$", "", true, 1, 0},
+                       {"[a]$", "", false, 0, 0},
+                   });
 }
 
 TEST_F(GrepTest, BehindTheLastCharacter) {
@@ -277,7 +309,7 @@ TEST_F(GrepTest, BehindTheLastCharacter) {
                        {"a.", "a", false, 0, 0},
                        {"a.+", "a", false, 0, 0},
                        {"a[b]+", "a", false, 0, 0},
-                       {"()*x", "ax", true, 2, 2},
+                       {"()*x", "ax", true, 1, 2},  // ".*x"
                    });
 }
 
@@ -458,6 +490,11 @@ TEST_F(GrepDumpTest, WritesTheTokenTable) {
             " taNormal: d\r\n"
             "taAnyByte: \r\n"
             "mismatch of group brackets\r\n");
+  Compile("x()+");
+  EXPECT_EQ(Dump(),
+            " taNormal: x\r\n"
+            "  taMult1: (anychar) \r\n"
+            "no errors\r\n");
   Compile("");
   EXPECT_EQ(Dump(), "no errors\r\n");
 }
@@ -599,6 +636,31 @@ TEST_F(GrepTest, AgreesWithAPlainBacktrackingSearch) {
     }
   }
   EXPECT_GT(compared, 5000);
+}
+
+// Patterns of repetitions on longer texts, where the search goes over the same ground again
+// and keeps what failed (runs of hand-over positions, then bits): still the plain answer.
+TEST_F(GrepTest, RememberedFailuresKeepThePlainAnswer) {
+  const char* pieces[] = {"a", "b", "ab", ".", "[ab]", "(ab)", "(ba)", "(aab)", "(aa)", "(aaa)"};
+  const char* ops[] = {"*", "+", "?", "*", ""};
+  std::mt19937 rng(777);
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  for (int round = 0; round < 1200; ++round) {
+    std::string pattern;
+    for (int i = pick(4) + 2; i > 0; --i) pattern += std::string(pieces[pick(10)]) + ops[pick(5)];
+    pattern += "abc"[pick(3)];
+    if (Compile(pattern) != 0) continue;
+    std::string text;
+    for (int i = 60 + pick(140); i > 0; --i) text += pick(8) == 0 ? 'b' : 'a';
+    g.SetSearchStartPos(1 + pick(3));
+    NaiveGrep ref(g, text);
+    const bool expected = ref.Search(g.SearchStartPos());
+    int pos = -1;
+    ASSERT_EQ(g.MatchString(text, pos), expected) << pattern << " on " << text;
+    if (!expected) continue;
+    EXPECT_EQ(g.MatchEndPos(), ref.End) << pattern << " on " << text;
+    EXPECT_EQ(pos, ref.FFrom[0]) << pattern << " on " << text;
+  }
 }
 
 }  // namespace

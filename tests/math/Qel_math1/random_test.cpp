@@ -130,10 +130,13 @@ TEST(LongRand, EverySeedGivesALiveSequence) {
       ASSERT_LT(x, 1.0) << seed;
     }
   }
-  // Seeds in one class modulo 990923 share their sequence, the zero class included.
+  // Seeds with the same remainder by 990923 (which keeps the seed's sign) share their
+  // sequence, the zero remainder included; the same class with opposite signs does not.
   EXPECT_EQ(Draws(-431784, 20), Draws(-431784 - 990923, 20));
   EXPECT_EQ(Draws(990923, 20), Draws(3 * 990923, 20));
   EXPECT_EQ(Draws(5, 20), Draws(5 + 990923, 20));
+  EXPECT_EQ(Draws(-1, 20), Draws(-990924, 20));
+  EXPECT_NE(Draws(-1, 20), Draws(990922, 20));
 }
 
 // These seeds give a third word of 0, which stays 0: the other two words carry the sequence

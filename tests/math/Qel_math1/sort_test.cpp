@@ -4,10 +4,12 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "qel/math/Qel_math1.h"
 #include "qel/platform/rtl/random.h"
+#include "tests/support/cpu_levels.h"
 
 namespace qel {
 namespace {
@@ -155,6 +157,71 @@ TEST(CombSort, SortsLargeArraysOfEveryKindLikeStdSort) {
       EXPECT_EQ(uf, ef) << n;
     }
   }
+}
+
+// The comb sort step by step as documented, with the exchange written as a plain conditional:
+// the model every vector path must reproduce to the bit, pass count included.
+template <class T>
+int ModelCombSort(std::vector<T>& d, bool asc) {
+  const size_t n = d.size();
+  if (n < 2) return 0;
+  int passes = 0;
+  int64_t gap = static_cast<int64_t>(n);
+  bool swapped;
+  do {
+    gap = std::max<int64_t>(gap * 10000 / 13000, 1);
+    swapped = false;
+    for (size_t i = 0; i + static_cast<size_t>(gap) < n; ++i) {
+      T& a = d[i];
+      T& b = d[i + static_cast<size_t>(gap)];
+      if (asc ? b < a : a < b) {
+        std::swap(a, b);
+        swapped = true;
+      }
+    }
+    ++passes;
+  } while (gap != 1 || swapped);
+  return passes;
+}
+
+template <class T>
+bool SameBits(const std::vector<T>& a, const std::vector<T>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0;
+}
+
+// Every path (SSE2, AVX2, AVX-512 at every register width the gaps allow) against the model:
+// NaN, signed zeros and runs of equal values stay exactly where the model leaves them.
+TEST_F(CombSortProgress, VectorPassesFollowTheModel) {
+  SetRandSeed(5);
+  const double specials[] = {std::nan(""), -0.0, 0.0, 1.0, 1.0, -1.0};
+  qeltest::ForEachCpuLevel([&](TCpuLevel) {
+    for (const int n : {2, 3, 5, 9, 17, 33, 70, 129, 1000, 5003, 20011}) {
+      // With NaN the passes hand over to the single steps at the block that holds one.
+      const bool nan = n % 2 == 1;
+      std::vector<double> d(static_cast<size_t>(n));
+      for (double& x : d) x = Random(7) == 0 ? specials[Random(nan ? 6 : 5) + !nan] : std::floor(Random() * 50) - 25;
+      std::vector<float> f(d.begin(), d.end());
+      std::vector<int32_t> i(d.size());
+      for (size_t k = 0; k < d.size(); ++k) i[k] = std::isnan(d[k]) ? INT32_MIN : static_cast<int32_t>(d[k]);
+      for (const bool asc : {true, false}) {
+        auto md = d;
+        auto mf = f;
+        auto mi = i;
+        const int passes = ModelCombSort(md, asc);
+        ModelCombSort(mf, asc);
+        ModelCombSort(mi, asc);
+        auto vd = d;
+        auto vf = f;
+        auto vi = i;
+        EXPECT_EQ(Passes([&] { SortArray(vd, asc); }), passes) << n;
+        SortArray(vf, asc);
+        SortArray(vi, asc);
+        ASSERT_TRUE(SameBits(vd, md)) << n << " " << asc;
+        ASSERT_TRUE(SameBits(vf, mf)) << n << " " << asc;
+        ASSERT_EQ(vi, mi) << n << " " << asc;
+      }
+    }
+  });
 }
 
 TEST(SortIntoArray, TypedAndUntypedForms) {

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <limits>
 
 #include "qel/math/Qel_openarrays.h"
+#include "qel/platform/rtl/numconv.h"
+#include "tests/support/cpu_levels.h"
 
 namespace qel {
 namespace {
@@ -55,6 +58,32 @@ TEST(CloneArray, DoubleToIntClampsAndRoundsHalfToEven) {
   TIntArray rev;
   ASSERT_EQ(CloneAndReverseArray(TDoubleArray{0.5, 1.5, 2.5}, rev), 0);
   EXPECT_EQ(rev, (TIntArray{2, 2, 0}));
+}
+
+// The vector paths clamp before converting; every one must give RoundInt's result, at every
+// position of a run (the last partial group included) and in every dimension.
+TEST(CloneArray, DoubleToIntEveryPathAsRoundInt) {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  const double specials[] = {nan,           -nan,          inf,           -inf,         -0.0,         0.5,
+                             -1.5,          2147483646.5,  2147483647.49, 2147483647.5, 2147483648.0, -2147483648.49,
+                             -2147483648.5, -2147483649.0, 1e300,         -1e-300,      4.5e15,       -7.25};
+  TDoubleArray src;
+  for (int i = 0; i < 45; ++i) src.push_back(specials[(i * 7) % std::size(specials)]);
+  qeltest::ForEachCpuLevel([&](TCpuLevel) {
+    for (size_t n = 1; n <= src.size(); ++n) {
+      const TDoubleArray part(src.begin(), src.begin() + static_cast<std::ptrdiff_t>(n));
+      TIntArray want(n), got, rev;
+      for (size_t i = 0; i < n; ++i) want[i] = RoundInt(part[i]);
+      ASSERT_EQ(CloneArray(part, got), 0);
+      ASSERT_EQ(got, want) << n;
+      ASSERT_EQ(CloneAndReverseArray(part, rev), 0);
+      std::reverse(want.begin(), want.end());
+      ASSERT_EQ(rev, want) << n;
+    }
+    TInt2DArray g;
+    ASSERT_EQ(CloneArray(TDouble2DArray(3, src), g), 0);
+    for (size_t i = 0; i < src.size(); ++i) ASSERT_EQ(g[2][i], RoundInt(src[i])) << i;
+  });
 }
 
 TEST(CloneArray, OtherConversions) {

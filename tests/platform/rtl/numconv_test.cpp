@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string_view>
 #include <vector>
+
+#include "tests/support/cpu_levels.h"
+#include "tests/support/number_reference.h"
 
 namespace qel {
 namespace {
@@ -41,6 +45,28 @@ TEST(NumConv, RoundAndTruncAreDefinedEverywhere) {
   EXPECT_EQ(RoundInt(-3e9), INT32_MIN);
   EXPECT_EQ(TruncInt(kNaN), 0);
   EXPECT_EQ(RoundInt(2147483646.5), 2147483646);
+  // The ends of the range and beyond: what the slow path's half-even rounding and
+  // saturation give.
+  for (double x : {2147483647.5, 2147483647.49, 2147483648.0, -2147483648.5, -2147483648.51, kInf, -kInf, kNaN, -0.5})
+    EXPECT_EQ(RoundInt(x), RoundIntSlowPath(x)) << x;
+}
+
+// Every path of the array form gives RoundInt's result, at every position of the last group.
+TEST(NumConv, RoundIntArrayAsRoundInt) {
+  std::vector<double> src;
+  for (int i = 0; i < 300; ++i) {
+    const double base[] = {kNaN, -kInf, kInf, 2147483647.5, -2147483648.5, 2147483647.49, -2147483648.51,
+                           0.5,  -0.5,  1.5,  -0.0,         1e10,          -1e10,         123456.5};
+    src.push_back(i % 3 == 0 ? base[i % std::size(base)] : (i - 150) * 1.25e7 + 0.5);
+  }
+  qeltest::ForEachCpuLevel([&](TCpuLevel) {
+    for (size_t n : {0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 300}) {
+      std::vector<int32_t> got(n + 1, 77);
+      RoundIntArray(src.data(), got.data(), n);
+      for (size_t i = 0; i < n; ++i) ASSERT_EQ(got[i], RoundInt(src[i])) << n << " " << i;
+      EXPECT_EQ(got[n], 77) << n;  // nothing written beyond
+    }
+  });
 }
 
 TEST(NumConv, WrappingArithmetic) {
@@ -103,6 +129,11 @@ TEST(NumConv, ExponentText) {
   };
   for (const auto& c : cases) EXPECT_EQ(StrExp(c.x, c.w), c.text) << c.x;
   EXPECT_EQ(StrFixed(1500.0, 14, -1), " 1.50000E+0003");
+  // Widths down to the smallest integer: one mantissa digit, no overflow on the way.
+  for (int w : {INT32_MIN, INT32_MIN + 8, -1, 9}) {
+    EXPECT_EQ(StrExp(-2.5, w), "-2.5E+0000") << w;
+    EXPECT_EQ(StrFixed(2.5, w, -1), " 2.5E+0000") << w;
+  }
 }
 
 TEST(NumConv, ValParsesAndReportsTheFirstUnfitCharacter) {
@@ -126,6 +157,21 @@ TEST(NumConv, ValParsesAndReportsTheFirstUnfitCharacter) {
 }
 
 // The text need not end in a NUL: nothing past the view is read, also when out of range.
+// The one-pass conversion against the straightforward one: the same value to the bit and the
+// same code.
+TEST(NumConv, ValOnePassEqualsTheModel) {
+  uint64_t x = 0xD1B54A32D192ED03ull;
+  for (int k = 0; k < 200000; ++k) {
+    const std::string text = qeltest::RandomNumberText(x);
+    double a = 1.0, b = 2.0;
+    int ca = -1, cb = -2;
+    Val(text, a, ca);
+    qeltest::ReferenceVal(text, b, cb);
+    ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << text << " " << a << " " << b;
+    ASSERT_EQ(ca, cb) << text;
+  }
+}
+
 TEST(NumConv, ValStaysInsideItsText) {
   const std::vector<char> over{'1', 'e', '4', '0', '0'};
   const std::vector<char> under{'1', 'e', '-', '4', '0', '0'};

@@ -95,6 +95,24 @@ TEST(StringList, SortedAddFollowsDuplicatesAndCaseSensitivity) {
     Fill(l, {"b", "a", "B", "c", "a"});
     EXPECT_EQ(Items(l), c.expect);
   }
+  // Long runs of equal strings: each new one goes behind its run (found by bisection), at
+  // the returned index, so the run keeps the order of adding.
+  TStringList runs;
+  runs.SetSorted(true);
+  runs.SetDuplicates(dupAccept);
+  std::vector<TObject> tags(600);
+  for (size_t i = 0; i < tags.size(); ++i) {
+    const std::string s = i % 3 == 0 ? "m" : i % 3 == 1 ? "M" : (i % 2 ? "a" : "z");
+    const int at = runs.AddObject(s, &tags[i]);
+    ASSERT_EQ(runs.Objects(at), &tags[i]);
+    ASSERT_TRUE(at + 1 == runs.Count() || runs.CompareStrings(runs.Strings(at + 1), s) > 0) << i;
+  }
+  std::vector<const TObject*> ms;
+  for (int i = 0; i < runs.Count(); ++i)
+    if (runs.CompareStrings(runs.Strings(i), "m") == 0) ms.push_back(runs.Objects(i));
+  ASSERT_EQ(ms.size(), 400u);
+  for (size_t k = 0; k < ms.size(); ++k) EXPECT_EQ(ms[k], &tags[k / 2 * 3 + k % 2]) << k;
+
   TStringList l;
   l.SetSorted(true);
   l.SetDuplicates(dupError);

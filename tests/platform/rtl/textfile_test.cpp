@@ -117,14 +117,15 @@ TEST_F(TextFileTest, WriteAppendAndRoundTripManyLines) {
   t.Write(-42, 5);
   t.Write(true);
   t.Write(2.5, 6, 2);
+  t.Write(-0.5, INT32_MIN);  // the exponent form at the smallest width
   WriteLn(t);
   WriteLn(t, "second");
   CloseFile(t);
-  EXPECT_EQ(ReadBytes(f), "ab  -42TRUE  2.50\r\nsecond\r\n");
+  EXPECT_EQ(ReadBytes(f), "ab  -42TRUE  2.50-5.0E-0001\r\nsecond\r\n");
   Append(t);
   t.WriteLn("third");
   t.CloseFile();
-  EXPECT_EQ(ReadLines(f), (Lines{"ab  -42TRUE  2.50", "second", "third"}));
+  EXPECT_EQ(ReadLines(f), (Lines{"ab  -42TRUE  2.50-5.0E-0001", "second", "third"}));
 
   // Enough lines for many buffer refills in both directions.
   Rewrite(t);

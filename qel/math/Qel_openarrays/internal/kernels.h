@@ -98,6 +98,8 @@ struct ConvertRun {
   void operator()(const S* Src, D* Dest, Idx N) const {
     if constexpr (std::is_same_v<S, D>) {
       std::memmove(Dest, Src, static_cast<size_t>(N) * sizeof(D));
+    } else if constexpr (std::is_same_v<S, double> && std::is_same_v<D, int32_t>) {
+      RoundIntArray(Src, Dest, static_cast<size_t>(N));
     } else {
       for (Idx i = 0; i < N; ++i) Dest[i] = Convert<D>(Src[i]);
     }
