@@ -1,6 +1,7 @@
 // TMat3D: construction, size, ranges, copies to and from matrices, and fills.
 #include <algorithm>
 #include <cstdint>
+#include <string_view>
 
 #include "qel/math/Qel_math1/random.h"
 #include "qel/math/Qel_matrix/internal/cells.h"
