@@ -5,4 +5,5 @@
 #include "qel/math/Qel_matrix/intmatrix.h"
 #include "qel/math/Qel_matrix/mat3d.h"
 #include "qel/math/Qel_matrix/matrix.h"
+#include "qel/math/Qel_matrix/svd.h"
 #include "qel/math/Qel_matrix/unit.h"

@@ -1,0 +1,788 @@
+#include "qel/math/Qel_matrix/internal/kernels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "qel/platform/rtl/simd.h"
+
+namespace qel::matrix_internal {
+
+namespace {
+
+// The fixed combination of the eight lanes of a lane sum.
+inline double Combine8(const double* l) { return ((l[0] + l[4]) + (l[2] + l[6])) + ((l[1] + l[5]) + (l[3] + l[7])); }
+
+template <bool Fused>
+inline double MulAdd(double x, double y, double acc) {
+  if constexpr (Fused)
+    return std::fma(x, y, acc);
+  else
+    return acc + x * y;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Baseline versions: the definitions the others reproduce.
+
+template <bool Fused>
+double DotPortable(const double* x, const double* y, size_t n) {
+  double l[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8)
+    for (size_t t = 0; t < 8; ++t) l[t] = MulAdd<Fused>(x[i + t], y[i + t], l[t]);
+  if (i < n)
+    for (size_t t = 0; t < 8; ++t) l[t] = MulAdd<Fused>(i + t < n ? x[i + t] : 0.0, i + t < n ? y[i + t] : 0.0, l[t]);
+  return Combine8(l);
+}
+
+void AxpyPortable(double a, const double* x, double* y, size_t n) {
+  for (size_t i = 0; i < n; ++i) y[i] = y[i] + a * x[i];
+}
+
+void AxpyFusedPortable(double a, const double* x, double* y, size_t n) {
+  for (size_t i = 0; i < n; ++i) y[i] = std::fma(a, x[i], y[i]);
+}
+
+void ScalePortable(double a, double* x, size_t n) {
+  for (size_t i = 0; i < n; ++i) x[i] = x[i] * a;
+}
+
+template <bool Fused>
+void GemvPortable(const double* A, size_t lda, size_t n, const double* x, size_t K, double* s) {
+  for (size_t k = 0; k < K; ++k) {
+    const double* col = A + k * lda;
+    const double xk = x[k];
+    for (size_t j = 0; j < n; ++j) s[j] = MulAdd<Fused>(col[j], xk, s[j]);
+  }
+}
+
+// One tile of a dot table: the lanes of nx x ny lane sums over len rows, kept in Acc (eight
+// lanes per cell, cell (i, j) at (i * ny + j) * 8), started from zero when Init.
+void TilePortable(int nx, int ny, const double* const* xs, const double* const* ys, size_t len, bool Init,
+                  double* Acc) {
+  for (int i = 0; i < nx; ++i)
+    for (int j = 0; j < ny; ++j) {
+      double* l = Acc + (static_cast<size_t>(i) * static_cast<size_t>(ny) + static_cast<size_t>(j)) * 8;
+      if (Init) std::fill(l, l + 8, 0.0);
+      const double* x = xs[i];
+      const double* y = ys[j];
+      size_t r = 0;
+      for (; r + 8 <= len; r += 8)
+        for (size_t t = 0; t < 8; ++t) l[t] = std::fma(x[r + t], y[r + t], l[t]);
+      if (r < len)
+        for (size_t t = 0; t < 8; ++t)
+          l[t] = std::fma(r + t < len ? x[r + t] : 0.0, r + t < len ? y[r + t] : 0.0, l[t]);
+    }
+}
+
+void GemmPortable(bool Subtract, size_t M, size_t N, size_t K, const double* A, size_t lda, const double* B, size_t ldb,
+                  bool BTrans, double* C, size_t ldc) {
+  for (size_t j = 0; j < N; ++j) {
+    double* c = C + j * ldc;
+    if (!Subtract) std::fill(c, c + M, 0.0);
+    for (size_t k = 0; k < K; ++k) {
+      const double b = BTrans ? B[j + k * ldb] : B[k + j * ldb];
+      const double* a = A + k * lda;
+      if (Subtract)
+        for (size_t i = 0; i < M; ++i) c[i] = std::fma(-a[i], b, c[i]);
+      else
+        for (size_t i = 0; i < M; ++i) c[i] = std::fma(a[i], b, c[i]);
+    }
+  }
+}
+
+void RotatePortable(double* M, size_t ld, size_t r0, size_t r1, const TRotation& op) {
+  double* x = M + static_cast<size_t>(op.A) * ld;
+  if (op.B < 0) {
+    for (size_t r = r0; r < r1; ++r) x[r] = -x[r];
+    return;
+  }
+  double* y = M + static_cast<size_t>(op.B) * ld;
+  const double c = op.c, s = op.s;
+  for (size_t r = r0; r < r1; ++r) {
+    const double xv = x[r], yv = y[r];
+    x[r] = xv * c + yv * s;
+    y[r] = yv * c - xv * s;
+  }
+}
+
+#if QEL_CPU_X86
+
+// ---------------------------------------------------------------------------------------------
+// AVX-512 versions.
+
+QEL_TARGET_V4 inline __mmask8 Mask8(size_t k) { return static_cast<__mmask8>((1u << k) - 1u); }
+
+QEL_TARGET_V4 inline double Reduce8V4(__m512d acc) {
+  const __m256d t = _mm256_add_pd(_mm512_castpd512_pd256(acc), _mm512_extractf64x4_pd(acc, 1));
+  const __m128d u = _mm_add_pd(_mm256_castpd256_pd128(t), _mm256_extractf128_pd(t, 1));
+  return _mm_cvtsd_f64(_mm_add_sd(u, _mm_unpackhi_pd(u, u)));
+}
+
+template <bool Fused>
+QEL_TARGET_V4 inline __m512d MulAddV4(__m512d x, __m512d y, __m512d acc) {
+  if constexpr (Fused)
+    return _mm512_fmadd_pd(x, y, acc);
+  else
+    return _mm512_add_pd(acc, _mm512_mul_pd(x, y));
+}
+
+template <bool Fused>
+QEL_TARGET_V4 double DotV4(const double* x, const double* y, size_t n) {
+  __m512d acc = _mm512_setzero_pd();
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) acc = MulAddV4<Fused>(_mm512_loadu_pd(x + i), _mm512_loadu_pd(y + i), acc);
+  if (i < n) {
+    const __mmask8 m = Mask8(n - i);
+    acc = MulAddV4<Fused>(_mm512_maskz_loadu_pd(m, x + i), _mm512_maskz_loadu_pd(m, y + i), acc);
+  }
+  return Reduce8V4(acc);
+}
+
+QEL_TARGET_V4 void AxpyV4(double a, const double* x, double* y, size_t n) {
+  const __m512d av = _mm512_set1_pd(a);
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8)
+    _mm512_storeu_pd(y + i, _mm512_add_pd(_mm512_loadu_pd(y + i), _mm512_mul_pd(av, _mm512_loadu_pd(x + i))));
+  if (i < n) {
+    const __mmask8 m = Mask8(n - i);
+    _mm512_mask_storeu_pd(
+        y + i, m, _mm512_add_pd(_mm512_maskz_loadu_pd(m, y + i), _mm512_mul_pd(av, _mm512_maskz_loadu_pd(m, x + i))));
+  }
+}
+
+QEL_TARGET_V4 void AxpyFusedV4(double a, const double* x, double* y, size_t n) {
+  const __m512d av = _mm512_set1_pd(a);
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8)
+    _mm512_storeu_pd(y + i, _mm512_fmadd_pd(av, _mm512_loadu_pd(x + i), _mm512_loadu_pd(y + i)));
+  if (i < n) {
+    const __mmask8 m = Mask8(n - i);
+    _mm512_mask_storeu_pd(y + i, m,
+                          _mm512_fmadd_pd(av, _mm512_maskz_loadu_pd(m, x + i), _mm512_maskz_loadu_pd(m, y + i)));
+  }
+}
+
+QEL_TARGET_V4 void ScaleV4(double a, double* x, size_t n) {
+  const __m512d av = _mm512_set1_pd(a);
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) _mm512_storeu_pd(x + i, _mm512_mul_pd(_mm512_loadu_pd(x + i), av));
+  if (i < n) {
+    const __mmask8 m = Mask8(n - i);
+    _mm512_mask_storeu_pd(x + i, m, _mm512_mul_pd(_mm512_maskz_loadu_pd(m, x + i), av));
+  }
+}
+
+// Running sums over k for a strip of up to 32 results held in registers.
+template <bool Fused>
+QEL_TARGET_V4 void GemvV4(const double* A, size_t lda, size_t n, const double* x, size_t K, double* s) {
+  size_t j = 0;
+  for (; j + 32 <= n; j += 32) {
+    __m512d s0 = _mm512_loadu_pd(s + j), s1 = _mm512_loadu_pd(s + j + 8), s2 = _mm512_loadu_pd(s + j + 16),
+            s3 = _mm512_loadu_pd(s + j + 24);
+    const double* col = A + j;
+    for (size_t k = 0; k < K; ++k, col += lda) {
+      const __m512d xk = _mm512_set1_pd(x[k]);
+      s0 = MulAddV4<Fused>(_mm512_loadu_pd(col), xk, s0);
+      s1 = MulAddV4<Fused>(_mm512_loadu_pd(col + 8), xk, s1);
+      s2 = MulAddV4<Fused>(_mm512_loadu_pd(col + 16), xk, s2);
+      s3 = MulAddV4<Fused>(_mm512_loadu_pd(col + 24), xk, s3);
+    }
+    _mm512_storeu_pd(s + j, s0);
+    _mm512_storeu_pd(s + j + 8, s1);
+    _mm512_storeu_pd(s + j + 16, s2);
+    _mm512_storeu_pd(s + j + 24, s3);
+  }
+  for (; j < n; j += 8) {
+    const __mmask8 m = Mask8(std::min<size_t>(8, n - j));
+    __m512d s0 = _mm512_maskz_loadu_pd(m, s + j);
+    const double* col = A + j;
+    for (size_t k = 0; k < K; ++k, col += lda)
+      s0 = MulAddV4<Fused>(_mm512_maskz_loadu_pd(m, col), _mm512_set1_pd(x[k]), s0);
+    _mm512_mask_storeu_pd(s + j, m, s0);
+  }
+}
+
+template <int NX, int NY>
+QEL_TARGET_V4 void TileV4(const double* const* xs, const double* const* ys, size_t len, bool Init, double* Acc) {
+  __m512d c[NX][NY];
+#pragma GCC unroll 4
+  for (int i = 0; i < NX; ++i)
+#pragma GCC unroll 4
+    for (int j = 0; j < NY; ++j) c[i][j] = Init ? _mm512_setzero_pd() : _mm512_loadu_pd(Acc + (i * NY + j) * 8);
+  size_t r = 0;
+  for (; r + 8 <= len; r += 8) {
+    __m512d xv[NX], yv[NY];
+#pragma GCC unroll 4
+    for (int i = 0; i < NX; ++i) xv[i] = _mm512_loadu_pd(xs[i] + r);
+#pragma GCC unroll 4
+    for (int j = 0; j < NY; ++j) yv[j] = _mm512_loadu_pd(ys[j] + r);
+#pragma GCC unroll 4
+    for (int i = 0; i < NX; ++i)
+#pragma GCC unroll 4
+      for (int j = 0; j < NY; ++j) c[i][j] = _mm512_fmadd_pd(xv[i], yv[j], c[i][j]);
+  }
+  if (r < len) {
+    const __mmask8 m = Mask8(len - r);
+    __m512d xv[NX], yv[NY];
+#pragma GCC unroll 4
+    for (int i = 0; i < NX; ++i) xv[i] = _mm512_maskz_loadu_pd(m, xs[i] + r);
+#pragma GCC unroll 4
+    for (int j = 0; j < NY; ++j) yv[j] = _mm512_maskz_loadu_pd(m, ys[j] + r);
+#pragma GCC unroll 4
+    for (int i = 0; i < NX; ++i)
+#pragma GCC unroll 4
+      for (int j = 0; j < NY; ++j) c[i][j] = _mm512_fmadd_pd(xv[i], yv[j], c[i][j]);
+  }
+#pragma GCC unroll 4
+  for (int i = 0; i < NX; ++i)
+#pragma GCC unroll 4
+    for (int j = 0; j < NY; ++j) _mm512_storeu_pd(Acc + (i * NY + j) * 8, c[i][j]);
+}
+
+template <int NX>
+QEL_TARGET_V4 void TileRowV4(int ny, const double* const* xs, const double* const* ys, size_t len, bool Init,
+                             double* Acc) {
+  switch (ny) {
+    case 1: TileV4<NX, 1>(xs, ys, len, Init, Acc); break;
+    case 2: TileV4<NX, 2>(xs, ys, len, Init, Acc); break;
+    case 3: TileV4<NX, 3>(xs, ys, len, Init, Acc); break;
+    default: TileV4<NX, 4>(xs, ys, len, Init, Acc); break;
+  }
+}
+
+QEL_TARGET_V4 void TileDispatchV4(int nx, int ny, const double* const* xs, const double* const* ys, size_t len,
+                                  bool Init, double* Acc) {
+  switch (nx) {
+    case 1: TileRowV4<1>(ny, xs, ys, len, Init, Acc); break;
+    case 2: TileRowV4<2>(ny, xs, ys, len, Init, Acc); break;
+    case 3: TileRowV4<3>(ny, xs, ys, len, Init, Acc); break;
+    default: TileRowV4<4>(ny, xs, ys, len, Init, Acc); break;
+  }
+}
+
+// Matrix product micro-kernel: a 16 x 12 block of C from packed panels (A: 16 values per k,
+// B: 12 values per k).
+constexpr size_t kMrV4 = 16, kNrV4 = 12;
+
+QEL_TARGET_V4 void MicroV4(size_t kc, const double* Ap, const double* Bp, double* C, size_t ldc, size_t mr, size_t nr,
+                           bool Zero, bool Subtract) {
+  alignas(64) double tile[kMrV4 * kNrV4];
+  const bool full = mr == kMrV4 && nr == kNrV4;
+  double* ct = C;
+  size_t ld = ldc;
+  if (!full) {
+    ct = tile;
+    ld = kMrV4;
+    std::fill(tile, tile + kMrV4 * kNrV4, 0.0);
+    if (!Zero)
+      for (size_t j = 0; j < nr; ++j) std::copy_n(C + j * ldc, mr, tile + j * kMrV4);
+  }
+  __m512d c0[kNrV4], c1[kNrV4];
+#pragma GCC unroll 12
+  for (size_t j = 0; j < kNrV4; ++j) {
+    if (Zero) {
+      c0[j] = _mm512_setzero_pd();
+      c1[j] = _mm512_setzero_pd();
+    } else {
+      c0[j] = _mm512_loadu_pd(ct + j * ld);
+      c1[j] = _mm512_loadu_pd(ct + j * ld + 8);
+    }
+  }
+  if (Subtract) {
+    for (size_t k = 0; k < kc; ++k, Ap += kMrV4, Bp += kNrV4) {
+      const __m512d a0 = _mm512_loadu_pd(Ap), a1 = _mm512_loadu_pd(Ap + 8);
+#pragma GCC unroll 12
+      for (size_t j = 0; j < kNrV4; ++j) {
+        const __m512d b = _mm512_set1_pd(Bp[j]);
+        c0[j] = _mm512_fnmadd_pd(a0, b, c0[j]);
+        c1[j] = _mm512_fnmadd_pd(a1, b, c1[j]);
+      }
+    }
+  } else {
+    for (size_t k = 0; k < kc; ++k, Ap += kMrV4, Bp += kNrV4) {
+      const __m512d a0 = _mm512_loadu_pd(Ap), a1 = _mm512_loadu_pd(Ap + 8);
+#pragma GCC unroll 12
+      for (size_t j = 0; j < kNrV4; ++j) {
+        const __m512d b = _mm512_set1_pd(Bp[j]);
+        c0[j] = _mm512_fmadd_pd(a0, b, c0[j]);
+        c1[j] = _mm512_fmadd_pd(a1, b, c1[j]);
+      }
+    }
+  }
+#pragma GCC unroll 12
+  for (size_t j = 0; j < kNrV4; ++j) {
+    _mm512_storeu_pd(ct + j * ld, c0[j]);
+    _mm512_storeu_pd(ct + j * ld + 8, c1[j]);
+  }
+  if (!full)
+    for (size_t j = 0; j < nr; ++j) std::copy_n(tile + j * kMrV4, mr, C + j * ldc);
+}
+
+QEL_TARGET_V4 void RotateV4(double* M, size_t ld, size_t r0, size_t r1, const TRotation& op) {
+  double* x = M + static_cast<size_t>(op.A) * ld;
+  size_t r = r0;
+  if (op.B < 0) {
+    const __m512d sign = _mm512_set1_pd(-0.0);
+    for (; r + 8 <= r1; r += 8) _mm512_storeu_pd(x + r, _mm512_xor_pd(_mm512_loadu_pd(x + r), sign));
+    if (r < r1) {
+      const __mmask8 m = Mask8(r1 - r);
+      _mm512_mask_storeu_pd(x + r, m, _mm512_xor_pd(_mm512_maskz_loadu_pd(m, x + r), sign));
+    }
+    return;
+  }
+  double* y = M + static_cast<size_t>(op.B) * ld;
+  const __m512d c = _mm512_set1_pd(op.c), s = _mm512_set1_pd(op.s);
+  for (; r + 8 <= r1; r += 8) {
+    const __m512d xv = _mm512_loadu_pd(x + r), yv = _mm512_loadu_pd(y + r);
+    _mm512_storeu_pd(x + r, _mm512_add_pd(_mm512_mul_pd(xv, c), _mm512_mul_pd(yv, s)));
+    _mm512_storeu_pd(y + r, _mm512_sub_pd(_mm512_mul_pd(yv, c), _mm512_mul_pd(xv, s)));
+  }
+  if (r < r1) {
+    const __mmask8 m = Mask8(r1 - r);
+    const __m512d xv = _mm512_maskz_loadu_pd(m, x + r), yv = _mm512_maskz_loadu_pd(m, y + r);
+    _mm512_mask_storeu_pd(x + r, m, _mm512_add_pd(_mm512_mul_pd(xv, c), _mm512_mul_pd(yv, s)));
+    _mm512_mask_storeu_pd(y + r, m, _mm512_sub_pd(_mm512_mul_pd(yv, c), _mm512_mul_pd(xv, s)));
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// AVX2 versions (with FMA): eight lanes as two registers of four.
+
+QEL_TARGET_V3 inline __m256i Mask4(size_t k) {
+  // Lane t is used when t < k (k may exceed 4).
+  const __m256i idx = _mm256_setr_epi64x(0, 1, 2, 3);
+  return _mm256_cmpgt_epi64(_mm256_set1_epi64x(static_cast<long long>(std::min<size_t>(k, 4))), idx);
+}
+
+QEL_TARGET_V3 inline double Reduce8V3(__m256d lo, __m256d hi) {
+  const __m256d t = _mm256_add_pd(lo, hi);
+  const __m128d u = _mm_add_pd(_mm256_castpd256_pd128(t), _mm256_extractf128_pd(t, 1));
+  return _mm_cvtsd_f64(_mm_add_sd(u, _mm_unpackhi_pd(u, u)));
+}
+
+template <bool Fused>
+QEL_TARGET_V3 inline __m256d MulAddV3(__m256d x, __m256d y, __m256d acc) {
+  if constexpr (Fused)
+    return _mm256_fmadd_pd(x, y, acc);
+  else
+    return _mm256_add_pd(acc, _mm256_mul_pd(x, y));
+}
+
+template <bool Fused>
+QEL_TARGET_V3 double DotV3(const double* x, const double* y, size_t n) {
+  __m256d lo = _mm256_setzero_pd(), hi = _mm256_setzero_pd();
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    lo = MulAddV3<Fused>(_mm256_loadu_pd(x + i), _mm256_loadu_pd(y + i), lo);
+    hi = MulAddV3<Fused>(_mm256_loadu_pd(x + i + 4), _mm256_loadu_pd(y + i + 4), hi);
+  }
+  if (i < n) {
+    const size_t k = n - i;
+    const __m256i m0 = Mask4(k), m1 = Mask4(k > 4 ? k - 4 : 0);
+    lo = MulAddV3<Fused>(_mm256_maskload_pd(x + i, m0), _mm256_maskload_pd(y + i, m0), lo);
+    hi = MulAddV3<Fused>(_mm256_maskload_pd(x + i + 4, m1), _mm256_maskload_pd(y + i + 4, m1), hi);
+  }
+  return Reduce8V3(lo, hi);
+}
+
+QEL_TARGET_V3 void AxpyV3(double a, const double* x, double* y, size_t n) {
+  const __m256d av = _mm256_set1_pd(a);
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4)
+    _mm256_storeu_pd(y + i, _mm256_add_pd(_mm256_loadu_pd(y + i), _mm256_mul_pd(av, _mm256_loadu_pd(x + i))));
+  for (; i < n; ++i) y[i] = y[i] + a * x[i];
+}
+
+QEL_TARGET_V3 void AxpyFusedV3(double a, const double* x, double* y, size_t n) {
+  const __m256d av = _mm256_set1_pd(a);
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4)
+    _mm256_storeu_pd(y + i, _mm256_fmadd_pd(av, _mm256_loadu_pd(x + i), _mm256_loadu_pd(y + i)));
+  for (; i < n; ++i) y[i] = std::fma(a, x[i], y[i]);
+}
+
+QEL_TARGET_V3 void ScaleV3(double a, double* x, size_t n) {
+  const __m256d av = _mm256_set1_pd(a);
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4) _mm256_storeu_pd(x + i, _mm256_mul_pd(_mm256_loadu_pd(x + i), av));
+  for (; i < n; ++i) x[i] = x[i] * a;
+}
+
+template <bool Fused>
+QEL_TARGET_V3 void GemvV3(const double* A, size_t lda, size_t n, const double* x, size_t K, double* s) {
+  size_t j = 0;
+  for (; j + 16 <= n; j += 16) {
+    __m256d s0 = _mm256_loadu_pd(s + j), s1 = _mm256_loadu_pd(s + j + 4), s2 = _mm256_loadu_pd(s + j + 8),
+            s3 = _mm256_loadu_pd(s + j + 12);
+    const double* col = A + j;
+    for (size_t k = 0; k < K; ++k, col += lda) {
+      const __m256d xk = _mm256_set1_pd(x[k]);
+      s0 = MulAddV3<Fused>(_mm256_loadu_pd(col), xk, s0);
+      s1 = MulAddV3<Fused>(_mm256_loadu_pd(col + 4), xk, s1);
+      s2 = MulAddV3<Fused>(_mm256_loadu_pd(col + 8), xk, s2);
+      s3 = MulAddV3<Fused>(_mm256_loadu_pd(col + 12), xk, s3);
+    }
+    _mm256_storeu_pd(s + j, s0);
+    _mm256_storeu_pd(s + j + 4, s1);
+    _mm256_storeu_pd(s + j + 8, s2);
+    _mm256_storeu_pd(s + j + 12, s3);
+  }
+  if (j < n) GemvPortable<Fused>(A + j, lda, n - j, x, K, s + j);
+}
+
+template <int NX, int NY>
+QEL_TARGET_V3 void TileV3(const double* const* xs, const double* const* ys, size_t len, bool Init, double* Acc) {
+  __m256d lo[NX][NY], hi[NX][NY];
+#pragma GCC unroll 2
+  for (int i = 0; i < NX; ++i)
+#pragma GCC unroll 2
+    for (int j = 0; j < NY; ++j) {
+      lo[i][j] = Init ? _mm256_setzero_pd() : _mm256_loadu_pd(Acc + (i * NY + j) * 8);
+      hi[i][j] = Init ? _mm256_setzero_pd() : _mm256_loadu_pd(Acc + (i * NY + j) * 8 + 4);
+    }
+  size_t r = 0;
+  for (; r + 8 <= len; r += 8) {
+#pragma GCC unroll 2
+    for (int h = 0; h < 2; ++h) {
+      __m256d xv[NX], yv[NY];
+#pragma GCC unroll 2
+      for (int i = 0; i < NX; ++i) xv[i] = _mm256_loadu_pd(xs[i] + r + 4 * h);
+#pragma GCC unroll 2
+      for (int j = 0; j < NY; ++j) yv[j] = _mm256_loadu_pd(ys[j] + r + 4 * h);
+#pragma GCC unroll 2
+      for (int i = 0; i < NX; ++i)
+#pragma GCC unroll 2
+        for (int j = 0; j < NY; ++j) {
+          if (h == 0)
+            lo[i][j] = _mm256_fmadd_pd(xv[i], yv[j], lo[i][j]);
+          else
+            hi[i][j] = _mm256_fmadd_pd(xv[i], yv[j], hi[i][j]);
+        }
+    }
+  }
+  if (r < len) {
+    const size_t k = len - r;
+    const __m256i m[2] = {Mask4(k), Mask4(k > 4 ? k - 4 : 0)};
+#pragma GCC unroll 2
+    for (int h = 0; h < 2; ++h) {
+      __m256d xv[NX], yv[NY];
+#pragma GCC unroll 2
+      for (int i = 0; i < NX; ++i) xv[i] = _mm256_maskload_pd(xs[i] + r + 4 * h, m[h]);
+#pragma GCC unroll 2
+      for (int j = 0; j < NY; ++j) yv[j] = _mm256_maskload_pd(ys[j] + r + 4 * h, m[h]);
+#pragma GCC unroll 2
+      for (int i = 0; i < NX; ++i)
+#pragma GCC unroll 2
+        for (int j = 0; j < NY; ++j) {
+          if (h == 0)
+            lo[i][j] = _mm256_fmadd_pd(xv[i], yv[j], lo[i][j]);
+          else
+            hi[i][j] = _mm256_fmadd_pd(xv[i], yv[j], hi[i][j]);
+        }
+    }
+  }
+#pragma GCC unroll 2
+  for (int i = 0; i < NX; ++i)
+#pragma GCC unroll 2
+    for (int j = 0; j < NY; ++j) {
+      _mm256_storeu_pd(Acc + (i * NY + j) * 8, lo[i][j]);
+      _mm256_storeu_pd(Acc + (i * NY + j) * 8 + 4, hi[i][j]);
+    }
+}
+
+QEL_TARGET_V3 void TileDispatchV3(int nx, int ny, const double* const* xs, const double* const* ys, size_t len,
+                                  bool Init, double* Acc) {
+  if (nx >= 2 && ny >= 2)
+    TileV3<2, 2>(xs, ys, len, Init, Acc);
+  else if (nx >= 2)
+    TileV3<2, 1>(xs, ys, len, Init, Acc);
+  else if (ny >= 2)
+    TileV3<1, 2>(xs, ys, len, Init, Acc);
+  else
+    TileV3<1, 1>(xs, ys, len, Init, Acc);
+}
+
+constexpr size_t kMrV3 = 8, kNrV3 = 6;
+
+QEL_TARGET_V3 void MicroV3(size_t kc, const double* Ap, const double* Bp, double* C, size_t ldc, size_t mr, size_t nr,
+                           bool Zero, bool Subtract) {
+  alignas(32) double tile[kMrV3 * kNrV3];
+  const bool full = mr == kMrV3 && nr == kNrV3;
+  double* ct = C;
+  size_t ld = ldc;
+  if (!full) {
+    ct = tile;
+    ld = kMrV3;
+    std::fill(tile, tile + kMrV3 * kNrV3, 0.0);
+    if (!Zero)
+      for (size_t j = 0; j < nr; ++j) std::copy_n(C + j * ldc, mr, tile + j * kMrV3);
+  }
+  __m256d c0[kNrV3], c1[kNrV3];
+#pragma GCC unroll 6
+  for (size_t j = 0; j < kNrV3; ++j) {
+    if (Zero) {
+      c0[j] = _mm256_setzero_pd();
+      c1[j] = _mm256_setzero_pd();
+    } else {
+      c0[j] = _mm256_loadu_pd(ct + j * ld);
+      c1[j] = _mm256_loadu_pd(ct + j * ld + 4);
+    }
+  }
+  if (Subtract) {
+    for (size_t k = 0; k < kc; ++k, Ap += kMrV3, Bp += kNrV3) {
+      const __m256d a0 = _mm256_loadu_pd(Ap), a1 = _mm256_loadu_pd(Ap + 4);
+#pragma GCC unroll 6
+      for (size_t j = 0; j < kNrV3; ++j) {
+        const __m256d b = _mm256_broadcast_sd(Bp + j);
+        c0[j] = _mm256_fnmadd_pd(a0, b, c0[j]);
+        c1[j] = _mm256_fnmadd_pd(a1, b, c1[j]);
+      }
+    }
+  } else {
+    for (size_t k = 0; k < kc; ++k, Ap += kMrV3, Bp += kNrV3) {
+      const __m256d a0 = _mm256_loadu_pd(Ap), a1 = _mm256_loadu_pd(Ap + 4);
+#pragma GCC unroll 6
+      for (size_t j = 0; j < kNrV3; ++j) {
+        const __m256d b = _mm256_broadcast_sd(Bp + j);
+        c0[j] = _mm256_fmadd_pd(a0, b, c0[j]);
+        c1[j] = _mm256_fmadd_pd(a1, b, c1[j]);
+      }
+    }
+  }
+#pragma GCC unroll 6
+  for (size_t j = 0; j < kNrV3; ++j) {
+    _mm256_storeu_pd(ct + j * ld, c0[j]);
+    _mm256_storeu_pd(ct + j * ld + 4, c1[j]);
+  }
+  if (!full)
+    for (size_t j = 0; j < nr; ++j) std::copy_n(tile + j * kMrV3, mr, C + j * ldc);
+}
+
+QEL_TARGET_V3 void RotateV3(double* M, size_t ld, size_t r0, size_t r1, const TRotation& op) {
+  double* x = M + static_cast<size_t>(op.A) * ld;
+  size_t r = r0;
+  if (op.B < 0) {
+    const __m256d sign = _mm256_set1_pd(-0.0);
+    for (; r + 4 <= r1; r += 4) _mm256_storeu_pd(x + r, _mm256_xor_pd(_mm256_loadu_pd(x + r), sign));
+    for (; r < r1; ++r) x[r] = -x[r];
+    return;
+  }
+  double* y = M + static_cast<size_t>(op.B) * ld;
+  const __m256d c = _mm256_set1_pd(op.c), s = _mm256_set1_pd(op.s);
+  for (; r + 4 <= r1; r += 4) {
+    const __m256d xv = _mm256_loadu_pd(x + r), yv = _mm256_loadu_pd(y + r);
+    _mm256_storeu_pd(x + r, _mm256_add_pd(_mm256_mul_pd(xv, c), _mm256_mul_pd(yv, s)));
+    _mm256_storeu_pd(y + r, _mm256_sub_pd(_mm256_mul_pd(yv, c), _mm256_mul_pd(xv, s)));
+  }
+  for (; r < r1; ++r) {
+    const double xv = x[r], yv = y[r];
+    x[r] = xv * op.c + yv * op.s;
+    y[r] = yv * op.c - xv * op.s;
+  }
+}
+
+#endif  // QEL_CPU_X86
+
+// ---------------------------------------------------------------------------------------------
+// Tables of versions.
+
+using DotFn = double(const double*, const double*, size_t);
+using AxpyFn = void(double, const double*, double*, size_t);
+using ScaleFn = void(double, double*, size_t);
+using GemvFn = void(const double*, size_t, size_t, const double*, size_t, double*);
+using TileFn = void(int, int, const double* const*, const double* const*, size_t, bool, double*);
+using MicroFn = void(size_t, const double*, const double*, double*, size_t, size_t, size_t, bool, bool);
+using RotateFn = void(double*, size_t, size_t, size_t, const TRotation&);
+
+#if QEL_CPU_X86
+constexpr TCpuPath<DotFn> kDotPlain[] = {
+    {kCpuV4, &DotV4<false>}, {kCpuV3, &DotV3<false>}, {kCpuBaseline, &DotPortable<false>}};
+constexpr TCpuPath<DotFn> kDotFused[] = {
+    {kCpuV4, &DotV4<true>}, {kCpuV3, &DotV3<true>}, {kCpuBaseline, &DotPortable<true>}};
+constexpr TCpuPath<AxpyFn> kAxpy[] = {{kCpuV4, &AxpyV4}, {kCpuV3, &AxpyV3}, {kCpuBaseline, &AxpyPortable}};
+constexpr TCpuPath<AxpyFn> kAxpyFused[] = {
+    {kCpuV4, &AxpyFusedV4}, {kCpuV3, &AxpyFusedV3}, {kCpuBaseline, &AxpyFusedPortable}};
+constexpr TCpuPath<ScaleFn> kScale[] = {{kCpuV4, &ScaleV4}, {kCpuV3, &ScaleV3}, {kCpuBaseline, &ScalePortable}};
+constexpr TCpuPath<GemvFn> kGemvPlain[] = {
+    {kCpuV4, &GemvV4<false>}, {kCpuV3, &GemvV3<false>}, {kCpuBaseline, &GemvPortable<false>}};
+constexpr TCpuPath<GemvFn> kGemvFused[] = {
+    {kCpuV4, &GemvV4<true>}, {kCpuV3, &GemvV3<true>}, {kCpuBaseline, &GemvPortable<true>}};
+constexpr TCpuPath<RotateFn> kRotate[] = {{kCpuV4, &RotateV4}, {kCpuV3, &RotateV3}, {kCpuBaseline, &RotatePortable}};
+#else
+constexpr TCpuPath<DotFn> kDotPlain[] = {{kCpuBaseline, &DotPortable<false>}};
+constexpr TCpuPath<DotFn> kDotFused[] = {{kCpuBaseline, &DotPortable<true>}};
+constexpr TCpuPath<AxpyFn> kAxpy[] = {{kCpuBaseline, &AxpyPortable}};
+constexpr TCpuPath<AxpyFn> kAxpyFused[] = {{kCpuBaseline, &AxpyFusedPortable}};
+constexpr TCpuPath<ScaleFn> kScale[] = {{kCpuBaseline, &ScalePortable}};
+constexpr TCpuPath<GemvFn> kGemvPlain[] = {{kCpuBaseline, &GemvPortable<false>}};
+constexpr TCpuPath<GemvFn> kGemvFused[] = {{kCpuBaseline, &GemvPortable<true>}};
+constexpr TCpuPath<RotateFn> kRotate[] = {{kCpuBaseline, &RotatePortable}};
+#endif
+
+// The tile shape each version of the dot table works in.
+struct TTilePath {
+  int nx, ny;
+  TileFn* Tile;
+};
+struct TGemmPath {
+  size_t mr, nr;
+  MicroFn* Micro;
+};
+
+TTilePath SelectTile() {
+#if QEL_CPU_X86
+  if (HasCpuFeatures(kCpuV4)) return {4, 4, &TileDispatchV4};
+  if (HasCpuFeatures(kCpuV3)) return {2, 2, &TileDispatchV3};
+#endif
+  return {1, 1, &TilePortable};
+}
+
+// nullptr: the baseline loops.
+TGemmPath SelectGemm() {
+#if QEL_CPU_X86
+  if (HasCpuFeatures(kCpuV4)) return {kMrV4, kNrV4, &MicroV4};
+  if (HasCpuFeatures(kCpuV3)) return {kMrV3, kNrV3, &MicroV3};
+#endif
+  return {0, 0, nullptr};
+}
+
+}  // namespace
+
+double DotPlain(const double* x, const double* y, size_t n) { return SelectCpuPath(kDotPlain)(x, y, n); }
+double DotFused(const double* x, const double* y, size_t n) { return SelectCpuPath(kDotFused)(x, y, n); }
+void Axpy(double a, const double* x, double* y, size_t n) { SelectCpuPath(kAxpy)(a, x, y, n); }
+void AxpyFused(double a, const double* x, double* y, size_t n) { SelectCpuPath(kAxpyFused)(a, x, y, n); }
+void Scale(double a, double* x, size_t n) { SelectCpuPath(kScale)(a, x, n); }
+
+void GemvPlain(const double* A, size_t lda, size_t n, const double* x, size_t K, double* s) {
+  SelectCpuPath(kGemvPlain)(A, lda, n, x, K, s);
+}
+void GemvFused(const double* A, size_t lda, size_t n, const double* x, size_t K, double* s) {
+  SelectCpuPath(kGemvFused)(A, lda, n, x, K, s);
+}
+
+void DotTable(const double* X, size_t ldx, size_t nx, const double* Y, size_t ldy, size_t ny, size_t m, double* D,
+              size_t ldd, bool Upper, ptrdiff_t XFirst, ptrdiff_t YFirst) {
+  if (nx == 0 || ny == 0) return;
+  const TTilePath path = SelectTile();
+  // Blocks of columns whose lane sums stay in a small buffer; rows in chunks (a multiple of 8,
+  // so every chunk but the last is whole lanes) so that a group of columns stays in the
+  // nearest cache while the tiles of a block pass over it.
+  constexpr size_t kBlockX = 32, kBlockY = 64, kChunk = 512;
+  std::vector<double> acc(kBlockX * kBlockY * 8);
+  const double* xs[4];
+  const double* ys[4];
+  for (size_t x0 = 0; x0 < nx; x0 += kBlockX) {
+    const size_t bx = std::min(kBlockX, nx - x0);
+    for (size_t y0 = 0; y0 < ny; y0 += kBlockY) {
+      const size_t by = std::min(kBlockY, ny - y0);
+      // A tile is needed unless every cell of it lies below the diagonal.
+      auto needed = [&](size_t i0, size_t j0, size_t tj) {
+        if (!Upper) return true;
+        const ptrdiff_t lastj = YFirst + static_cast<ptrdiff_t>(y0 + j0 + tj - 1);
+        const ptrdiff_t firsti = XFirst + static_cast<ptrdiff_t>(x0 + i0);
+        return lastj >= firsti;
+      };
+      for (size_t r0 = 0; r0 < m || r0 == 0; r0 += kChunk) {
+        const size_t len = std::min(kChunk, m - r0);
+        const bool init = r0 == 0;
+        for (size_t j0 = 0; j0 < by; j0 += static_cast<size_t>(path.ny)) {
+          const size_t tj = std::min(static_cast<size_t>(path.ny), by - j0);
+          for (size_t t = 0; t < tj; ++t) ys[t] = Y + (y0 + j0 + t) * ldy + r0;
+          for (size_t i0 = 0; i0 < bx; i0 += static_cast<size_t>(path.nx)) {
+            const size_t ti = std::min(static_cast<size_t>(path.nx), bx - i0);
+            if (!needed(i0, j0, tj)) continue;
+            for (size_t t = 0; t < ti; ++t) xs[t] = X + (x0 + i0 + t) * ldx + r0;
+            path.Tile(static_cast<int>(ti), static_cast<int>(tj), xs, ys, len, init,
+                      acc.data() + (i0 * kBlockY + j0 * ti) * 8);
+          }
+        }
+        if (m == 0) break;
+      }
+      // The lanes of each cell, combined.
+      for (size_t j0 = 0; j0 < by; j0 += static_cast<size_t>(path.ny)) {
+        const size_t tj = std::min(static_cast<size_t>(path.ny), by - j0);
+        for (size_t i0 = 0; i0 < bx; i0 += static_cast<size_t>(path.nx)) {
+          const size_t ti = std::min(static_cast<size_t>(path.nx), bx - i0);
+          if (!needed(i0, j0, tj)) continue;
+          const double* tile = acc.data() + (i0 * kBlockY + j0 * ti) * 8;
+          for (size_t i = 0; i < ti; ++i)
+            for (size_t j = 0; j < tj; ++j) D[(x0 + i0 + i) * ldd + (y0 + j0 + j)] = Combine8(tile + (i * tj + j) * 8);
+        }
+      }
+    }
+  }
+}
+
+void Gemm(bool Subtract, size_t M, size_t N, size_t K, const double* A, size_t lda, const double* B, size_t ldb,
+          bool BTrans, double* C, size_t ldc) {
+  if (M == 0 || N == 0) return;
+  const TGemmPath path = SelectGemm();
+  if (path.Micro == nullptr || K == 0) {
+    GemmPortable(Subtract, M, N, K, A, lda, B, ldb, BTrans, C, ldc);
+    return;
+  }
+  const size_t mr = path.mr, nr = path.nr;
+  // Blocks: kc values of k, mc rows of A (in the second-level cache), nc columns of B.
+  const size_t kKc = 256, kMc = 128, kNc = nr * 340;
+  auto roundup = [](size_t v, size_t to) { return (v + to - 1) / to * to; };
+  const size_t kmax = std::min(kKc, K);
+  std::unique_ptr<double[]> ap(new double[roundup(std::min(kMc, M), mr) * kmax]);
+  std::unique_ptr<double[]> bp(new double[roundup(std::min(kNc, N), nr) * kmax]);
+  for (size_t jc = 0; jc < N; jc += kNc) {
+    const size_t nc = std::min(kNc, N - jc);
+    for (size_t pc = 0; pc < K; pc += kKc) {
+      const size_t kc = std::min(kKc, K - pc);
+      // B(pc.., jc..) in panels of nr columns: for each k the nr values of the panel (0 past N).
+      for (size_t jp = 0; jp < nc; jp += nr) {
+        double* dst = bp.get() + jp * kc;
+        const size_t w = std::min(nr, nc - jp);
+        for (size_t k = 0; k < kc; ++k, dst += nr) {
+          for (size_t j = 0; j < w; ++j) {
+            const size_t col = jc + jp + j, row = pc + k;
+            dst[j] = BTrans ? B[col + row * ldb] : B[row + col * ldb];
+          }
+          for (size_t j = w; j < nr; ++j) dst[j] = 0.0;
+        }
+      }
+      for (size_t ic = 0; ic < M; ic += kMc) {
+        const size_t mc = std::min(kMc, M - ic);
+        // A(ic.., pc..) in panels of mr rows: for each k the mr values of the panel (0 past M).
+        for (size_t ip = 0; ip < mc; ip += mr) {
+          double* dst = ap.get() + ip * kc;
+          const size_t h = std::min(mr, mc - ip);
+          for (size_t k = 0; k < kc; ++k, dst += mr) {
+            const double* src = A + (ic + ip) + (pc + k) * lda;
+            std::copy_n(src, h, dst);
+            std::fill(dst + h, dst + mr, 0.0);
+          }
+        }
+        for (size_t jp = 0; jp < nc; jp += nr)
+          for (size_t ip = 0; ip < mc; ip += mr)
+            path.Micro(kc, ap.get() + ip * kc, bp.get() + jp * kc, C + (ic + ip) + (jc + jp) * ldc, ldc,
+                       std::min(mr, mc - ip), std::min(nr, nc - jp), !Subtract && pc == 0, Subtract);
+      }
+    }
+  }
+}
+
+void ApplyRotations(double* M, size_t ld, size_t rows, const TRotation* Ops, size_t n) {
+  if (n == 0 || rows == 0) return;
+  RotateFn* rotate = SelectCpuPath(kRotate);
+  // Rows in blocks that keep the columns the rotations touch in the second-level cache.
+  int32_t maxcol = 0;
+  for (size_t k = 0; k < n; ++k) maxcol = std::max({maxcol, Ops[k].A, Ops[k].B});
+  const size_t cols = static_cast<size_t>(maxcol) + 1;
+  size_t block = (size_t{1} << 19) / (8 * cols);
+  block = std::max<size_t>(16, block & ~size_t{7});
+  for (size_t r0 = 0; r0 < rows; r0 += block) {
+    const size_t r1 = std::min(rows, r0 + block);
+    for (size_t k = 0; k < n; ++k) rotate(M, ld, r0, r1, Ops[k]);
+  }
+}
+
+}  // namespace qel::matrix_internal
