@@ -13,6 +13,9 @@ namespace qel::matrix_internal {
 
 namespace {
 
+// Rows per chunk of the dot table.
+constexpr size_t kChunk = 256;
+
 // The fixed combination of the eight lanes of a lane sum.
 inline double Combine8(const double* l) { return ((l[0] + l[4]) + (l[2] + l[6])) + ((l[1] + l[5]) + (l[3] + l[7])); }
 
@@ -59,16 +62,17 @@ void GemvPortable(const double* A, size_t lda, size_t n, const double* x, size_t
   }
 }
 
-// One tile of a dot table: the lanes of nx x ny lane sums over len rows, kept in Acc (eight
-// lanes per cell, cell (i, j) at (i * ny + j) * 8), started from zero when Init.
-void TilePortable(int nx, int ny, const double* const* xs, const double* const* ys, size_t len, bool Init,
+// One tile of a dot table: the lanes of nx x ny lane sums over len rows (column i of X at
+// X + i * ldx, of Y likewise), kept in Acc (eight lanes per cell, cell (i, j) at (i * ny + j) * 8),
+// started from zero when Init.
+void TilePortable(int nx, int ny, const double* X, size_t ldx, const double* Y, size_t ldy, size_t len, bool Init,
                   double* Acc) {
   for (int i = 0; i < nx; ++i)
     for (int j = 0; j < ny; ++j) {
       double* l = Acc + (static_cast<size_t>(i) * static_cast<size_t>(ny) + static_cast<size_t>(j)) * 8;
       if (Init) std::fill(l, l + 8, 0.0);
-      const double* x = xs[i];
-      const double* y = ys[j];
+      const double* x = X + static_cast<size_t>(i) * ldx;
+      const double* y = Y + static_cast<size_t>(j) * ldy;
       size_t r = 0;
       for (; r + 8 <= len; r += 8)
         for (size_t t = 0; t < 8; ++t) l[t] = std::fma(x[r + t], y[r + t], l[t]);
@@ -206,61 +210,69 @@ QEL_TARGET_V4 void GemvV4(const double* A, size_t lda, size_t n, const double* x
   }
 }
 
+// A tile of NX x NY cells (NX <= 4, NY <= 6): the NX columns of X are loaded once per eight rows
+// and each column of Y in turn serves all of them. Y's group stays in the first-level cache while
+// the tiles pass over X's columns.
 template <int NX, int NY>
-QEL_TARGET_V4 void TileV4(const double* const* xs, const double* const* ys, size_t len, bool Init, double* Acc) {
+QEL_TARGET_V4 void TileV4(const double* X, size_t ldx, const double* Y, size_t ldy, size_t len, bool Init,
+                          double* Acc) {
   __m512d c[NX][NY];
+  const double* xc[NX];
+#pragma GCC unroll 4
+  for (int i = 0; i < NX; ++i) xc[i] = X + i * ldx;
+  const double* yc[NY];
+#pragma GCC unroll 6
+  for (int j = 0; j < NY; ++j) yc[j] = Y + j * ldy;
 #pragma GCC unroll 4
   for (int i = 0; i < NX; ++i)
-#pragma GCC unroll 4
+#pragma GCC unroll 6
     for (int j = 0; j < NY; ++j) c[i][j] = Init ? _mm512_setzero_pd() : _mm512_loadu_pd(Acc + (i * NY + j) * 8);
   size_t r = 0;
   for (; r + 8 <= len; r += 8) {
-    __m512d xv[NX], yv[NY];
+    __m512d xv[NX];
 #pragma GCC unroll 4
-    for (int i = 0; i < NX; ++i) xv[i] = _mm512_loadu_pd(xs[i] + r);
+    for (int i = 0; i < NX; ++i) xv[i] = _mm512_loadu_pd(xc[i] + r);
+#pragma GCC unroll 6
+    for (int j = 0; j < NY; ++j) {
+      const __m512d yv = _mm512_loadu_pd(yc[j] + r);
 #pragma GCC unroll 4
-    for (int j = 0; j < NY; ++j) yv[j] = _mm512_loadu_pd(ys[j] + r);
-#pragma GCC unroll 4
-    for (int i = 0; i < NX; ++i)
-#pragma GCC unroll 4
-      for (int j = 0; j < NY; ++j) c[i][j] = _mm512_fmadd_pd(xv[i], yv[j], c[i][j]);
+      for (int i = 0; i < NX; ++i) c[i][j] = _mm512_fmadd_pd(xv[i], yv, c[i][j]);
+    }
   }
   if (r < len) {
     const __mmask8 m = Mask8(len - r);
-    __m512d xv[NX], yv[NY];
+    __m512d xv[NX];
 #pragma GCC unroll 4
-    for (int i = 0; i < NX; ++i) xv[i] = _mm512_maskz_loadu_pd(m, xs[i] + r);
+    for (int i = 0; i < NX; ++i) xv[i] = _mm512_maskz_loadu_pd(m, xc[i] + r);
+#pragma GCC unroll 6
+    for (int j = 0; j < NY; ++j) {
+      const __m512d yv = _mm512_maskz_loadu_pd(m, yc[j] + r);
 #pragma GCC unroll 4
-    for (int j = 0; j < NY; ++j) yv[j] = _mm512_maskz_loadu_pd(m, ys[j] + r);
-#pragma GCC unroll 4
-    for (int i = 0; i < NX; ++i)
-#pragma GCC unroll 4
-      for (int j = 0; j < NY; ++j) c[i][j] = _mm512_fmadd_pd(xv[i], yv[j], c[i][j]);
+      for (int i = 0; i < NX; ++i) c[i][j] = _mm512_fmadd_pd(xv[i], yv, c[i][j]);
+    }
   }
 #pragma GCC unroll 4
   for (int i = 0; i < NX; ++i)
-#pragma GCC unroll 4
+#pragma GCC unroll 6
     for (int j = 0; j < NY; ++j) _mm512_storeu_pd(Acc + (i * NY + j) * 8, c[i][j]);
 }
 
-template <int NX>
-QEL_TARGET_V4 void TileRowV4(int ny, const double* const* xs, const double* const* ys, size_t len, bool Init,
+template <int NX, int NY = 6>
+QEL_TARGET_V4 void TileRowV4(int ny, const double* X, size_t ldx, const double* Y, size_t ldy, size_t len, bool Init,
                              double* Acc) {
-  switch (ny) {
-    case 1: TileV4<NX, 1>(xs, ys, len, Init, Acc); break;
-    case 2: TileV4<NX, 2>(xs, ys, len, Init, Acc); break;
-    case 3: TileV4<NX, 3>(xs, ys, len, Init, Acc); break;
-    default: TileV4<NX, 4>(xs, ys, len, Init, Acc); break;
+  if constexpr (NY > 1) {
+    if (ny < NY) return TileRowV4<NX, NY - 1>(ny, X, ldx, Y, ldy, len, Init, Acc);
   }
+  TileV4<NX, NY>(X, ldx, Y, ldy, len, Init, Acc);
 }
 
-QEL_TARGET_V4 void TileDispatchV4(int nx, int ny, const double* const* xs, const double* const* ys, size_t len,
+QEL_TARGET_V4 void TileDispatchV4(int nx, int ny, const double* X, size_t ldx, const double* Y, size_t ldy, size_t len,
                                   bool Init, double* Acc) {
   switch (nx) {
-    case 1: TileRowV4<1>(ny, xs, ys, len, Init, Acc); break;
-    case 2: TileRowV4<2>(ny, xs, ys, len, Init, Acc); break;
-    case 3: TileRowV4<3>(ny, xs, ys, len, Init, Acc); break;
-    default: TileRowV4<4>(ny, xs, ys, len, Init, Acc); break;
+    case 1: TileRowV4<1>(ny, X, ldx, Y, ldy, len, Init, Acc); break;
+    case 2: TileRowV4<2>(ny, X, ldx, Y, ldy, len, Init, Acc); break;
+    case 3: TileRowV4<3>(ny, X, ldx, Y, ldy, len, Init, Acc); break;
+    default: TileRowV4<4>(ny, X, ldx, Y, ldy, len, Init, Acc); break;
   }
 }
 
@@ -435,7 +447,8 @@ QEL_TARGET_V3 void GemvV3(const double* A, size_t lda, size_t n, const double* x
 }
 
 template <int NX, int NY>
-QEL_TARGET_V3 void TileV3(const double* const* xs, const double* const* ys, size_t len, bool Init, double* Acc) {
+QEL_TARGET_V3 void TileV3(const double* X, size_t ldx, const double* Y, size_t ldy, size_t len, bool Init,
+                          double* Acc) {
   __m256d lo[NX][NY], hi[NX][NY];
 #pragma GCC unroll 2
   for (int i = 0; i < NX; ++i)
@@ -450,9 +463,9 @@ QEL_TARGET_V3 void TileV3(const double* const* xs, const double* const* ys, size
     for (int h = 0; h < 2; ++h) {
       __m256d xv[NX], yv[NY];
 #pragma GCC unroll 2
-      for (int i = 0; i < NX; ++i) xv[i] = _mm256_loadu_pd(xs[i] + r + 4 * h);
+      for (int i = 0; i < NX; ++i) xv[i] = _mm256_loadu_pd(X + i * ldx + r + 4 * h);
 #pragma GCC unroll 2
-      for (int j = 0; j < NY; ++j) yv[j] = _mm256_loadu_pd(ys[j] + r + 4 * h);
+      for (int j = 0; j < NY; ++j) yv[j] = _mm256_loadu_pd(Y + j * ldy + r + 4 * h);
 #pragma GCC unroll 2
       for (int i = 0; i < NX; ++i)
 #pragma GCC unroll 2
@@ -471,9 +484,9 @@ QEL_TARGET_V3 void TileV3(const double* const* xs, const double* const* ys, size
     for (int h = 0; h < 2; ++h) {
       __m256d xv[NX], yv[NY];
 #pragma GCC unroll 2
-      for (int i = 0; i < NX; ++i) xv[i] = _mm256_maskload_pd(xs[i] + r + 4 * h, m[h]);
+      for (int i = 0; i < NX; ++i) xv[i] = _mm256_maskload_pd(X + i * ldx + r + 4 * h, m[h]);
 #pragma GCC unroll 2
-      for (int j = 0; j < NY; ++j) yv[j] = _mm256_maskload_pd(ys[j] + r + 4 * h, m[h]);
+      for (int j = 0; j < NY; ++j) yv[j] = _mm256_maskload_pd(Y + j * ldy + r + 4 * h, m[h]);
 #pragma GCC unroll 2
       for (int i = 0; i < NX; ++i)
 #pragma GCC unroll 2
@@ -494,16 +507,16 @@ QEL_TARGET_V3 void TileV3(const double* const* xs, const double* const* ys, size
     }
 }
 
-QEL_TARGET_V3 void TileDispatchV3(int nx, int ny, const double* const* xs, const double* const* ys, size_t len,
+QEL_TARGET_V3 void TileDispatchV3(int nx, int ny, const double* X, size_t ldx, const double* Y, size_t ldy, size_t len,
                                   bool Init, double* Acc) {
   if (nx >= 2 && ny >= 2)
-    TileV3<2, 2>(xs, ys, len, Init, Acc);
+    TileV3<2, 2>(X, ldx, Y, ldy, len, Init, Acc);
   else if (nx >= 2)
-    TileV3<2, 1>(xs, ys, len, Init, Acc);
+    TileV3<2, 1>(X, ldx, Y, ldy, len, Init, Acc);
   else if (ny >= 2)
-    TileV3<1, 2>(xs, ys, len, Init, Acc);
+    TileV3<1, 2>(X, ldx, Y, ldy, len, Init, Acc);
   else
-    TileV3<1, 1>(xs, ys, len, Init, Acc);
+    TileV3<1, 1>(X, ldx, Y, ldy, len, Init, Acc);
 }
 
 constexpr size_t kMrV3 = 8, kNrV3 = 6;
@@ -594,7 +607,7 @@ using DotFn = double(const double*, const double*, size_t);
 using AxpyFn = void(double, const double*, double*, size_t);
 using ScaleFn = void(double, double*, size_t);
 using GemvFn = void(const double*, size_t, size_t, const double*, size_t, double*);
-using TileFn = void(int, int, const double* const*, const double* const*, size_t, bool, double*);
+using TileFn = void(int, int, const double*, size_t, const double*, size_t, size_t, bool, double*);
 using MicroFn = void(size_t, const double*, const double*, double*, size_t, size_t, size_t, bool, bool);
 using RotateFn = void(double*, size_t, size_t, size_t, const TRotation&);
 
@@ -635,7 +648,7 @@ struct TGemmPath {
 
 TTilePath SelectTile() {
 #if QEL_CPU_X86
-  if (HasCpuFeatures(kCpuV4)) return {4, 4, &TileDispatchV4};
+  if (HasCpuFeatures(kCpuV4)) return {4, 6, &TileDispatchV4};
   if (HasCpuFeatures(kCpuV3)) return {2, 2, &TileDispatchV3};
 #endif
   return {1, 1, &TilePortable};
@@ -669,13 +682,12 @@ void DotTable(const double* X, size_t ldx, size_t nx, const double* Y, size_t ld
               size_t ldd, bool Upper, ptrdiff_t XFirst, ptrdiff_t YFirst) {
   if (nx == 0 || ny == 0) return;
   const TTilePath path = SelectTile();
-  // Blocks of columns whose lane sums stay in a small buffer; rows in chunks (a multiple of 8,
-  // so every chunk but the last is whole lanes) so that a group of columns stays in the
-  // nearest cache while the tiles of a block pass over it.
-  constexpr size_t kBlockX = 32, kBlockY = 64, kChunk = 512;
-  std::vector<double> acc(kBlockX * kBlockY * 8);
-  const double* xs[4];
-  const double* ys[4];
+  const size_t tx = static_cast<size_t>(path.nx), ty = static_cast<size_t>(path.ny);
+  // Blocks of columns whose lane sums stay in a buffer; rows in chunks (a multiple of 8, so every
+  // chunk but the last holds whole lanes), so that Y's group of a tile stays in the nearest cache
+  // while the tiles pass over X's columns.
+  constexpr size_t kBlockX = 32, kBlockY = 60;
+  std::unique_ptr<double[]> acc(new double[kBlockX * kBlockY * 8]);
   for (size_t x0 = 0; x0 < nx; x0 += kBlockX) {
     const size_t bx = std::min(kBlockX, nx - x0);
     for (size_t y0 = 0; y0 < ny; y0 += kBlockY) {
@@ -687,29 +699,26 @@ void DotTable(const double* X, size_t ldx, size_t nx, const double* Y, size_t ld
         const ptrdiff_t firsti = XFirst + static_cast<ptrdiff_t>(x0 + i0);
         return lastj >= firsti;
       };
-      for (size_t r0 = 0; r0 < m || r0 == 0; r0 += kChunk) {
+      for (size_t r0 = 0; r0 == 0 || r0 < m; r0 += kChunk) {
         const size_t len = std::min(kChunk, m - r0);
-        const bool init = r0 == 0;
-        for (size_t j0 = 0; j0 < by; j0 += static_cast<size_t>(path.ny)) {
-          const size_t tj = std::min(static_cast<size_t>(path.ny), by - j0);
-          for (size_t t = 0; t < tj; ++t) ys[t] = Y + (y0 + j0 + t) * ldy + r0;
-          for (size_t i0 = 0; i0 < bx; i0 += static_cast<size_t>(path.nx)) {
-            const size_t ti = std::min(static_cast<size_t>(path.nx), bx - i0);
+        for (size_t j0 = 0; j0 < by; j0 += ty) {
+          const size_t tj = std::min(ty, by - j0);
+          for (size_t i0 = 0; i0 < bx; i0 += tx) {
+            const size_t ti = std::min(tx, bx - i0);
             if (!needed(i0, j0, tj)) continue;
-            for (size_t t = 0; t < ti; ++t) xs[t] = X + (x0 + i0 + t) * ldx + r0;
-            path.Tile(static_cast<int>(ti), static_cast<int>(tj), xs, ys, len, init,
-                      acc.data() + (i0 * kBlockY + j0 * ti) * 8);
+            path.Tile(static_cast<int>(ti), static_cast<int>(tj), X + (x0 + i0) * ldx + r0, ldx,
+                      Y + (y0 + j0) * ldy + r0, ldy, len, r0 == 0, acc.get() + (i0 * kBlockY + j0 * ti) * 8);
           }
         }
         if (m == 0) break;
       }
       // The lanes of each cell, combined.
-      for (size_t j0 = 0; j0 < by; j0 += static_cast<size_t>(path.ny)) {
-        const size_t tj = std::min(static_cast<size_t>(path.ny), by - j0);
-        for (size_t i0 = 0; i0 < bx; i0 += static_cast<size_t>(path.nx)) {
-          const size_t ti = std::min(static_cast<size_t>(path.nx), bx - i0);
+      for (size_t j0 = 0; j0 < by; j0 += ty) {
+        const size_t tj = std::min(ty, by - j0);
+        for (size_t i0 = 0; i0 < bx; i0 += tx) {
+          const size_t ti = std::min(tx, bx - i0);
           if (!needed(i0, j0, tj)) continue;
-          const double* tile = acc.data() + (i0 * kBlockY + j0 * ti) * 8;
+          const double* tile = acc.get() + (i0 * kBlockY + j0 * ti) * 8;
           for (size_t i = 0; i < ti; ++i)
             for (size_t j = 0; j < tj; ++j) D[(x0 + i0 + i) * ldd + (y0 + j0 + j)] = Combine8(tile + (i * tj + j) * 8);
         }
