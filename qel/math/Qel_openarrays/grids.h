@@ -14,8 +14,8 @@ namespace qel {
 // Sets the cells of the shape to true; other cells keep their values and the mask keeps its
 // size. Parts of a shape beyond the mask are left out. Params: skRectangle and skEllipse the
 // box x1, y1, x2, y2 (nothing when reversed); skCircle cx, cy, r; skRing cx, cy, r1, r2 (put in
-// order). skEllipse takes the cells whose centres lie in the ellipse through the centres of the
-// box's edge cells, so a square box gives the circle of skCircle and a box one cell wide its
+// order). skEllipse takes the cells whose centres lie in the ellipse inscribed in the box the
+// cells cover, so it touches all four sides of the box and a box one cell wide gives its
 // column. Results: 0 done, -1 wrong number of parameters (4, 4, 3, 4), -2 a negative radius.
 QELNUMORIX_EXPORT int CreateMaskShape(TBool2DArray& Mask, TShapeKind Shape, const TIntArray& Params);
 

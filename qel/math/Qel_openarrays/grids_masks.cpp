@@ -58,14 +58,17 @@ int CreateMaskShape(TBool2DArray& Mask, TShapeKind Shape, const TIntArray& Param
     case skEllipse: {
       const Idx x1 = p0, y1 = p1, x2 = p2, y2 = Params[3];
       if (x1 > x2 || y1 > y2) break;
-      // In doubled coordinates about the centre, with W and H the doubled semi-axes:
-      // (X/W)^2 + (Y/H)^2 <= 1, multiplied out so that a box one cell wide or high never
-      // divides by zero. |X| <= W and |Y| <= H in the box, so both sides fit 128 bits.
-      const Idx w = x2 - x1, h = y2 - y1;
-      const U128 w2 = Sq(w), h2 = Sq(h);
+      // The ellipse inscribed in the box the cells cover, semi-axes (w + 1) / 2 and
+      // (h + 1) / 2: never zero, and every row and column of the box keeps a cell. In doubled
+      // coordinates about the centre, X^2 / (w+1)^2 + Y^2 / (h+1)^2 <= 1 multiplied out; with
+      // |X| <= w and |Y| <= h the left side fits 128 bits, and a right side that would not
+      // is larger than any left side.
+      const U128 w2 = Sq(x2 - x1 + 1), h2 = Sq(y2 - y1 + 1);
+      const U128 kMax = ~U128(0);
       SetCells(Mask, x1, y1, x2, y2, [&](Idx x, Idx y) {
-        const Idx X = 2 * x - x1 - x2, Y = 2 * y - y1 - y2;
-        return Sq(X) * h2 <= w2 * (h2 - Sq(Y));
+        const U128 lhs = Sq(2 * x - x1 - x2) * h2;
+        const U128 k = h2 - Sq(2 * y - y1 - y2);
+        return k > kMax / w2 || lhs <= w2 * k;
       });
       break;
     }
