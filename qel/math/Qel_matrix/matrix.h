@@ -286,6 +286,7 @@ class QELNUMORIX_EXPORT TMatrix : public TComponent {
   int CopyFromArray(const TDouble2DArray& Src, int SrcColLo, int SrcRowLo, int SrcColHi, int SrcRowHi, int Col,
                     int Row);
   int CopyFromArray(const TInt2DArray& Src, int SrcColLo, int SrcRowLo, int SrcColHi, int SrcRowHi, int Col, int Row);
+  // (end of statistics, sorting and copies)
 
  protected:
   void AssignTo(TPersistent* Dest) const override;
