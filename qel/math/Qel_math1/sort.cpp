@@ -1,6 +1,7 @@
 #include "qel/math/Qel_math1/sort.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstring>
@@ -95,43 +96,98 @@ struct I128 {
 };
 
 #if QEL_CPU_X86
+// The 256-bit lanes also serve the chains (see CombChains): lane permutations on 32-bit
+// halves (a double lane is moved as its two halves), blends by lane masks held as vectors.
+using TLaneMask256 = std::array<int32_t, 8>;
+// All bits of the 32-bit halves of each lane whose bit is set, Halves halves per lane.
+constexpr TLaneMask256 LaneMask256(unsigned Bits, size_t Halves) {
+  TLaneMask256 m{};
+  for (size_t j = 0; j < 8; ++j) m[j] = (Bits >> (j / Halves)) & 1 ? -1 : 0;
+  return m;
+}
+QEL_TARGET_V3 inline __m256i Load256(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
+// Lane j of the result: x[From[j]], or y[j] where Take has no bits.
+QEL_TARGET_V3 inline __m256 Permute256(__m256 y, const TLaneMask256& Take, const void* From, __m256 x) {
+  return _mm256_blendv_ps(y, _mm256_permutevar8x32_ps(x, Load256(From)), _mm256_castsi256_ps(Load256(Take.data())));
+}
+// The first k lanes of 32-bit halves, for the masked stores.
+QEL_TARGET_V3 inline __m256i FirstHalves256(size_t k) {
+  return _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(k)), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+
 struct D256 {
   using T = double;
   using V = __m256d;
+  using M = TLaneMask256;
+  using Idx = uint64_t;  // the numbers of the lane's two halves
   static constexpr size_t W = 4;
+  static constexpr Idx Lane(size_t k) { return 2 * k | (2 * k + 1) << 32; }
+  static constexpr M Mask(unsigned Bits) { return LaneMask256(Bits, 2); }
   QEL_TARGET_V3 static V Load(const T* p) { return _mm256_loadu_pd(p); }
   QEL_TARGET_V3 static void Store(T* p, V v) { _mm256_storeu_pd(p, v); }
+  QEL_TARGET_V3 static void StoreFirst(T* p, V v, size_t k) { _mm256_maskstore_pd(p, FirstHalves256(2 * k), v); }
   QEL_TARGET_V3 static V Min(V x, V y) { return _mm256_min_pd(x, y); }
   QEL_TARGET_V3 static V Max(V x, V y) { return _mm256_max_pd(x, y); }
   QEL_TARGET_V3 static unsigned Less(V x, V y) {
     return static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(x, y, _CMP_LT_OQ)));
   }
+  QEL_TARGET_V3 static bool AnyNaN(V x) { return _mm256_movemask_pd(_mm256_cmp_pd(x, x, _CMP_UNORD_Q)) != 0; }
+  QEL_TARGET_V3 static V Lowest() { return _mm256_set1_pd(-std::numeric_limits<double>::infinity()); }
+  QEL_TARGET_V3 static V Highest() { return _mm256_set1_pd(std::numeric_limits<double>::infinity()); }
+  QEL_TARGET_V3 static V Permute(const Idx* From, V x) {
+    return _mm256_castps_pd(_mm256_permutevar8x32_ps(_mm256_castpd_ps(x), Load256(From)));
+  }
+  QEL_TARGET_V3 static V Permute(V y, const M& Take, const Idx* From, V x) {
+    return _mm256_castps_pd(Permute256(_mm256_castpd_ps(y), Take, From, _mm256_castpd_ps(x)));
+  }
 };
 struct F256 {
   using T = float;
   using V = __m256;
+  using M = TLaneMask256;
+  using Idx = uint32_t;
   static constexpr size_t W = 8;
+  static constexpr Idx Lane(size_t k) { return static_cast<Idx>(k); }
+  static constexpr M Mask(unsigned Bits) { return LaneMask256(Bits, 1); }
   QEL_TARGET_V3 static V Load(const T* p) { return _mm256_loadu_ps(p); }
   QEL_TARGET_V3 static void Store(T* p, V v) { _mm256_storeu_ps(p, v); }
+  QEL_TARGET_V3 static void StoreFirst(T* p, V v, size_t k) { _mm256_maskstore_ps(p, FirstHalves256(k), v); }
   QEL_TARGET_V3 static V Min(V x, V y) { return _mm256_min_ps(x, y); }
   QEL_TARGET_V3 static V Max(V x, V y) { return _mm256_max_ps(x, y); }
   QEL_TARGET_V3 static unsigned Less(V x, V y) {
     return static_cast<unsigned>(_mm256_movemask_ps(_mm256_cmp_ps(x, y, _CMP_LT_OQ)));
   }
+  QEL_TARGET_V3 static bool AnyNaN(V x) { return _mm256_movemask_ps(_mm256_cmp_ps(x, x, _CMP_UNORD_Q)) != 0; }
+  QEL_TARGET_V3 static V Lowest() { return _mm256_set1_ps(-std::numeric_limits<float>::infinity()); }
+  QEL_TARGET_V3 static V Highest() { return _mm256_set1_ps(std::numeric_limits<float>::infinity()); }
+  QEL_TARGET_V3 static V Permute(const Idx* From, V x) { return _mm256_permutevar8x32_ps(x, Load256(From)); }
+  QEL_TARGET_V3 static V Permute(V y, const M& Take, const Idx* From, V x) { return Permute256(y, Take, From, x); }
 };
 struct I256 {
   using T = int32_t;
   using V = __m256i;
+  using M = TLaneMask256;
+  using Idx = uint32_t;
   static constexpr size_t W = 8;
+  static constexpr Idx Lane(size_t k) { return static_cast<Idx>(k); }
+  static constexpr M Mask(unsigned Bits) { return LaneMask256(Bits, 1); }
   QEL_TARGET_V3 static V Load(const T* p) { return _mm256_loadu_si256(reinterpret_cast<const V*>(p)); }
   QEL_TARGET_V3 static void Store(T* p, V v) { _mm256_storeu_si256(reinterpret_cast<V*>(p), v); }
+  QEL_TARGET_V3 static void StoreFirst(T* p, V v, size_t k) { _mm256_maskstore_epi32(p, FirstHalves256(k), v); }
   QEL_TARGET_V3 static V Min(V x, V y) { return _mm256_min_epi32(x, y); }
   QEL_TARGET_V3 static V Max(V x, V y) { return _mm256_max_epi32(x, y); }
   QEL_TARGET_V3 static unsigned Less(V x, V y) {
     return static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(y, x))));
   }
+  QEL_TARGET_V3 static bool AnyNaN(V) { return false; }
+  QEL_TARGET_V3 static V Lowest() { return _mm256_set1_epi32(INT32_MIN); }
+  QEL_TARGET_V3 static V Highest() { return _mm256_set1_epi32(INT32_MAX); }
+  QEL_TARGET_V3 static V Permute(const Idx* From, V x) { return _mm256_permutevar8x32_epi32(x, Load256(From)); }
+  QEL_TARGET_V3 static V Permute(V y, const M& Take, const Idx* From, V x) {
+    return _mm256_castps_si256(Permute256(_mm256_castsi256_ps(y), Take, From, _mm256_castsi256_ps(x)));
+  }
 };
-// The 512-bit lanes also serve the passes with gaps below their width (see CombChainsV4):
+// The 512-bit lanes also serve the passes with gaps below their width (see CombChains):
 // lane permutations by index vectors, masked blends and stores, and the value that neither
 // Lesser nor Greater ever takes over another (Lowest for Greater, Highest for Lesser).
 struct D512 {
@@ -139,6 +195,8 @@ struct D512 {
   using V = __m512d;
   using M = __mmask8;
   using Idx = uint64_t;  // lane numbers of the permutes, one per lane
+  static constexpr Idx Lane(size_t k) { return k; }
+  static constexpr M Mask(unsigned Bits) { return static_cast<M>(Bits); }
   static constexpr size_t W = 8;
   QEL_TARGET_V4 static V Load(const T* p) { return _mm512_loadu_pd(p); }
   QEL_TARGET_V4 static void Store(T* p, V v) { _mm512_storeu_pd(p, v); }
@@ -162,6 +220,8 @@ struct F512 {
   using V = __m512;
   using M = __mmask16;
   using Idx = uint32_t;
+  static constexpr Idx Lane(size_t k) { return static_cast<Idx>(k); }
+  static constexpr M Mask(unsigned Bits) { return static_cast<M>(Bits); }
   static constexpr size_t W = 16;
   QEL_TARGET_V4 static V Load(const T* p) { return _mm512_loadu_ps(p); }
   QEL_TARGET_V4 static void Store(T* p, V v) { _mm512_storeu_ps(p, v); }
@@ -184,6 +244,8 @@ struct I512 {
   using V = __m512i;
   using M = __mmask16;
   using Idx = uint32_t;
+  static constexpr Idx Lane(size_t k) { return static_cast<Idx>(k); }
+  static constexpr M Mask(unsigned Bits) { return static_cast<M>(Bits); }
   static constexpr size_t W = 16;
   QEL_TARGET_V4 static V Load(const T* p) { return _mm512_loadu_si512(p); }
   QEL_TARGET_V4 static void Store(T* p, V v) { _mm512_storeu_si512(p, v); }
@@ -254,90 +316,6 @@ size_t CombCarry(T* d, size_t i, size_t last) {
   }
 }
 
-#if QEL_CPU_X86
-// A pass with a gap g below the lane count: g chains (the positions of each residue modulo g)
-// that are bubble passes of their own. Along a chain the element moving up is the running
-// Greater (ascending) of the chain's original elements, and the element left behind at each
-// step is Lesser of the next original element and that running value. For values other than
-// NaN, Greater(x, y) = (y >= x ? y : x) is associative (the larger, the later of equal ones),
-// so the running values of a block of lanes come from log2(lanes / g) shifted steps and the
-// carry of the block before; the results are the single steps' to the bit. A block holding a
-// NaN hands over to the single steps, with the carries written where they would stand.
-template <class Ops, bool Ascending>
-QEL_TARGET_V4 inline typename Ops::V Combine(typename Ops::V Earlier, typename Ops::V Later) {
-  if constexpr (Ascending)
-    return Ops::Max(Earlier, Later);
-  else
-    return Ops::Min(Earlier, Later);
-}
-
-// The index vectors of the chains of a gap g below the lane count: shifts up by g, 2g, 4g, ...
-// lanes (Above: the lanes a shift fills), each lane's chain among the first g lanes, and the
-// lanes that hold each chain's last value of a block.
-template <class Ops>
-struct TChains {
-  static constexpr size_t W = Ops::W;
-  using Idx = typename Ops::Idx;
-  Idx Shift[5][W], Chain[W], Carry[W];
-  typename Ops::M Above[5];
-  size_t Steps = 0;
-  explicit TChains(size_t g) {
-    for (size_t sh = g; sh < W; sh *= 2, ++Steps) {
-      for (size_t j = 0; j < W; ++j) Shift[Steps][j] = static_cast<Idx>(j >= sh ? j - sh : 0);
-      Above[Steps] = static_cast<typename Ops::M>(~((1u << sh) - 1));
-    }
-    for (size_t j = 0; j < W; ++j) {
-      Chain[j] = static_cast<Idx>(j % g);
-      Carry[j] = static_cast<Idx>(W - g + j % g);
-    }
-  }
-};
-
-// The chains' blocks from i on (d[i .. i + g): the elements moving up) while whole blocks fit
-// before end; returns where the single steps go on, with the moving elements stored there.
-// UntilQuiet also stops after a block that exchanged nothing (Quiet): its moving elements are
-// then the ones in place.
-template <class Ops, bool Ascending>
-QEL_TARGET_V4 size_t CombChainsV4(typename Ops::T* d, size_t i, size_t end, size_t g, const TChains<Ops>& t,
-                                  bool UntilQuiet, bool& swapped, bool& Quiet) {
-  using V = typename Ops::V;
-  constexpr size_t w = Ops::W;
-  Quiet = false;
-  if (i + w > end) return i;
-  const V none = Ascending ? Ops::Lowest() : Ops::Highest();
-  V c = Ops::Permute(t.Chain, Ops::Load(d + i));  // lane j: the element moving up its chain
-  if (Ops::AnyNaN(c)) return i;
-  unsigned sw = 0;
-  for (; i + w <= end; i += w) {
-    const V b = Ops::Load(d + i + g);
-    if (Ops::AnyNaN(b)) break;
-    V run = b;  // running values within the block
-    for (size_t k = 0; k < t.Steps; ++k)
-      run = Combine<Ops, Ascending>(Ops::Permute(none, t.Above[k], t.Shift[k], run), run);
-    const V inclusive = Combine<Ops, Ascending>(c, run);
-    const V before = Ops::Permute(c, t.Above[0], t.Shift[0], inclusive);  // the value each step meets
-    unsigned m;
-    if constexpr (Ascending) {
-      Ops::Store(d + i, Ops::Min(b, before));
-      m = Ops::Less(b, before);
-    } else {
-      Ops::Store(d + i, Ops::Max(b, before));
-      m = Ops::Less(before, b);
-    }
-    sw |= m;
-    c = Ops::Permute(t.Carry, inclusive);
-    if (UntilQuiet && m == 0) {
-      Quiet = true;
-      i += w;
-      break;
-    }
-  }
-  Ops::StoreFirst(d + i, c, g);
-  swapped |= sw != 0;
-  return i;
-}
-#endif
-
 // Per target: the register groups of a pass, the scan for disorder, and the passes built on
 // them (the same body under each target: a template cannot choose its target attribute).
 //
@@ -352,9 +330,9 @@ QEL_TARGET_V4 size_t CombChainsV4(typename Ops::T* d, size_t i, size_t end, size
 // of the stretch before wrote as its upper half, which the processor forwards; a load covering
 // parts of two stores would wait for both to reach the cache.
 //
-// CombGapOne: a pass with gap 1. An ordered stretch stays as it is (the element carried up is
-// the one already there), so vectors scan for the next pair out of order and only the
-// disordered stretches run the carry; late passes of a comb sort are almost ordered.
+// A pass with gap 1 leaves an ordered stretch as it is (the element carried up is the one
+// already there), so vectors scan for the next pair out of order and only the disordered
+// stretches run the carry; late passes of a comb sort are almost ordered.
 #define QEL_COMB_LEVEL(Suffix, Target)                                                                         \
   template <class Ops, bool Ascending>                                                                         \
   Target inline size_t CombGroups##Suffix(typename Ops::T* d, size_t i, size_t stop, size_t g, unsigned& sw) { \
@@ -404,18 +382,6 @@ QEL_TARGET_V4 size_t CombChainsV4(typename Ops::T* d, size_t i, size_t end, size
       }                                                                                                        \
     }                                                                                                          \
     return swapped || sw != 0;                                                                                 \
-  }                                                                                                            \
-                                                                                                               \
-  template <bool Ascending, class Ops>                                                                         \
-  Target bool CombGapOne##Suffix(typename Ops::T* d, size_t n) {                                               \
-    const size_t last = n - 1;                                                                                 \
-    bool swapped = false;                                                                                      \
-    for (size_t i = 0;;) {                                                                                     \
-      i = CombScan##Suffix<Ops, Ascending>(d, i, last);                                                        \
-      if (i == last) return swapped;                                                                           \
-      swapped = true;                                                                                          \
-      i = CombCarry<Ascending>(d, i, last);                                                                    \
-    }                                                                                                          \
   }
 
 QEL_COMB_LEVEL(Base, )
@@ -424,6 +390,136 @@ QEL_COMB_LEVEL(V3, QEL_TARGET_V3)
 QEL_COMB_LEVEL(V4, QEL_TARGET_V4)
 #endif
 #undef QEL_COMB_LEVEL
+
+// A pass with gap 1 on SSE2: the scan, and the single steps carrying through disorder.
+template <bool Ascending, class Ops>
+bool CombGapOneBase(typename Ops::T* d, size_t n) {
+  const size_t last = n - 1;
+  bool swapped = false;
+  for (size_t i = 0;;) {
+    i = CombScanBase<Ops, Ascending>(d, i, last);
+    if (i == last) return swapped;
+    swapped = true;
+    i = CombCarry<Ascending>(d, i, last);
+  }
+}
+
+#if QEL_CPU_X86
+// A pass with a gap g below the lane count: g chains (the positions of each residue modulo g)
+// that are bubble passes of their own. Along a chain the element moving up is the running
+// Greater (ascending) of the chain's original elements, and the element left behind at each
+// step is Lesser of the next original element and that running value. For values other than
+// NaN, Greater(x, y) = (y >= x ? y : x) is associative (the larger, the later of equal ones),
+// so the running values of a block of lanes come from log2(lanes / g) shifted steps and the
+// carry of the block before; the results are the single steps' to the bit. A block holding a
+// NaN hands over to the single steps, with the carries written where they would stand.
+
+// The index vectors of the chains of a gap g below the lane count: shifts up by g, 2g, 4g, ...
+// lanes (Above: the lanes a shift fills), each lane's chain among the first g lanes, and the
+// lanes that hold each chain's last value of a block.
+template <class Ops>
+struct TChains {
+  static constexpr size_t W = Ops::W;
+  typename Ops::Idx Shift[5][W], Chain[W], Carry[W];
+  typename Ops::M Above[5];
+  size_t Steps = 0;
+  explicit TChains(size_t g) {
+    for (size_t sh = g; sh < W; sh *= 2, ++Steps) {
+      for (size_t j = 0; j < W; ++j) Shift[Steps][j] = Ops::Lane(j >= sh ? j - sh : 0);
+      Above[Steps] = Ops::Mask(~((1u << sh) - 1));
+    }
+    for (size_t j = 0; j < W; ++j) {
+      Chain[j] = Ops::Lane(j % g);
+      Carry[j] = Ops::Lane(W - g + j % g);
+    }
+  }
+};
+
+// Per target with chains:
+//
+// CombChains: the chains' blocks from i on (d[i .. i + g): the elements moving up) while whole
+// blocks fit before end; returns where the single steps go on, with the moving elements stored
+// there. UntilQuiet also stops after a block that exchanged nothing (Quiet): its moving
+// elements are then the ones in place.
+//
+// CombChainPass: a pass with a gap below the lane count. With gap 1 the chains take over from
+// the scan where it finds disorder and hand back to it after a quiet block; with fewer than 8
+// lanes (doubles in AVX2) the single steps do that faster.
+#define QEL_COMB_CHAINS(Suffix, Target)                                                                       \
+  template <class Ops, bool Ascending>                                                                        \
+  Target inline typename Ops::V CombRun##Suffix(typename Ops::V Earlier, typename Ops::V Later) {             \
+    if constexpr (Ascending)                                                                                  \
+      return Ops::Max(Earlier, Later);                                                                        \
+    else                                                                                                      \
+      return Ops::Min(Earlier, Later);                                                                        \
+  }                                                                                                           \
+                                                                                                              \
+  template <class Ops, bool Ascending>                                                                        \
+  Target size_t CombChains##Suffix(typename Ops::T* d, size_t i, size_t end, size_t g, const TChains<Ops>& t, \
+                                   bool UntilQuiet, bool& swapped, bool& Quiet) {                             \
+    using V = typename Ops::V;                                                                                \
+    constexpr size_t w = Ops::W;                                                                              \
+    Quiet = false;                                                                                            \
+    if (i + w > end) return i;                                                                                \
+    const V none = Ascending ? Ops::Lowest() : Ops::Highest();                                                \
+    V c = Ops::Permute(t.Chain, Ops::Load(d + i)); /* lane j: the element moving up its chain */              \
+    if (Ops::AnyNaN(c)) return i;                                                                             \
+    unsigned sw = 0;                                                                                          \
+    for (; i + w <= end; i += w) {                                                                            \
+      const V b = Ops::Load(d + i + g);                                                                       \
+      if (Ops::AnyNaN(b)) break;                                                                              \
+      V run = b; /* running values within the block */                                                        \
+      for (size_t k = 0; k < t.Steps; ++k)                                                                    \
+        run = CombRun##Suffix<Ops, Ascending>(Ops::Permute(none, t.Above[k], t.Shift[k], run), run);          \
+      const V inclusive = CombRun##Suffix<Ops, Ascending>(c, run);                                            \
+      const V before = Ops::Permute(c, t.Above[0], t.Shift[0], inclusive); /* the value each step meets */    \
+      unsigned m;                                                                                             \
+      if constexpr (Ascending) {                                                                              \
+        Ops::Store(d + i, Ops::Min(b, before));                                                               \
+        m = Ops::Less(b, before);                                                                             \
+      } else {                                                                                                \
+        Ops::Store(d + i, Ops::Max(b, before));                                                               \
+        m = Ops::Less(before, b);                                                                             \
+      }                                                                                                       \
+      sw |= m;                                                                                                \
+      c = Ops::Permute(t.Carry, inclusive);                                                                   \
+      if (UntilQuiet && m == 0) {                                                                             \
+        Quiet = true;                                                                                         \
+        i += w;                                                                                               \
+        break;                                                                                                \
+      }                                                                                                       \
+    }                                                                                                         \
+    Ops::StoreFirst(d + i, c, g);                                                                             \
+    swapped |= sw != 0;                                                                                       \
+    return i;                                                                                                 \
+  }                                                                                                           \
+                                                                                                              \
+  template <bool Ascending, class Ops>                                                                        \
+  Target bool CombChainPass##Suffix(typename Ops::T* d, size_t n, size_t g) {                                 \
+    const TChains<Ops> chains(g);                                                                             \
+    bool swapped = false, quiet = false;                                                                      \
+    if (g == 1) {                                                                                             \
+      const size_t last = n - 1;                                                                              \
+      for (size_t i = 0;;) {                                                                                  \
+        i = CombScan##Suffix<Ops, Ascending>(d, i, last);                                                     \
+        if (i == last) return swapped;                                                                        \
+        swapped = true;                                                                                       \
+        if constexpr (Ops::W >= 8) {                                                                          \
+          i = CombChains##Suffix<Ops, Ascending>(d, i, last, 1, chains, true, swapped, quiet);                \
+          if (quiet) continue;                                                                                \
+        }                                                                                                     \
+        i = CombCarry<Ascending>(d, i, last);                                                                 \
+      }                                                                                                       \
+    }                                                                                                         \
+    const size_t end = n - g;                                                                                 \
+    const size_t i = CombChains##Suffix<Ops, Ascending>(d, 0, end, g, chains, false, swapped, quiet);         \
+    return CombSingle<Ascending>(d, i, end, g) || swapped;                                                    \
+  }
+
+QEL_COMB_CHAINS(V3, QEL_TARGET_V3)
+QEL_COMB_CHAINS(V4, QEL_TARGET_V4)
+#undef QEL_COMB_CHAINS
+#endif
 
 template <class T>
 struct TLanes;
@@ -465,36 +561,15 @@ bool CombPassBase(T* d, size_t n, size_t g) {
 template <bool Ascending, class T>
 QEL_TARGET_V3 bool CombPassV3(T* d, size_t n, size_t g) {
   using L = TLanes<T>;
-  if (g == 1) return CombGapOneV3<Ascending, typename L::L256>(d, n);
-  if (g < L::L128::W) return CombSingle<Ascending>(d, 0, n - g, g);
-  if (g < L::L256::W) return CombWideV3<Ascending, typename L::L128>(d, n - g, g);
+  if (g < L::L256::W) return CombChainPassV3<Ascending, typename L::L256>(d, n, g);
   return CombWideV3<Ascending, typename L::L256, typename L::L128>(d, n - g, g);
 }
 
-// Gaps below the lane count run as chains; with gap 1 the chains' blocks take over from the
-// scan where it finds disorder and hand back to it after a quiet block.
 template <bool Ascending, class T>
 QEL_TARGET_V4 bool CombPassV4(T* d, size_t n, size_t g) {
-  using Ops = typename TLanes<T>::L512;
-  bool swapped = false, quiet = false;
-  if (g == 1) {
-    const TChains<Ops> chains(1);
-    const size_t last = n - 1;
-    for (size_t i = 0;;) {
-      i = CombScanV4<Ops, Ascending>(d, i, last);
-      if (i == last) return swapped;
-      swapped = true;
-      i = CombChainsV4<Ops, Ascending>(d, i, last, 1, chains, true, swapped, quiet);
-      if (!quiet) i = CombCarry<Ascending>(d, i, last);
-    }
-  }
-  const size_t end = n - g;
-  if (g < Ops::W) {
-    const size_t i = CombChainsV4<Ops, Ascending>(d, 0, end, g, TChains<Ops>(g), false, swapped, quiet);
-    return CombSingle<Ascending>(d, i, end, g) || swapped;
-  }
   using L = TLanes<T>;
-  return CombWideV4<Ascending, Ops, typename L::L256, typename L::L128>(d, end, g);
+  if (g < L::L512::W) return CombChainPassV4<Ascending, typename L::L512>(d, n, g);
+  return CombWideV4<Ascending, typename L::L512, typename L::L256, typename L::L128>(d, n - g, g);
 }
 #endif
 
