@@ -107,8 +107,8 @@ constexpr TLaneMask256 LaneMask256(unsigned Bits, size_t Halves) {
 }
 QEL_TARGET_V3 inline __m256i Load256(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
 // Lane j of the result: x[From[j]], or y[j] where Take has no bits.
-QEL_TARGET_V3 inline __m256 Permute256(__m256 y, const TLaneMask256& Take, const void* From, __m256 x) {
-  return _mm256_blendv_ps(y, _mm256_permutevar8x32_ps(x, Load256(From)), _mm256_castsi256_ps(Load256(Take.data())));
+QEL_TARGET_V3 inline __m256 Permute256(__m256 y, __m256 Take, __m256i From, __m256 x) {
+  return _mm256_blendv_ps(y, _mm256_permutevar8x32_ps(x, From), Take);
 }
 // The first k lanes of 32-bit halves, for the masked stores.
 QEL_TARGET_V3 inline __m256i FirstHalves256(size_t k) {
@@ -123,6 +123,10 @@ struct D256 {
   static constexpr size_t W = 4;
   static constexpr Idx Lane(size_t k) { return 2 * k | (2 * k + 1) << 32; }
   static constexpr M Mask(unsigned Bits) { return LaneMask256(Bits, 2); }
+  using IdxV = __m256i;
+  using MaskV = __m256;
+  QEL_TARGET_V3 static IdxV Index(const Idx* From) { return Load256(From); }
+  QEL_TARGET_V3 static MaskV Lanes(const M& Take) { return _mm256_castsi256_ps(Load256(Take.data())); }
   QEL_TARGET_V3 static V Load(const T* p) { return _mm256_loadu_pd(p); }
   QEL_TARGET_V3 static void Store(T* p, V v) { _mm256_storeu_pd(p, v); }
   QEL_TARGET_V3 static void StoreFirst(T* p, V v, size_t k) { _mm256_maskstore_pd(p, FirstHalves256(2 * k), v); }
@@ -134,10 +138,10 @@ struct D256 {
   QEL_TARGET_V3 static bool AnyNaN(V x) { return _mm256_movemask_pd(_mm256_cmp_pd(x, x, _CMP_UNORD_Q)) != 0; }
   QEL_TARGET_V3 static V Lowest() { return _mm256_set1_pd(-std::numeric_limits<double>::infinity()); }
   QEL_TARGET_V3 static V Highest() { return _mm256_set1_pd(std::numeric_limits<double>::infinity()); }
-  QEL_TARGET_V3 static V Permute(const Idx* From, V x) {
-    return _mm256_castps_pd(_mm256_permutevar8x32_ps(_mm256_castpd_ps(x), Load256(From)));
+  QEL_TARGET_V3 static V Permute(IdxV From, V x) {
+    return _mm256_castps_pd(_mm256_permutevar8x32_ps(_mm256_castpd_ps(x), From));
   }
-  QEL_TARGET_V3 static V Permute(V y, const M& Take, const Idx* From, V x) {
+  QEL_TARGET_V3 static V Permute(V y, MaskV Take, IdxV From, V x) {
     return _mm256_castps_pd(Permute256(_mm256_castpd_ps(y), Take, From, _mm256_castpd_ps(x)));
   }
 };
@@ -149,6 +153,10 @@ struct F256 {
   static constexpr size_t W = 8;
   static constexpr Idx Lane(size_t k) { return static_cast<Idx>(k); }
   static constexpr M Mask(unsigned Bits) { return LaneMask256(Bits, 1); }
+  using IdxV = __m256i;
+  using MaskV = __m256;
+  QEL_TARGET_V3 static IdxV Index(const Idx* From) { return Load256(From); }
+  QEL_TARGET_V3 static MaskV Lanes(const M& Take) { return _mm256_castsi256_ps(Load256(Take.data())); }
   QEL_TARGET_V3 static V Load(const T* p) { return _mm256_loadu_ps(p); }
   QEL_TARGET_V3 static void Store(T* p, V v) { _mm256_storeu_ps(p, v); }
   QEL_TARGET_V3 static void StoreFirst(T* p, V v, size_t k) { _mm256_maskstore_ps(p, FirstHalves256(k), v); }
@@ -160,8 +168,8 @@ struct F256 {
   QEL_TARGET_V3 static bool AnyNaN(V x) { return _mm256_movemask_ps(_mm256_cmp_ps(x, x, _CMP_UNORD_Q)) != 0; }
   QEL_TARGET_V3 static V Lowest() { return _mm256_set1_ps(-std::numeric_limits<float>::infinity()); }
   QEL_TARGET_V3 static V Highest() { return _mm256_set1_ps(std::numeric_limits<float>::infinity()); }
-  QEL_TARGET_V3 static V Permute(const Idx* From, V x) { return _mm256_permutevar8x32_ps(x, Load256(From)); }
-  QEL_TARGET_V3 static V Permute(V y, const M& Take, const Idx* From, V x) { return Permute256(y, Take, From, x); }
+  QEL_TARGET_V3 static V Permute(IdxV From, V x) { return _mm256_permutevar8x32_ps(x, From); }
+  QEL_TARGET_V3 static V Permute(V y, MaskV Take, IdxV From, V x) { return Permute256(y, Take, From, x); }
 };
 struct I256 {
   using T = int32_t;
@@ -171,6 +179,10 @@ struct I256 {
   static constexpr size_t W = 8;
   static constexpr Idx Lane(size_t k) { return static_cast<Idx>(k); }
   static constexpr M Mask(unsigned Bits) { return LaneMask256(Bits, 1); }
+  using IdxV = __m256i;
+  using MaskV = __m256;
+  QEL_TARGET_V3 static IdxV Index(const Idx* From) { return Load256(From); }
+  QEL_TARGET_V3 static MaskV Lanes(const M& Take) { return _mm256_castsi256_ps(Load256(Take.data())); }
   QEL_TARGET_V3 static V Load(const T* p) { return _mm256_loadu_si256(reinterpret_cast<const V*>(p)); }
   QEL_TARGET_V3 static void Store(T* p, V v) { _mm256_storeu_si256(reinterpret_cast<V*>(p), v); }
   QEL_TARGET_V3 static void StoreFirst(T* p, V v, size_t k) { _mm256_maskstore_epi32(p, FirstHalves256(k), v); }
@@ -182,8 +194,8 @@ struct I256 {
   QEL_TARGET_V3 static bool AnyNaN(V) { return false; }
   QEL_TARGET_V3 static V Lowest() { return _mm256_set1_epi32(INT32_MIN); }
   QEL_TARGET_V3 static V Highest() { return _mm256_set1_epi32(INT32_MAX); }
-  QEL_TARGET_V3 static V Permute(const Idx* From, V x) { return _mm256_permutevar8x32_epi32(x, Load256(From)); }
-  QEL_TARGET_V3 static V Permute(V y, const M& Take, const Idx* From, V x) {
+  QEL_TARGET_V3 static V Permute(IdxV From, V x) { return _mm256_permutevar8x32_epi32(x, From); }
+  QEL_TARGET_V3 static V Permute(V y, MaskV Take, IdxV From, V x) {
     return _mm256_castps_si256(Permute256(_mm256_castsi256_ps(y), Take, From, _mm256_castsi256_ps(x)));
   }
 };
@@ -197,6 +209,8 @@ struct D512 {
   using Idx = uint64_t;  // lane numbers of the permutes, one per lane
   static constexpr Idx Lane(size_t k) { return k; }
   static constexpr M Mask(unsigned Bits) { return static_cast<M>(Bits); }
+  using IdxV = __m512i;
+  using MaskV = M;
   static constexpr size_t W = 8;
   QEL_TARGET_V4 static V Load(const T* p) { return _mm512_loadu_pd(p); }
   QEL_TARGET_V4 static void Store(T* p, V v) { _mm512_storeu_pd(p, v); }
@@ -209,11 +223,12 @@ struct D512 {
   QEL_TARGET_V4 static V Highest() { return _mm512_set1_pd(std::numeric_limits<double>::infinity()); }
   QEL_TARGET_V4 static M LowMask(size_t k) { return static_cast<M>((1u << k) - 1); }
   // Lane j of the result: x[From[j]], or y[j] where Take has no bit.
-  QEL_TARGET_V4 static V Permute(const Idx* From, V x) { return _mm512_permutexvar_pd(Index(From), x); }
-  QEL_TARGET_V4 static V Permute(V y, M Take, const Idx* From, V x) {
-    return _mm512_mask_permutexvar_pd(y, Take, Index(From), x);
+  QEL_TARGET_V4 static V Permute(IdxV From, V x) { return _mm512_permutexvar_pd(From, x); }
+  QEL_TARGET_V4 static V Permute(V y, MaskV Take, IdxV From, V x) {
+    return _mm512_mask_permutexvar_pd(y, Take, From, x);
   }
-  QEL_TARGET_V4 static __m512i Index(const Idx* From) { return _mm512_loadu_si512(From); }
+  QEL_TARGET_V4 static IdxV Index(const Idx* From) { return _mm512_loadu_si512(From); }
+  QEL_TARGET_V4 static MaskV Lanes(M Take) { return Take; }
 };
 struct F512 {
   using T = float;
@@ -222,6 +237,8 @@ struct F512 {
   using Idx = uint32_t;
   static constexpr Idx Lane(size_t k) { return static_cast<Idx>(k); }
   static constexpr M Mask(unsigned Bits) { return static_cast<M>(Bits); }
+  using IdxV = __m512i;
+  using MaskV = M;
   static constexpr size_t W = 16;
   QEL_TARGET_V4 static V Load(const T* p) { return _mm512_loadu_ps(p); }
   QEL_TARGET_V4 static void Store(T* p, V v) { _mm512_storeu_ps(p, v); }
@@ -233,11 +250,12 @@ struct F512 {
   QEL_TARGET_V4 static V Lowest() { return _mm512_set1_ps(-std::numeric_limits<float>::infinity()); }
   QEL_TARGET_V4 static V Highest() { return _mm512_set1_ps(std::numeric_limits<float>::infinity()); }
   QEL_TARGET_V4 static M LowMask(size_t k) { return static_cast<M>((1u << k) - 1); }
-  QEL_TARGET_V4 static V Permute(const Idx* From, V x) { return _mm512_permutexvar_ps(Index(From), x); }
-  QEL_TARGET_V4 static V Permute(V y, M Take, const Idx* From, V x) {
-    return _mm512_mask_permutexvar_ps(y, Take, Index(From), x);
+  QEL_TARGET_V4 static V Permute(IdxV From, V x) { return _mm512_permutexvar_ps(From, x); }
+  QEL_TARGET_V4 static V Permute(V y, MaskV Take, IdxV From, V x) {
+    return _mm512_mask_permutexvar_ps(y, Take, From, x);
   }
-  QEL_TARGET_V4 static __m512i Index(const Idx* From) { return _mm512_loadu_si512(From); }
+  QEL_TARGET_V4 static IdxV Index(const Idx* From) { return _mm512_loadu_si512(From); }
+  QEL_TARGET_V4 static MaskV Lanes(M Take) { return Take; }
 };
 struct I512 {
   using T = int32_t;
@@ -246,6 +264,8 @@ struct I512 {
   using Idx = uint32_t;
   static constexpr Idx Lane(size_t k) { return static_cast<Idx>(k); }
   static constexpr M Mask(unsigned Bits) { return static_cast<M>(Bits); }
+  using IdxV = __m512i;
+  using MaskV = M;
   static constexpr size_t W = 16;
   QEL_TARGET_V4 static V Load(const T* p) { return _mm512_loadu_si512(p); }
   QEL_TARGET_V4 static void Store(T* p, V v) { _mm512_storeu_si512(p, v); }
@@ -257,11 +277,12 @@ struct I512 {
   QEL_TARGET_V4 static V Lowest() { return _mm512_set1_epi32(INT32_MIN); }
   QEL_TARGET_V4 static V Highest() { return _mm512_set1_epi32(INT32_MAX); }
   QEL_TARGET_V4 static M LowMask(size_t k) { return static_cast<M>((1u << k) - 1); }
-  QEL_TARGET_V4 static V Permute(const Idx* From, V x) { return _mm512_permutexvar_epi32(Index(From), x); }
-  QEL_TARGET_V4 static V Permute(V y, M Take, const Idx* From, V x) {
-    return _mm512_mask_permutexvar_epi32(y, Take, Index(From), x);
+  QEL_TARGET_V4 static V Permute(IdxV From, V x) { return _mm512_permutexvar_epi32(From, x); }
+  QEL_TARGET_V4 static V Permute(V y, MaskV Take, IdxV From, V x) {
+    return _mm512_mask_permutexvar_epi32(y, Take, From, x);
   }
-  QEL_TARGET_V4 static __m512i Index(const Idx* From) { return _mm512_loadu_si512(From); }
+  QEL_TARGET_V4 static IdxV Index(const Idx* From) { return _mm512_loadu_si512(From); }
+  QEL_TARGET_V4 static MaskV Lanes(M Take) { return Take; }
 };
 #endif
 
@@ -420,8 +441,9 @@ bool CombGapOneBase(typename Ops::T* d, size_t n) {
 template <class Ops>
 struct TChains {
   static constexpr size_t W = Ops::W;
-  typename Ops::Idx Shift[5][W], Chain[W], Carry[W];
-  typename Ops::M Above[5];
+  static constexpr size_t kMaxSteps = 4;  // shifts by 1, 2, 4 and 8 of 16 lanes
+  typename Ops::Idx Shift[kMaxSteps][W], Chain[W], Carry[W];
+  typename Ops::M Above[kMaxSteps];
   size_t Steps = 0;
   explicit TChains(size_t g) {
     for (size_t sh = g; sh < W; sh *= 2, ++Steps) {
@@ -440,7 +462,8 @@ struct TChains {
 // CombChains: the chains' blocks from i on (d[i .. i + g): the elements moving up) while whole
 // blocks fit before end; returns where the single steps go on, with the moving elements stored
 // there. UntilQuiet also stops after a block that exchanged nothing (Quiet): its moving
-// elements are then the ones in place.
+// elements are then the ones in place. (A template parameter: in the other passes a branch on
+// the exchanges of nearly ordered data would be mispredicted.)
 //
 // CombChainPass: a pass with a gap below the lane count. With gap 1 the chains take over from
 // the scan where it finds disorder and hand back to it after a quiet block; with fewer than 8
@@ -454,25 +477,34 @@ struct TChains {
       return Ops::Min(Earlier, Later);                                                                        \
   }                                                                                                           \
                                                                                                               \
-  template <class Ops, bool Ascending>                                                                        \
+  template <class Ops, bool Ascending, bool UntilQuiet>                                                       \
   Target size_t CombChains##Suffix(typename Ops::T* d, size_t i, size_t end, size_t g, const TChains<Ops>& t, \
-                                   bool UntilQuiet, bool& swapped, bool& Quiet) {                             \
+                                   bool& swapped, bool& Quiet) {                                              \
     using V = typename Ops::V;                                                                                \
     constexpr size_t w = Ops::W;                                                                              \
     Quiet = false;                                                                                            \
     if (i + w > end) return i;                                                                                \
     const V none = Ascending ? Ops::Lowest() : Ops::Highest();                                                \
-    V c = Ops::Permute(t.Chain, Ops::Load(d + i)); /* lane j: the element moving up its chain */              \
+    /* The index vectors in registers: the stores of the loop may alias memory. */                            \
+    const auto chain = Ops::Index(t.Chain), carry = Ops::Index(t.Carry);                                      \
+    typename Ops::IdxV shift[TChains<Ops>::kMaxSteps];                                                        \
+    typename Ops::MaskV above[TChains<Ops>::kMaxSteps];                                                       \
+    const size_t steps = t.Steps;                                                                             \
+    for (size_t k = 0; k < steps; ++k) {                                                                      \
+      shift[k] = Ops::Index(t.Shift[k]);                                                                      \
+      above[k] = Ops::Lanes(t.Above[k]);                                                                      \
+    }                                                                                                         \
+    V c = Ops::Permute(chain, Ops::Load(d + i)); /* lane j: the element moving up its chain */                \
     if (Ops::AnyNaN(c)) return i;                                                                             \
     unsigned sw = 0;                                                                                          \
     for (; i + w <= end; i += w) {                                                                            \
       const V b = Ops::Load(d + i + g);                                                                       \
       if (Ops::AnyNaN(b)) break;                                                                              \
       V run = b; /* running values within the block */                                                        \
-      for (size_t k = 0; k < t.Steps; ++k)                                                                    \
-        run = CombRun##Suffix<Ops, Ascending>(Ops::Permute(none, t.Above[k], t.Shift[k], run), run);          \
+      for (size_t k = 0; k < steps; ++k)                                                                      \
+        run = CombRun##Suffix<Ops, Ascending>(Ops::Permute(none, above[k], shift[k], run), run);              \
       const V inclusive = CombRun##Suffix<Ops, Ascending>(c, run);                                            \
-      const V before = Ops::Permute(c, t.Above[0], t.Shift[0], inclusive); /* the value each step meets */    \
+      const V before = Ops::Permute(c, above[0], shift[0], inclusive); /* the value each step meets */        \
       unsigned m;                                                                                             \
       if constexpr (Ascending) {                                                                              \
         Ops::Store(d + i, Ops::Min(b, before));                                                               \
@@ -482,11 +514,13 @@ struct TChains {
         m = Ops::Less(before, b);                                                                             \
       }                                                                                                       \
       sw |= m;                                                                                                \
-      c = Ops::Permute(t.Carry, inclusive);                                                                   \
-      if (UntilQuiet && m == 0) {                                                                             \
-        Quiet = true;                                                                                         \
-        i += w;                                                                                               \
-        break;                                                                                                \
+      c = Ops::Permute(carry, inclusive);                                                                     \
+      if constexpr (UntilQuiet) {                                                                             \
+        if (m == 0) {                                                                                         \
+          Quiet = true;                                                                                       \
+          i += w;                                                                                             \
+          break;                                                                                              \
+        }                                                                                                     \
       }                                                                                                       \
     }                                                                                                         \
     Ops::StoreFirst(d + i, c, g);                                                                             \
@@ -505,14 +539,14 @@ struct TChains {
         if (i == last) return swapped;                                                                        \
         swapped = true;                                                                                       \
         if constexpr (Ops::W >= 8) {                                                                          \
-          i = CombChains##Suffix<Ops, Ascending>(d, i, last, 1, chains, true, swapped, quiet);                \
+          i = CombChains##Suffix<Ops, Ascending, true>(d, i, last, 1, chains, swapped, quiet);                \
           if (quiet) continue;                                                                                \
         }                                                                                                     \
         i = CombCarry<Ascending>(d, i, last);                                                                 \
       }                                                                                                       \
     }                                                                                                         \
     const size_t end = n - g;                                                                                 \
-    const size_t i = CombChains##Suffix<Ops, Ascending>(d, 0, end, g, chains, false, swapped, quiet);         \
+    const size_t i = CombChains##Suffix<Ops, Ascending, false>(d, 0, end, g, chains, swapped, quiet);         \
     return CombSingle<Ascending>(d, i, end, g) || swapped;                                                    \
   }
 
