@@ -25,18 +25,6 @@ namespace qel {
 
 namespace mi = matrix_internal;
 
-namespace {
-
-// The value of rank k = Round(prob * n / 100) (at most n - 1, 0-based) among the values, by
-// partitioning; prob is already clamped.
-double SelectRank(std::vector<double>& v, double prob) {
-  const int64_t n = static_cast<int64_t>(v.size());
-  const int64_t k = std::min<int64_t>(Round(prob * static_cast<double>(n) / 100.0), n - 1);
-  return QuickSelect(std::span<double>(v), static_cast<int32_t>(k), 0, static_cast<int32_t>(n - 1));
-}
-
-}  // namespace
-
 double TMatrix::Sum(int LoC, int LoR, int HiC, int HiR) const {
   double s = 0;
   mi::ForEachColumnRun(*this, mi::ValidBlock(*this, LoC, LoR, HiC, HiR), [&](int, const double* p, size_t n) {
@@ -153,28 +141,7 @@ bool TMatrix::Quartiles(int LowCol, int LowRow, int HighCol, int HighRow, double
     for (size_t i = 0; i < k; ++i) out[i * nc] = p[i];
   });
   SortArray(std::span<double>(t), true);
-  if (n == 1) {
-    Q1 = Q2 = Q3 = t[0];
-    return true;
-  }
-  const auto quartile = [&t, n](double p) {
-    const double x = static_cast<double>(n + 1) * p;
-    int64_t pos = Trunc(x);
-    double frac = Frac(x);
-    if (pos == 0) {
-      pos = 1;
-      frac = 0;
-    }
-    if (pos > static_cast<int64_t>(n) - 1) {
-      pos = static_cast<int64_t>(n) - 1;
-      frac = 0;
-    }
-    const double lo = t[static_cast<size_t>(pos - 1)], hi = t[static_cast<size_t>(pos)];
-    return lo + (hi - lo) * frac;
-  };
-  Q1 = quartile(0.25);
-  Q2 = quartile(0.5);
-  Q3 = quartile(0.75);
+  mi::SortedQuartiles(std::span<const double>(t), Q1, Q2, Q3);
   return true;
 }
 
@@ -184,7 +151,7 @@ double TMatrix::Percentile(double prob, int LowCol, int LowRow, int HighCol, int
   std::vector<double> v;
   mi::AllocOr(*this, [&] { v.reserve(b.Cells()); });
   mi::ForEachColumnRun(*this, b, [&](int, const double* p, size_t n) { v.insert(v.end(), p, p + n); });
-  return SelectRank(v, prob);
+  return mi::SelectRank(v, prob);
 }
 
 double TMatrix::Percentile(double prob, int LowCol, int LowRow, int HighCol, int HighRow, int SampleSize) const {
@@ -209,7 +176,7 @@ double TMatrix::Percentile(double prob, int LowCol, int LowRow, int HighCol, int
   }
   const double p = prob / 100, s = SampleSize;
   if (p > static_cast<double>(negatives) / s && static_cast<double>(negatives + zeros) / s > p) return 0.0;
-  return SelectRank(v, prob);
+  return mi::SelectRank(v, prob);
 }
 
 double TMatrix::Trace() const {

@@ -117,14 +117,6 @@ void MeanCenter(TMatrix& m, bool ByRows, TVector* Means) {
   m.Changed();
 }
 
-// Rank Round(prob * n / 100) (at most n - 1) of the n values, by partitioning; the values are
-// reordered, which leaves every rank's value where a later selection finds it.
-double SelectRank(std::span<double> v, double prob) {
-  const int64_t n = static_cast<int64_t>(v.size());
-  const int64_t k = std::min<int64_t>(Round(std::clamp(prob, 0.0, 100.0) * static_cast<double>(n) / 100.0), n - 1);
-  return QuickSelect(v, static_cast<int32_t>(k), 0, static_cast<int32_t>(n - 1));
-}
-
 void QNormalize(TMatrix& m, bool ByRows, double RefQuant, TVector* Medians, TVector* QuantDiffs) {
   const int lines = ByRows ? m.NrOfRows() : m.NrOfColumns();
   SizeVec(Medians, lines);
@@ -146,8 +138,8 @@ void QNormalize(TMatrix& m, bool ByRows, double RefQuant, TVector* Medians, TVec
   const double* src = ByRows ? lineData.data() : cells.data();
   for (size_t i = 0; i < n; ++i) {
     std::copy_n(src + i * len, len, work.data());
-    const double q = SelectRank(work, RefQuant);
-    med[i] = SelectRank(work, 50);
+    const double q = mi::SelectRank(work, RefQuant);
+    med[i] = mi::SelectRank(work, 50);
     diff[i] = std::fabs(med[i] - q);
     apply[i] = diff[i] > 0;
   }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace qel::matrix_internal {
 
@@ -22,6 +23,11 @@ struct Access {
   template <class M>
   static auto& NRow(M& m) {
     return m.FNRow;
+  }
+  // The sort-exchange event of any class (protected in some).
+  template <class M>
+  static void SortExchange(M& m, uint8_t ExchgWhat, int index1, int index2, int first, int last) {
+    m.SortExchange(ExchgWhat, index1, index2, first, last);
   }
 
   // TMat3D
