@@ -151,6 +151,138 @@ void BM_LapackHat(benchmark::State& state) {
   }
 }
 
+// --- statistics against plain loops -----------------------------------------------------------
+// A 1000 x 1000 array; the plain loops visit it in the same order (column by column).
+
+const TDouble2DArray& StatGrid() {
+  static const TDouble2DArray grid = [] {
+    TDouble2DArray g(1000, TDoubleArray(1000));
+    for (auto& col : g)
+      for (double& v : col) v = Uniform();
+    return g;
+  }();
+  return grid;
+}
+
+void SetCells(benchmark::State& state) { state.SetItemsProcessed(state.iterations() * 1000 * 1000); }
+
+void BM_MeanArray(benchmark::State& state) {
+  const TDouble2DArray& g = StatGrid();
+  double m;
+  for (auto _ : state) {
+    MeanArray(g, 0, 0, 999, 999, m);
+    benchmark::DoNotOptimize(m);
+  }
+  SetCells(state);
+}
+
+void BM_MeanLoop(benchmark::State& state) {
+  const TDouble2DArray& g = StatGrid();
+  for (auto _ : state) {
+    double sum = 0;
+    for (const auto& col : g)
+      for (const double v : col) sum += v;
+    benchmark::DoNotOptimize(sum / 1e6);
+  }
+  SetCells(state);
+}
+
+void BM_StdDevArray(benchmark::State& state) {
+  const TDouble2DArray& g = StatGrid();
+  double s;
+  for (auto _ : state) {
+    StdDevArray(g, 0, 0, 999, 999, s);
+    benchmark::DoNotOptimize(s);
+  }
+  SetCells(state);
+}
+
+void BM_StdDevLoop(benchmark::State& state) {
+  const TDouble2DArray& g = StatGrid();
+  for (auto _ : state) {
+    double sum = 0, ss = 0;
+    for (const auto& col : g)
+      for (const double v : col) sum += v;
+    const double mean = sum / 1e6;
+    for (const auto& col : g)
+      for (const double v : col) ss += (v - mean) * (v - mean);
+    benchmark::DoNotOptimize(std::sqrt(ss / (1e6 - 1)));
+  }
+  SetCells(state);
+}
+
+void BM_MinMaxArray(benchmark::State& state) {
+  const TDouble2DArray& g = StatGrid();
+  double lo, hi;
+  for (auto _ : state) {
+    MinMaxArray(g, lo, hi);
+    benchmark::DoNotOptimize(lo + hi);
+  }
+  SetCells(state);
+}
+
+void BM_MinMaxLoop(benchmark::State& state) {
+  const TDouble2DArray& g = StatGrid();
+  for (auto _ : state) {
+    double lo = g[0][0], hi = g[0][0];
+    for (const auto& col : g)
+      for (const double v : col) {
+        if (v < lo) lo = v;
+        if (v > hi) hi = v;
+      }
+    benchmark::DoNotOptimize(lo + hi);
+  }
+  SetCells(state);
+}
+
+void BM_MaxArrayPos(benchmark::State& state) {
+  const TDouble2DArray& g = StatGrid();
+  int c, r;
+  for (auto _ : state) benchmark::DoNotOptimize(MaxArray(g, c, r));
+  SetCells(state);
+}
+
+void BM_MaxPosLoop(benchmark::State& state) {
+  const TDouble2DArray& g = StatGrid();
+  for (auto _ : state) {
+    double best = g[0][0];
+    size_t bc = 0, br = 0;
+    for (size_t c = 0; c < g.size(); ++c)
+      for (size_t r = 0; r < g[c].size(); ++r)
+        if (g[c][r] > best) best = g[c][r], bc = c, br = r;
+    benchmark::DoNotOptimize(best + bc + br);
+  }
+  SetCells(state);
+}
+
+void BM_CountValues(benchmark::State& state) {
+  const TDouble2DArray& g = StatGrid();
+  for (auto _ : state) benchmark::DoNotOptimize(CountValues(g, 0, 999, 0, 999, -0.5, 0.5));
+  SetCells(state);
+}
+
+void BM_CountLoop(benchmark::State& state) {
+  const TDouble2DArray& g = StatGrid();
+  for (auto _ : state) {
+    int n = 0;
+    for (const auto& col : g)
+      for (const double v : col) n += (-0.5 <= v && v <= 0.5);
+    benchmark::DoNotOptimize(n);
+  }
+  SetCells(state);
+}
+
+BENCHMARK(BM_MeanArray);
+BENCHMARK(BM_MeanLoop);
+BENCHMARK(BM_StdDevArray);
+BENCHMARK(BM_StdDevLoop);
+BENCHMARK(BM_MinMaxArray);
+BENCHMARK(BM_MinMaxLoop);
+BENCHMARK(BM_MaxArrayPos);
+BENCHMARK(BM_MaxPosLoop);
+BENCHMARK(BM_CountValues);
+BENCHMARK(BM_CountLoop);
+
 #define SIZES Arg(50)->Arg(100)->Arg(200)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_InvertArray)->SIZES;
 BENCHMARK(BM_LapackInverse)->SIZES;

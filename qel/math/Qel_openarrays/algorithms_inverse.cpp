@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -44,16 +45,19 @@ int Invert(TDouble2DArray& A) {
     if (col.size() != n) return -1;  // not square (ragged)
   const DIdx nn = static_cast<DIdx>(n);
 
-  std::vector<double> lu(n * n), scale(n), inv;
+  // Work storage without zero-filling: every element is written before it is read.
+  const auto lu = std::make_unique_for_overwrite<double[]>(n * n);
+  std::vector<double> scale(n);
   std::vector<DIdx> piv(n);
-  for (size_t c = 0; c < n; ++c) std::memcpy(lu.data() + c * n, A[c].data(), n * sizeof(double));
-
-  // Implicit scaling: the largest magnitude of each row (NaN never counts as larger).
+  // The copy, and with it the largest magnitude of each row for the implicit scaling (NaN
+  // never counts as larger).
   std::vector<double>& big = scale;
   for (size_t c = 0; c < n; ++c) {
-    const double* col = lu.data() + c * n;
+    const double* src = A[c].data();
+    double* dst = lu.get() + c * n;
     for (size_t r = 0; r < n; ++r) {
-      const double t = std::fabs(col[r]);
+      const double v = src[r], t = std::fabs(v);
+      dst[r] = v;
       big[r] = t > big[r] ? t : big[r];
     }
   }
@@ -69,20 +73,20 @@ int Invert(TDouble2DArray& A) {
 
   TDense dense;
   bool singular = false;
-  const bool done = dense.LuDecompose(nn, lu.data(), nn, scale.data(), piv.data(), singular,
+  const bool done = dense.LuDecompose(nn, lu.get(), nn, scale.data(), piv.data(), singular,
                                       [](DIdx) { return !StepAndPollAbort(); });
   if (!done) return -4;
-  if (!AllFinite(lu.data(), lu.size())) return -2;
+  if (!AllFinite(lu.get(), n * n)) return -2;
   if (singular) {
-    for (size_t c = 0; c < n; ++c) std::memcpy(A[c].data(), lu.data() + c * n, n * sizeof(double));
+    for (size_t c = 0; c < n; ++c) std::memcpy(A[c].data(), lu.get() + c * n, n * sizeof(double));
     return -3;
   }
 
   // Column q of L^-1 is the forward substitution of the unit vector that the row exchanges
   // carry to position q; U^-1 of it is that vector's column of the inverse.
-  inv.resize(n * n);
-  double* W = inv.data();
-  const double* L = lu.data();
+  const auto inv = std::make_unique_for_overwrite<double[]>(n * n);
+  double* W = inv.get();
+  const double* L = lu.get();
   for (DIdx q0 = 0; q0 < nn; q0 += kInverseBlock) {
     const DIdx q1 = std::min(nn, q0 + kInverseBlock), w = q1 - q0;
     for (DIdx q = q0; q < q1; ++q)
@@ -95,14 +99,14 @@ int Invert(TDouble2DArray& A) {
     dense.SolveLowerUnit(nn - q1, w, L + q1 + q1 * nn, nn, Wq + q1, nn);
     dense.SolveUpper(nn, w, L, nn, Wq, nn);
   }
-  if (!AllFinite(inv.data(), inv.size())) return -2;
+  if (!AllFinite(inv.get(), n * n)) return -2;
 
   // Unit vector j ends at position perm[j] after the exchanges.
   std::vector<DIdx> at(n);
   for (DIdx i = 0; i < nn; ++i) at[static_cast<size_t>(i)] = i;
   for (DIdx i = 0; i < nn; ++i) std::swap(at[static_cast<size_t>(i)], at[static_cast<size_t>(piv[i])]);
   for (size_t q = 0; q < n; ++q)
-    std::memcpy(A[static_cast<size_t>(at[q])].data(), inv.data() + q * n, n * sizeof(double));
+    std::memcpy(A[static_cast<size_t>(at[q])].data(), inv.get() + q * n, n * sizeof(double));
   return 0;
 }
 
