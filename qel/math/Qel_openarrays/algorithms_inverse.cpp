@@ -64,17 +64,19 @@ int Invert(TDouble2DArray& A) {
   int result = 0;
   for (size_t r = 0; r < n; ++r) {
     if (AbortMathProc.load()) return -4;
-    if (big[r] == 0.0)
+    if (big[r] == 0.0) {
       result = -3;
-    else
+    } else {
       scale[r] = 1.0 / big[r];
+      if (!std::isfinite(scale[r])) return -2;  // the reciprocal of a tiny row overflows
+    }
   }
   if (result == -3) return -3;
 
   TDense dense;
   bool singular = false;
-  const bool done = dense.LuDecompose(nn, lu.get(), nn, scale.data(), piv.data(), singular,
-                                      [](DIdx) { return !StepAndPollAbort(); });
+  const bool done =
+      dense.LuDecompose(nn, lu.get(), nn, scale.data(), piv.data(), singular, [](DIdx) { return !StepAndPollAbort(); });
   if (!done) return -4;
   if (!AllFinite(lu.get(), n * n)) return -2;
   if (singular) {

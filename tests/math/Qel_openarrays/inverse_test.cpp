@@ -165,6 +165,7 @@ TEST_F(InvertArrayTest, SmallCasesAndCodes) {
       {{{1, NAN}, {2, 3}}, -2},                 // not a number
       {{{1, 2}, {INFINITY, 3}}, -2},            // infinite
       {{{1e308, -1e308}, {1e308, 1e308}}, -2},  // overflows in the decomposition
+      {{{1e-310, 0}, {0, 1}}, -2},              // the scale of the first row overflows
       {{{1e-90, 0}, {0, 1e-90}}, 0},            // small but regular
       {{{1e-150, 0}, {0, 1}}, -3},              // a pivot below 1e-100
   };
