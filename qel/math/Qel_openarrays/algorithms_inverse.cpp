@@ -45,8 +45,12 @@ int Invert(TDouble2DArray& A) {
     if (col.size() != n) return -1;  // not square (ragged)
   const DIdx nn = static_cast<DIdx>(n);
 
-  // Work storage without zero-filling: every element is written before it is read.
-  const auto lu = std::make_unique_for_overwrite<double[]>(n * n);
+  // Work storage for the decomposition and the inverse, without zero-filling (every element is
+  // written before it is read), in one block: the allocator then keeps it for the next call
+  // rather than handing it back to the system, whose fresh pages cost a fault each.
+  const auto work = std::make_unique_for_overwrite<double[]>(2 * n * n);
+  double* const lu = work.get();
+  double* const W = lu + n * n;
   std::vector<double> scale(n);
   std::vector<DIdx> piv(n);
   // The copy, and with it the largest magnitude of each row for the implicit scaling (NaN
@@ -54,7 +58,7 @@ int Invert(TDouble2DArray& A) {
   std::vector<double>& big = scale;
   for (size_t c = 0; c < n; ++c) {
     const double* src = A[c].data();
-    double* dst = lu.get() + c * n;
+    double* dst = lu + c * n;
     for (size_t r = 0; r < n; ++r) {
       const double v = src[r], t = std::fabs(v);
       dst[r] = v;
@@ -76,19 +80,17 @@ int Invert(TDouble2DArray& A) {
   TDense dense;
   bool singular = false;
   const bool done =
-      dense.LuDecompose(nn, lu.get(), nn, scale.data(), piv.data(), singular, [](DIdx) { return !StepAndPollAbort(); });
+      dense.LuDecompose(nn, lu, nn, scale.data(), piv.data(), singular, [](DIdx) { return !StepAndPollAbort(); });
   if (!done) return -4;
-  if (!AllFinite(lu.get(), n * n)) return -2;
+  if (!AllFinite(lu, n * n)) return -2;
   if (singular) {
-    for (size_t c = 0; c < n; ++c) std::memcpy(A[c].data(), lu.get() + c * n, n * sizeof(double));
+    for (size_t c = 0; c < n; ++c) std::memcpy(A[c].data(), lu + c * n, n * sizeof(double));
     return -3;
   }
 
   // Column q of L^-1 is the forward substitution of the unit vector that the row exchanges
   // carry to position q; U^-1 of it is that vector's column of the inverse.
-  const auto inv = std::make_unique_for_overwrite<double[]>(n * n);
-  double* W = inv.get();
-  const double* L = lu.get();
+  const double* L = lu;
   for (DIdx q0 = 0; q0 < nn; q0 += kInverseBlock) {
     const DIdx q1 = std::min(nn, q0 + kInverseBlock), w = q1 - q0;
     for (DIdx q = q0; q < q1; ++q)
@@ -100,15 +102,14 @@ int Invert(TDouble2DArray& A) {
     dense.GemmSub(nn - q1, w, w, L + q1 + q0 * nn, nn, Wq + q0, nn, Wq + q1, nn);
     dense.SolveLowerUnit(nn - q1, w, L + q1 + q1 * nn, nn, Wq + q1, nn);
     dense.SolveUpper(nn, w, L, nn, Wq, nn);
+    if (!AllFinite(Wq, n * static_cast<size_t>(w))) return -2;  // checked while in the cache
   }
-  if (!AllFinite(inv.get(), n * n)) return -2;
 
   // Unit vector j ends at position perm[j] after the exchanges.
   std::vector<DIdx> at(n);
   for (DIdx i = 0; i < nn; ++i) at[static_cast<size_t>(i)] = i;
   for (DIdx i = 0; i < nn; ++i) std::swap(at[static_cast<size_t>(i)], at[static_cast<size_t>(piv[i])]);
-  for (size_t q = 0; q < n; ++q)
-    std::memcpy(A[static_cast<size_t>(at[q])].data(), inv.get() + q * n, n * sizeof(double));
+  for (size_t q = 0; q < n; ++q) std::memcpy(A[static_cast<size_t>(at[q])].data(), W + q * n, n * sizeof(double));
   return 0;
 }
 

@@ -221,6 +221,11 @@ void PackB(DIdx NR, DIdx nc, DIdx kc, const double* B, DIdx ldb, DIdx p0, DIdx k
     double* panel = Bp + jr * kc;
     for (DIdx j = 0; j < cols; ++j) {
       const double* src = B + (jr + j) * ldb;
+      // The steps of a column lie together, but the columns are ldb apart: fetch two ahead.
+      if (jr + j + 2 < nc) {
+        const double* next = B + (jr + j + 2) * ldb + (Reverse ? k - p0 - kc : p0);
+        for (DIdx p = 0; p < kc; p += 8) __builtin_prefetch(next + p);
+      }
       if (Reverse)
         for (DIdx p = 0; p < kc; ++p) panel[p * NR + j] = src[k - 1 - (p0 + p)];
       else
@@ -270,7 +275,12 @@ void TDense::GemmSub(DIdx m, DIdx n, DIdx k, const double* A, DIdx lda, const do
         for (DIdx jr = 0; jr < nc; jr += nr) {
           const DIdx cols = std::min(nr, nc - jr);
           for (DIdx ir = 0; ir < mc; ir += mr) {
-            FKernel(kc, Ap + ir * kc, Bp + jr * kc, C + (ic + ir) + (jc + jr) * ldc, ldc, std::min(mr, mc - ir), cols);
+            double* c = C + (ic + ir) + (jc + jr) * ldc;
+            // The next tile of C is fetched while this one is computed.
+            if (ir + mr < mc)
+              for (DIdx j = 0; j < cols; ++j)
+                for (DIdx i = 0; i < mr; i += 8) __builtin_prefetch(c + mr + i + j * ldc, 1);
+            FKernel(kc, Ap + ir * kc, Bp + jr * kc, c, ldc, std::min(mr, mc - ir), cols);
           }
         }
       }
