@@ -128,28 +128,38 @@ int CalcHatMatrix(const TDouble2DArray& X, TDouble2DArray& H) {
   if (AnyZero(s)) return -1;
   const size_t nc = static_cast<size_t>(s[0]), nr = static_cast<size_t>(s[1]);
   try {
-    // X by columns (cells a short column lacks read as 0) and its transpose.
-    std::vector<double> x(nr * nc, 0.0), xt(nc * nr);
-    for (size_t c = 0; c < nc; ++c) std::copy_n(X[c].data(), std::min(nr, X[c].size()), x.data() + c * nr);
+    // One block of work storage (see Invert): X by columns, its transpose, X^T X, X (X^T X)^-1
+    // and H. Cells a short (ragged) column lacks read as 0.
+    const size_t sizes[] = {nr * nc, nc * nr, nc * nc, nr * nc, nr * nr};
+    const auto work = std::make_unique_for_overwrite<double[]>(sizes[0] + sizes[1] + sizes[2] + sizes[3] + sizes[4]);
+    double* const x = work.get();
+    double* const xt = x + sizes[0];
+    double* const m = xt + sizes[1];
+    double* const p = m + sizes[2];
+    double* const h = p + sizes[3];
+    for (size_t c = 0; c < nc; ++c) {
+      const size_t have = std::min(nr, X[c].size());
+      std::copy_n(X[c].data(), have, x + c * nr);
+      std::fill(x + c * nr + have, x + (c + 1) * nr, 0.0);
+    }
     for (size_t c = 0; c < nc; ++c)
       for (size_t r = 0; r < nr; ++r) xt[c + r * nc] = x[r + c * nr];
 
     TDense dense;
     const DIdx dc = static_cast<DIdx>(nc), dr = static_cast<DIdx>(nr);
     // Products as sums from 0 over the inner index in ascending order.
-    std::vector<double> m(nc * nc, 0.0);
-    dense.GemmSub(dc, dc, dr, xt.data(), dc, x.data(), dr, m.data(), dc, false, true);
+    std::fill_n(m, sizes[2], 0.0);
+    dense.GemmSub(dc, dc, dr, xt, dc, x, dr, m, dc, false, true);
     TDouble2DArray M(nc, TDoubleArray(nc));
-    for (size_t c = 0; c < nc; ++c) std::memcpy(M[c].data(), m.data() + c * nc, nc * sizeof(double));
+    for (size_t c = 0; c < nc; ++c) std::memcpy(M[c].data(), m + c * nc, nc * sizeof(double));
     if (const int r = InvertArray(M); r != 0) return r;
-    for (size_t c = 0; c < nc; ++c) std::memcpy(m.data() + c * nc, M[c].data(), nc * sizeof(double));
-    M = TDouble2DArray();
+    for (size_t c = 0; c < nc; ++c) std::memcpy(m + c * nc, M[c].data(), nc * sizeof(double));
 
-    std::vector<double> p(nr * nc, 0.0), h(nr * nr, 0.0);
-    dense.GemmSub(dr, dc, dc, x.data(), dr, m.data(), dc, p.data(), dr, false, true);
-    dense.GemmSub(dr, dr, dc, p.data(), dr, xt.data(), dc, h.data(), dr, false, true);
+    std::fill_n(p, sizes[3] + sizes[4], 0.0);
+    dense.GemmSub(dr, dc, dc, x, dr, m, dc, p, dr, false, true);
+    dense.GemmSub(dr, dr, dc, p, dr, xt, dc, h, dr, false, true);
     H.resize(nr);
-    for (size_t c = 0; c < nr; ++c) H[c].assign(h.data() + c * nr, h.data() + (c + 1) * nr);
+    for (size_t c = 0; c < nr; ++c) H[c].assign(h + c * nr, h + (c + 1) * nr);
     return 0;
   } catch (const std::bad_alloc&) {
     return -2;
