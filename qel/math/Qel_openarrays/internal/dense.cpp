@@ -65,36 +65,32 @@ void DivideSse2(DIdx n, double d, double* y) {
   for (; i < n; ++i) y[i] = y[i] / d;
 }
 
-// Level 3: AVX2, 8 x 4, partial tiles through masked loads and stores (no fused multiply-add:
+// Level 3: AVX2, 8 x 6, partial tiles through masked loads and stores (no fused multiply-add:
 // the products are rounded as on the baseline).
 QEL_TARGET_V3 __m256i RowMask4(DIdx Rows) {
   return _mm256_cmpgt_epi64(_mm256_set1_epi64x(Rows), _mm256_setr_epi64x(0, 1, 2, 3));
 }
 
 QEL_TARGET_V3 void KernelAvx2(DIdx kc, const double* Ap, const double* Bp, double* C, DIdx ldc, DIdx Rows, DIdx Cols) {
-  const __m256i m0 = RowMask4(Rows), m1 = RowMask4(Rows - 4);
-  __m256d c0[4], c1[4];
-  for (int j = 0; j < 4; ++j) {
-    c0[j] = c1[j] = _mm256_setzero_pd();
-    if (j < Cols) {
-      c0[j] = _mm256_maskload_pd(C + j * ldc, m0);
-      c1[j] = _mm256_maskload_pd(C + j * ldc + 4, m1);
-    }
-  }
-  for (DIdx p = 0; p < kc; ++p, Ap += 8, Bp += 4) {
-    const __m256d a0 = _mm256_loadu_pd(Ap), a1 = _mm256_loadu_pd(Ap + 4);
-#pragma GCC unroll 4
-    for (int j = 0; j < 4; ++j) {
+  __m256i m[2];
+  for (int v = 0; v < 2; ++v) m[v] = RowMask4(Rows - 4 * v);
+  __m256d c[6][2];
+  for (int j = 0; j < 6; ++j)
+    for (int v = 0; v < 2; ++v)
+      c[j][v] = j < Cols ? _mm256_maskload_pd(C + j * ldc + 4 * v, m[v]) : _mm256_setzero_pd();
+  for (DIdx p = 0; p < kc; ++p, Ap += 8, Bp += 6) {
+    __m256d a[2];
+    for (int v = 0; v < 2; ++v) a[v] = _mm256_loadu_pd(Ap + 4 * v);
+#pragma GCC unroll 6
+    for (int j = 0; j < 6; ++j) {
       const __m256d b = _mm256_broadcast_sd(Bp + j);
-      c0[j] = _mm256_sub_pd(c0[j], _mm256_mul_pd(a0, b));
-      c1[j] = _mm256_sub_pd(c1[j], _mm256_mul_pd(a1, b));
+#pragma GCC unroll 2
+      for (int v = 0; v < 2; ++v) c[j][v] = _mm256_sub_pd(c[j][v], _mm256_mul_pd(a[v], b));
     }
   }
-  for (int j = 0; j < 4; ++j)
-    if (j < Cols) {
-      _mm256_maskstore_pd(C + j * ldc, m0, c0[j]);
-      _mm256_maskstore_pd(C + j * ldc + 4, m1, c1[j]);
-    }
+  for (int j = 0; j < 6; ++j)
+    if (j < Cols)
+      for (int v = 0; v < 2; ++v) _mm256_maskstore_pd(C + j * ldc + 4 * v, m[v], c[j][v]);
 }
 
 QEL_TARGET_V3 void DivideAvx2(DIdx n, double d, double* y) {
@@ -178,7 +174,7 @@ using TSelectFn = TKernelSet();
 
 #if QEL_CPU_X86
 TKernelSet SetBase() { return {&KernelSse2, &DivideSse2, 4, 4}; }
-TKernelSet SetV3() { return {&KernelAvx2, &DivideAvx2, 8, 4}; }
+TKernelSet SetV3() { return {&KernelAvx2, &DivideAvx2, 8, 6}; }
 TKernelSet SetV4() { return {&KernelAvx512, &DivideAvx512, 24, 8}; }
 constexpr TCpuPath<TSelectFn> kKernelSets[] = {{kCpuV4, &SetV4}, {kCpuV3, &SetV3}, {kCpuBaseline, &SetBase}};
 #else
