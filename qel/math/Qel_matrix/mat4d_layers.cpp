@@ -53,50 +53,74 @@ struct TLayerJob {
   TMatrix* Dest;
 };
 
-// The value of pixel (x, y) over the box's layers and time slots: layers in order, the time
-// slots of each layer in order, one running value.
-template <TLayerOp Op, class Stride>
-double PixelValue(const TLayerJob& j, int x, int y, Stride st) {
+// The values of the R pixels (x, y0) .. (x, y0 + R - 1) over the box's layers and time slots.
+// Each pixel keeps one running value, fed its layers in order and the time slots of each layer
+// in order; the R pixels only go side by side so that their chains overlap in the processor.
+template <TLayerOp Op, int R, class Stride>
+void PixelValues(const TLayerJob& j, int x, int y0, Stride st, double* Out) {
   const size_t n = static_cast<size_t>(j.B.Len(3));
-  double a = 0.0, a2 = 0.0;
-  if constexpr (Op == TLayerOp::Maximum) a = -uc_MaxReal;
-  if constexpr (Op == TLayerOp::Minimum) a = uc_MaxReal;
+  double a[R], a2[R];
+  for (int k = 0; k < R; ++k) {
+    a[k] = Op == TLayerOp::Maximum ? -uc_MaxReal : Op == TLayerOp::Minimum ? uc_MaxReal : 0.0;
+    a2[k] = 0.0;
+  }
   for (int z = j.B.lo[2]; z <= j.B.hi[2]; ++z) {
-    const double* p = j.Cells + j.G.At(x, y, z, j.B.lo[3]);
-    for (size_t i = 0; i < n; ++i) {
-      const double v = p[i * st];
-      if constexpr (Op == TLayerOp::Mean) {
-        a += v;
-      } else if constexpr (Op == TLayerOp::StdDev) {
-        a += v;
-        a2 += v * v;
-      } else if constexpr (Op == TLayerOp::Maximum) {
-        a = v > a ? v : a;
-      } else {
-        a = v < a ? v : a;
+    const double* p[R];
+    for (int k = 0; k < R; ++k) p[k] = j.Cells + j.G.At(x, y0 + k, z, j.B.lo[3]);
+    for (size_t i = 0; i < n; ++i)
+      for (int k = 0; k < R; ++k) {
+        const double v = p[k][i * st];
+        if constexpr (Op == TLayerOp::Mean) {
+          a[k] += v;
+        } else if constexpr (Op == TLayerOp::StdDev) {
+          a[k] += v;
+          a2[k] += v * v;
+        } else if constexpr (Op == TLayerOp::Maximum) {
+          a[k] = v > a[k] ? v : a[k];
+        } else {
+          a[k] = v < a[k] ? v : a[k];
+        }
       }
+  }
+  for (int k = 0; k < R; ++k) {
+    if constexpr (Op == TLayerOp::Mean) {
+      Out[k] = a[k] / j.NTotal;
+    } else if constexpr (Op == TLayerOp::StdDev) {
+      const double mean = a[k] / j.NTotal;
+      const double var = a2[k] / j.NTotal - mean * mean;
+      Out[k] = std::sqrt(var < 0.0 ? 0.0 : var);
+    } else {
+      Out[k] = a[k];
     }
   }
-  if constexpr (Op == TLayerOp::Mean) return a / j.NTotal;
-  if constexpr (Op == TLayerOp::StdDev) {
-    const double mean = a / j.NTotal;
-    const double var = a2 / j.NTotal - mean * mean;
-    return std::sqrt(var < 0.0 ? 0.0 : var);
-  }
-  return a;
 }
 
-template <TLayerOp Op>
-double PixelValue(const TLayerJob& j, int x, int y) {
-  return mi::WithStride(j.G.s[3], [&](auto st) { return PixelValue<Op>(j, x, y, st); });
+constexpr int kGroup = 8;
+
+// Calls Store(y, value) for the pixels (x, Lo) .. (x, Hi) in order, computed kGroup at a time.
+template <TLayerOp Op, class F>
+void ColumnValues(const TLayerJob& j, int x, int Lo, int Hi, F&& Store) {
+  mi::WithStride(j.G.s[3], [&](auto st) {
+    double v[kGroup];
+    int y = Lo;
+    for (; Hi - y + 1 >= kGroup; y += kGroup) {
+      PixelValues<Op, kGroup>(j, x, y, st, v);
+      for (int k = 0; k < kGroup; ++k)
+        if (!Store(y + k, v[k])) return;
+    }
+    for (; y <= Hi; ++y) {
+      PixelValues<Op, 1>(j, x, y, st, v);
+      if (!Store(y, v[0])) return;
+    }
+  });
 }
 
 // Computes and stores the destination column of source column x.
 template <TLayerOp Op>
 void ReduceColumn(const TLayerJob& j, int x) {
-  mi::WithStride(j.G.s[3], [&](auto st) {
-    for (int y = j.B.lo[1]; y <= j.B.hi[1]; ++y)
-      j.Dest->SetVal(x - j.B.lo[0] + 1, y - j.B.lo[1] + 1, PixelValue<Op>(j, x, y, st));
+  ColumnValues<Op>(j, x, j.B.lo[1], j.B.hi[1], [&](int y, double v) {
+    j.Dest->SetVal(x - j.B.lo[0] + 1, y - j.B.lo[1] + 1, v);
+    return true;
   });
 }
 
@@ -226,13 +250,17 @@ void ReduceLayers(const TMat4D& m, TMatrix* DestMat, int LowCol, int HighCol, in
     return;
   }
   mi::TProgressCounter progress(b.Pixels() / 100 + 1);
-  for (int x = b.lo[0]; x <= b.hi[0]; ++x)
-    for (int y = b.lo[1]; y <= b.hi[1]; ++y) {
+  for (int x = b.lo[0]; x <= b.hi[0]; ++x) {
+    bool same = true;
+    ColumnValues<Op>(j, x, b.lo[1], b.hi[1], [&](int y, double v) {
       progress.One();
-      DestMat->SetVal(x - b.lo[0] + 1, y - b.lo[1] + 1, PixelValue<Op>(j, x, y));
+      DestMat->SetVal(x - b.lo[0] + 1, y - b.lo[1] + 1, v);
       // A handler of DestMat that changed this matrix ends the reduction (its cells are gone).
-      if (DestMat->OnChange && (cells.data() != j.Cells || mi::TGeom4::Of(m).n != j.G.n)) return;
-    }
+      same = !DestMat->OnChange || (cells.data() == j.Cells && mi::TGeom4::Of(m).n == j.G.n);
+      return same;
+    });
+    if (!same) return;
+  }
 }
 
 }  // namespace
