@@ -1,6 +1,7 @@
 // TMat4D: construction, assignment, size, ranges, linear addressing, clones and fills.
 #include <algorithm>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "qel/math/Qel_math1/random.h"
@@ -170,15 +171,62 @@ void TMat4D::FillDiag(double value) {
 }
 
 void TMat4D::FillSerial(double Offset, double Diff) {
-  // A running sum with the column fastest, then row, layer and time slot.
+  // A running sum with the column fastest, then row, layer and time slot: the value of a cell
+  // is the value at the start of its row (y, z, t) plus Diff added once per column before it.
+  const mi::TGeom4 g = mi::TGeom4::Of(*this);
+  const size_t nx = static_cast<size_t>(FNumX);
+  const size_t rows = g.Cells() / nx;
+  constexpr size_t kTile = 8;
+  std::vector<double> state, tile;
+  if (g.s[0] > g.s[1] && nx > kTile) {
+    try {
+      state.resize(rows);
+      tile.resize(rows * kTile);
+    } catch (const std::bad_alloc&) {
+      state.clear();
+    }
+  }
+  if (state.empty()) {
+    // The order of the sum is also the order of the buffer (or no room to do better).
+    double v = Offset;
+    for (int t = 1; t <= FNumT; ++t)
+      for (int z = 1; z <= FNumZ; ++z)
+        for (int y = 1; y <= FNumY; ++y)
+          for (int x = 1; x <= FNumX; ++x) {
+            FMat[g.At(x, y, z, t)] = v;
+            v += Diff;
+          }
+    return;
+  }
+  // With the column slowest, the rows are numbered in the buffer's order within a column; the
+  // sum runs once to find each row's start, then columns are formed kTile at a time, each row
+  // on its own, and stored in the buffer's order.
+  auto rowOf = [&](int y, int z, int t) {
+    return (static_cast<size_t>(y - 1) * static_cast<size_t>(FNumZ) + static_cast<size_t>(z - 1)) *
+               static_cast<size_t>(FNumT) +
+           static_cast<size_t>(t - 1);
+  };
   double v = Offset;
   for (int t = 1; t <= FNumT; ++t)
     for (int z = 1; z <= FNumZ; ++z)
+      for (int y = 1; y <= FNumY; ++y) {
+        state[rowOf(y, z, t)] = v;
+        for (size_t x = 0; x < nx; ++x) v += Diff;
+      }
+  for (size_t x0 = 0; x0 < nx; x0 += kTile) {
+    const size_t w = std::min(kTile, nx - x0);
+    for (size_t r = 0; r < rows; ++r)
+      for (size_t i = 0; i < w; ++i) {
+        tile[r * kTile + i] = state[r];
+        state[r] += Diff;
+      }
+    for (size_t i = 0; i < w; ++i) {
+      const int x = static_cast<int>(x0 + i) + 1;
       for (int y = 1; y <= FNumY; ++y)
-        for (int x = 1; x <= FNumX; ++x) {
-          FMat[Index(x, y, z, t)] = v;
-          v += Diff;
-        }
+        for (int z = 1; z <= FNumZ; ++z)
+          for (int t = 1; t <= FNumT; ++t) FMat[g.At(x, y, z, t)] = tile[rowOf(y, z, t) * kTile + i];
+    }
+  }
 }
 
 void TMat4D::FillLayer(int Layer, double value) {

@@ -27,10 +27,9 @@ namespace {
 template <class F>
 void ScanRuns(const double* Data, const mi::TGeom4& g, const mi::TBox4& b, bool Progress, F&& Run) {
   mi::TProgressCounter progress(b.Pixels() / 100 + 1);
-  const size_t n = static_cast<size_t>(b.Len(3));
   mi::WithStride(g.s[3], [&](auto st) {
-    mi::ForEachLayerRun(
-        g, b, [&](int, int, int, size_t at) { Run(Data + at, st, n); },
+    mi::ForEachPixelRun(
+        g, b, [&](size_t at, size_t n) { Run(Data + at, st, n); },
         [&] {
           if (Progress) progress.One();
         });

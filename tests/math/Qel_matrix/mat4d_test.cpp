@@ -439,17 +439,22 @@ TEST_F(Mat4DTest, Fills) {
   EXPECT_EQ(m.Sum(0, 0, 0, 0, 0, 0, 0, 0), 14);
   EXPECT_EQ(rec.Log(), (Log{"change"}));
 
-  // A running sum, the column fastest, then row, layer and time slot; no event.
-  rec.Clear();
-  m.FillSerial(1.5, 0.1);
-  double v = 1.5;
-  Model4 serial(3, 4, 2, 5);
-  for (double& c : serial.v) {
-    c = v;
-    v += 0.1;
+  // A running sum (rounding and all), the column fastest, then row, layer and time slot; no
+  // event. Narrow and wide blocks are formed differently.
+  for (auto [x, y, z, t] : {std::tuple{19, 3, 2, 3}, {9, 1, 1, 2}, {3, 4, 2, 5}}) {
+    Quiet(Model4(x, y, z, t));
+    Watch();
+    m.FillSerial(1.5, 0.1);
+    double v = 1.5;
+    Model4 serial(x, y, z, t);
+    for (double& c : serial.v) {
+      c = v;
+      v += 0.1;
+    }
+    EXPECT_EQ(ModelOf(m), serial) << x;
+    EXPECT_TRUE(rec.Log().empty());
   }
-  EXPECT_EQ(ModelOf(m), serial);
-  EXPECT_TRUE(rec.Log().empty());
+  Model4 serial = ModelOf(m);
 
   m.FillLayer(3, 9.0);
   m.FillLayer(0, 9.0);

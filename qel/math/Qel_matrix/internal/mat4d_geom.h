@@ -76,6 +76,25 @@ void ForEachLayerRun(const TGeom4& g, const TBox4& b, LayerF&& Layer, PixelF&& P
     }
 }
 
+// Run(At, n) for the runs of the box along the time slots (n cells, g.s[3] apart), pixel by
+// pixel, column outermost, then Pixel(). When the box holds every time slot and one layer's
+// run ends where the next begins, a pixel's layers form one run.
+template <class RunF, class PixelF>
+void ForEachPixelRun(const TGeom4& g, const TBox4& b, RunF&& Run, PixelF&& Pixel) {
+  if (b.Len(3) == g.n[3] && g.s[2] == g.s[3] * static_cast<size_t>(g.n[3])) {
+    const size_t n = static_cast<size_t>(b.Len(2) * b.Len(3));
+    for (int x = b.lo[0]; x <= b.hi[0]; ++x)
+      for (int y = b.lo[1]; y <= b.hi[1]; ++y) {
+        Run(g.At(x, y, b.lo[2], 1), n);
+        Pixel();
+      }
+    return;
+  }
+  const size_t n = static_cast<size_t>(b.Len(3));
+  ForEachLayerRun(
+      g, b, [&](int, int, int, size_t At) { Run(At, n); }, Pixel);
+}
+
 // The process-wide progress of the statistics, copies, mirrors and clones: one step of ProcStat
 // (with MathFeedBackProc) every Step counts.
 class TProgressCounter {
