@@ -178,7 +178,8 @@ void TMat4D::FillSerial(double Offset, double Diff) {
   const size_t rows = g.Cells() / nx;
   constexpr size_t kTile = 8;
   std::vector<double> state, tile;
-  if (g.s[0] > g.s[1] && nx > kTile) {
+  // The tiles cost (kTile + 1) / NrOfColumns of the cells in memory.
+  if (g.s[0] > g.s[1] && nx >= 8 * kTile) {
     try {
       state.resize(rows);
       tile.resize(rows * kTile);

@@ -441,7 +441,7 @@ TEST_F(Mat4DTest, Fills) {
 
   // A running sum (rounding and all), the column fastest, then row, layer and time slot; no
   // event. Narrow and wide blocks are formed differently.
-  for (auto [x, y, z, t] : {std::tuple{19, 3, 2, 3}, {9, 1, 1, 2}, {3, 4, 2, 5}}) {
+  for (auto [x, y, z, t] : {std::tuple{70, 3, 2, 3}, {67, 1, 1, 2}, {9, 2, 1, 2}, {3, 4, 2, 5}}) {
     Quiet(Model4(x, y, z, t));
     Watch();
     m.FillSerial(1.5, 0.1);

@@ -169,6 +169,7 @@ TEST_F(Mat4DLayersTest, ProgressAndAbort) {
     EXPECT_EQ(ProcStatSteps([&] { Reduce(op, m, &d, {0, 0, 0, 0, 0, 0, 0, 0}, 1); }), 99);
     EXPECT_EQ(ProcStatSteps([&] { Reduce(op, m, &d, {1, 10, 1, 10, 0, 0, 0, 0}, 1); }), 50);
     // Threads: 100 / columns per column, so 100 in all.
+    if (Processors() < 2) continue;  // every count acts as 1
     for (int threads : {2, 4}) {
       EXPECT_NEAR(ProcStatSteps([&] { Reduce(op, m, &d, {1, 7, 0, 0, 0, 0, 0, 0}, threads); }), 100, 1e-9);
       EXPECT_NEAR(ProcStatSteps([&] { Reduce(op, m, &d, {0, 0, 0, 0, 0, 0, 0, 0}, threads); }), 100, 1e-9);
@@ -229,6 +230,20 @@ TEST_F(Mat4DLayersTest, WorkersStoreConcurrentlyAndFeedBackStaysOnTheCaller) {
     EXPECT_GE(feedbacks.load(), 1);
     EXPECT_FALSE(feedbackOffCaller.load());
     d.OnChange = nullptr;
+    seen = nullptr;
+  }
+  // More threads than columns: as many workers as columns.
+  {
+    Seen s;
+    seen = &s;
+    TMatrix d;
+    d.OnChange = [](TObject*) {
+      std::lock_guard<std::mutex> lock(seen->lock);
+      ++seen->changeThreads[std::this_thread::get_id()];
+    };
+    Reduce(kMean, m, &d, {3, 4, 0, 0, 0, 0, 0, 0}, 64);
+    EXPECT_EQ(s.changeThreads[caller], 2);
+    EXPECT_LE(s.changeThreads.size(), 3u);
     seen = nullptr;
   }
   // One thread: everything on the caller.
