@@ -3,6 +3,9 @@
 // language tables, the process-wide progress and abort globals and the number scanners.
 #pragma once
 
+#include "qel/base/Qel_qelbase/chartlabels.h"
+#include "qel/base/Qel_qelbase/csvdelim.h"
+#include "qel/base/Qel_qelbase/drawing.h"
 #include "qel/base/Qel_qelbase/enums.h"
 #include "qel/base/Qel_qelbase/events.h"
 #include "qel/base/Qel_qelbase/progress.h"

@@ -1,9 +1,11 @@
 // The matrix components: two-dimensional matrices of doubles (TMatrix) and of 32-bit integers,
-// dense or sparse (TIntMatrix), and the three-dimensional matrix of doubles (TMat3D).
+// dense or sparse (TIntMatrix), and the three- and four-dimensional matrices of doubles (TMat3D,
+// TMat4D).
 #pragma once
 
 #include "qel/math/Qel_matrix/intmatrix.h"
 #include "qel/math/Qel_matrix/mat3d.h"
+#include "qel/math/Qel_matrix/mat4d.h"
 #include "qel/math/Qel_matrix/matrix.h"
 #include "qel/math/Qel_matrix/svd.h"
 #include "qel/math/Qel_matrix/unit.h"

@@ -1,6 +1,7 @@
 #include "qel/math/Qel_math1/sort.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstring>
@@ -62,6 +63,7 @@ float Greater(float x, float y) {
 struct D128 {
   using T = double;
   using V = __m128d;
+  static constexpr size_t W = 2;
   static V Load(const T* p) { return _mm_loadu_pd(p); }
   static void Store(T* p, V v) { _mm_storeu_pd(p, v); }
   static V Min(V x, V y) { return _mm_min_pd(x, y); }
@@ -71,6 +73,7 @@ struct D128 {
 struct F128 {
   using T = float;
   using V = __m128;
+  static constexpr size_t W = 4;
   static V Load(const T* p) { return _mm_loadu_ps(p); }
   static void Store(T* p, V v) { _mm_storeu_ps(p, v); }
   static V Min(V x, V y) { return _mm_min_ps(x, y); }
@@ -81,6 +84,7 @@ struct F128 {
 struct I128 {
   using T = int32_t;
   using V = __m128i;
+  static constexpr size_t W = 4;
   static V Load(const T* p) { return _mm_loadu_si128(reinterpret_cast<const V*>(p)); }
   static void Store(T* p, V v) { _mm_storeu_si128(reinterpret_cast<V*>(p), v); }
   static V Select(V m, V x, V y) { return _mm_or_si128(_mm_and_si128(m, x), _mm_andnot_si128(m, y)); }
@@ -92,46 +96,121 @@ struct I128 {
 };
 
 #if QEL_CPU_X86
+// The 256-bit lanes also serve the chains (see CombChains): lane permutations on 32-bit
+// halves (a double lane is moved as its two halves), blends by lane masks held as vectors.
+using TLaneMask256 = std::array<int32_t, 8>;
+// All bits of the 32-bit halves of each lane whose bit is set, Halves halves per lane.
+constexpr TLaneMask256 LaneMask256(unsigned Bits, size_t Halves) {
+  TLaneMask256 m{};
+  for (size_t j = 0; j < 8; ++j) m[j] = (Bits >> (j / Halves)) & 1 ? -1 : 0;
+  return m;
+}
+QEL_TARGET_V3 inline __m256i Load256(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
+// Lane j of the result: x[From[j]], or y[j] where Take has no bits.
+QEL_TARGET_V3 inline __m256 Permute256(__m256 y, __m256 Take, __m256i From, __m256 x) {
+  return _mm256_blendv_ps(y, _mm256_permutevar8x32_ps(x, From), Take);
+}
+// The first k lanes of 32-bit halves, for the masked stores.
+QEL_TARGET_V3 inline __m256i FirstHalves256(size_t k) {
+  return _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(k)), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+
 struct D256 {
   using T = double;
   using V = __m256d;
+  using M = TLaneMask256;
+  using Idx = uint64_t;  // the numbers of the lane's two halves
+  static constexpr size_t W = 4;
+  static constexpr Idx Lane(size_t k) { return 2 * k | (2 * k + 1) << 32; }
+  static constexpr M Mask(unsigned Bits) { return LaneMask256(Bits, 2); }
+  using IdxV = __m256i;
+  using MaskV = __m256;
+  QEL_TARGET_V3 static IdxV Index(const Idx* From) { return Load256(From); }
+  QEL_TARGET_V3 static MaskV Lanes(const M& Take) { return _mm256_castsi256_ps(Load256(Take.data())); }
   QEL_TARGET_V3 static V Load(const T* p) { return _mm256_loadu_pd(p); }
   QEL_TARGET_V3 static void Store(T* p, V v) { _mm256_storeu_pd(p, v); }
+  QEL_TARGET_V3 static void StoreFirst(T* p, V v, size_t k) { _mm256_maskstore_pd(p, FirstHalves256(2 * k), v); }
   QEL_TARGET_V3 static V Min(V x, V y) { return _mm256_min_pd(x, y); }
   QEL_TARGET_V3 static V Max(V x, V y) { return _mm256_max_pd(x, y); }
   QEL_TARGET_V3 static unsigned Less(V x, V y) {
     return static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(x, y, _CMP_LT_OQ)));
   }
+  QEL_TARGET_V3 static bool AnyNaN(V x) { return _mm256_movemask_pd(_mm256_cmp_pd(x, x, _CMP_UNORD_Q)) != 0; }
+  QEL_TARGET_V3 static V Lowest() { return _mm256_set1_pd(-std::numeric_limits<double>::infinity()); }
+  QEL_TARGET_V3 static V Highest() { return _mm256_set1_pd(std::numeric_limits<double>::infinity()); }
+  QEL_TARGET_V3 static V Permute(IdxV From, V x) {
+    return _mm256_castps_pd(_mm256_permutevar8x32_ps(_mm256_castpd_ps(x), From));
+  }
+  QEL_TARGET_V3 static V Permute(V y, MaskV Take, IdxV From, V x) {
+    return _mm256_castps_pd(Permute256(_mm256_castpd_ps(y), Take, From, _mm256_castpd_ps(x)));
+  }
 };
 struct F256 {
   using T = float;
   using V = __m256;
+  using M = TLaneMask256;
+  using Idx = uint32_t;
+  static constexpr size_t W = 8;
+  static constexpr Idx Lane(size_t k) { return static_cast<Idx>(k); }
+  static constexpr M Mask(unsigned Bits) { return LaneMask256(Bits, 1); }
+  using IdxV = __m256i;
+  using MaskV = __m256;
+  QEL_TARGET_V3 static IdxV Index(const Idx* From) { return Load256(From); }
+  QEL_TARGET_V3 static MaskV Lanes(const M& Take) { return _mm256_castsi256_ps(Load256(Take.data())); }
   QEL_TARGET_V3 static V Load(const T* p) { return _mm256_loadu_ps(p); }
   QEL_TARGET_V3 static void Store(T* p, V v) { _mm256_storeu_ps(p, v); }
+  QEL_TARGET_V3 static void StoreFirst(T* p, V v, size_t k) { _mm256_maskstore_ps(p, FirstHalves256(k), v); }
   QEL_TARGET_V3 static V Min(V x, V y) { return _mm256_min_ps(x, y); }
   QEL_TARGET_V3 static V Max(V x, V y) { return _mm256_max_ps(x, y); }
   QEL_TARGET_V3 static unsigned Less(V x, V y) {
     return static_cast<unsigned>(_mm256_movemask_ps(_mm256_cmp_ps(x, y, _CMP_LT_OQ)));
   }
+  QEL_TARGET_V3 static bool AnyNaN(V x) { return _mm256_movemask_ps(_mm256_cmp_ps(x, x, _CMP_UNORD_Q)) != 0; }
+  QEL_TARGET_V3 static V Lowest() { return _mm256_set1_ps(-std::numeric_limits<float>::infinity()); }
+  QEL_TARGET_V3 static V Highest() { return _mm256_set1_ps(std::numeric_limits<float>::infinity()); }
+  QEL_TARGET_V3 static V Permute(IdxV From, V x) { return _mm256_permutevar8x32_ps(x, From); }
+  QEL_TARGET_V3 static V Permute(V y, MaskV Take, IdxV From, V x) { return Permute256(y, Take, From, x); }
 };
 struct I256 {
   using T = int32_t;
   using V = __m256i;
+  using M = TLaneMask256;
+  using Idx = uint32_t;
+  static constexpr size_t W = 8;
+  static constexpr Idx Lane(size_t k) { return static_cast<Idx>(k); }
+  static constexpr M Mask(unsigned Bits) { return LaneMask256(Bits, 1); }
+  using IdxV = __m256i;
+  using MaskV = __m256;
+  QEL_TARGET_V3 static IdxV Index(const Idx* From) { return Load256(From); }
+  QEL_TARGET_V3 static MaskV Lanes(const M& Take) { return _mm256_castsi256_ps(Load256(Take.data())); }
   QEL_TARGET_V3 static V Load(const T* p) { return _mm256_loadu_si256(reinterpret_cast<const V*>(p)); }
   QEL_TARGET_V3 static void Store(T* p, V v) { _mm256_storeu_si256(reinterpret_cast<V*>(p), v); }
+  QEL_TARGET_V3 static void StoreFirst(T* p, V v, size_t k) { _mm256_maskstore_epi32(p, FirstHalves256(k), v); }
   QEL_TARGET_V3 static V Min(V x, V y) { return _mm256_min_epi32(x, y); }
   QEL_TARGET_V3 static V Max(V x, V y) { return _mm256_max_epi32(x, y); }
   QEL_TARGET_V3 static unsigned Less(V x, V y) {
     return static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(y, x))));
   }
+  QEL_TARGET_V3 static bool AnyNaN(V) { return false; }
+  QEL_TARGET_V3 static V Lowest() { return _mm256_set1_epi32(INT32_MIN); }
+  QEL_TARGET_V3 static V Highest() { return _mm256_set1_epi32(INT32_MAX); }
+  QEL_TARGET_V3 static V Permute(IdxV From, V x) { return _mm256_permutevar8x32_epi32(x, From); }
+  QEL_TARGET_V3 static V Permute(V y, MaskV Take, IdxV From, V x) {
+    return _mm256_castps_si256(Permute256(_mm256_castsi256_ps(y), Take, From, _mm256_castsi256_ps(x)));
+  }
 };
-// The 512-bit lanes also serve the passes with gaps below their width (see CombCarryV4):
+// The 512-bit lanes also serve the passes with gaps below their width (see CombChains):
 // lane permutations by index vectors, masked blends and stores, and the value that neither
 // Lesser nor Greater ever takes over another (Lowest for Greater, Highest for Lesser).
 struct D512 {
   using T = double;
   using V = __m512d;
   using M = __mmask8;
+  using Idx = uint64_t;  // lane numbers of the permutes, one per lane
+  static constexpr Idx Lane(size_t k) { return k; }
+  static constexpr M Mask(unsigned Bits) { return static_cast<M>(Bits); }
+  using IdxV = __m512i;
+  using MaskV = M;
   static constexpr size_t W = 8;
   QEL_TARGET_V4 static V Load(const T* p) { return _mm512_loadu_pd(p); }
   QEL_TARGET_V4 static void Store(T* p, V v) { _mm512_storeu_pd(p, v); }
@@ -144,18 +223,22 @@ struct D512 {
   QEL_TARGET_V4 static V Highest() { return _mm512_set1_pd(std::numeric_limits<double>::infinity()); }
   QEL_TARGET_V4 static M LowMask(size_t k) { return static_cast<M>((1u << k) - 1); }
   // Lane j of the result: x[From[j]], or y[j] where Take has no bit.
-  QEL_TARGET_V4 static V Permute(const uint32_t* From, V x) { return _mm512_permutexvar_pd(Index(From), x); }
-  QEL_TARGET_V4 static V Permute(V y, M Take, const uint32_t* From, V x) {
-    return _mm512_mask_permutexvar_pd(y, Take, Index(From), x);
+  QEL_TARGET_V4 static V Permute(IdxV From, V x) { return _mm512_permutexvar_pd(From, x); }
+  QEL_TARGET_V4 static V Permute(V y, MaskV Take, IdxV From, V x) {
+    return _mm512_mask_permutexvar_pd(y, Take, From, x);
   }
-  QEL_TARGET_V4 static __m512i Index(const uint32_t* From) {
-    return _mm512_cvtepu32_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(From)));
-  }
+  QEL_TARGET_V4 static IdxV Index(const Idx* From) { return _mm512_loadu_si512(From); }
+  QEL_TARGET_V4 static MaskV Lanes(M Take) { return Take; }
 };
 struct F512 {
   using T = float;
   using V = __m512;
   using M = __mmask16;
+  using Idx = uint32_t;
+  static constexpr Idx Lane(size_t k) { return static_cast<Idx>(k); }
+  static constexpr M Mask(unsigned Bits) { return static_cast<M>(Bits); }
+  using IdxV = __m512i;
+  using MaskV = M;
   static constexpr size_t W = 16;
   QEL_TARGET_V4 static V Load(const T* p) { return _mm512_loadu_ps(p); }
   QEL_TARGET_V4 static void Store(T* p, V v) { _mm512_storeu_ps(p, v); }
@@ -167,16 +250,22 @@ struct F512 {
   QEL_TARGET_V4 static V Lowest() { return _mm512_set1_ps(-std::numeric_limits<float>::infinity()); }
   QEL_TARGET_V4 static V Highest() { return _mm512_set1_ps(std::numeric_limits<float>::infinity()); }
   QEL_TARGET_V4 static M LowMask(size_t k) { return static_cast<M>((1u << k) - 1); }
-  QEL_TARGET_V4 static V Permute(const uint32_t* From, V x) { return _mm512_permutexvar_ps(Index(From), x); }
-  QEL_TARGET_V4 static V Permute(V y, M Take, const uint32_t* From, V x) {
-    return _mm512_mask_permutexvar_ps(y, Take, Index(From), x);
+  QEL_TARGET_V4 static V Permute(IdxV From, V x) { return _mm512_permutexvar_ps(From, x); }
+  QEL_TARGET_V4 static V Permute(V y, MaskV Take, IdxV From, V x) {
+    return _mm512_mask_permutexvar_ps(y, Take, From, x);
   }
-  QEL_TARGET_V4 static __m512i Index(const uint32_t* From) { return _mm512_loadu_si512(From); }
+  QEL_TARGET_V4 static IdxV Index(const Idx* From) { return _mm512_loadu_si512(From); }
+  QEL_TARGET_V4 static MaskV Lanes(M Take) { return Take; }
 };
 struct I512 {
   using T = int32_t;
   using V = __m512i;
   using M = __mmask16;
+  using Idx = uint32_t;
+  static constexpr Idx Lane(size_t k) { return static_cast<Idx>(k); }
+  static constexpr M Mask(unsigned Bits) { return static_cast<M>(Bits); }
+  using IdxV = __m512i;
+  using MaskV = M;
   static constexpr size_t W = 16;
   QEL_TARGET_V4 static V Load(const T* p) { return _mm512_loadu_si512(p); }
   QEL_TARGET_V4 static void Store(T* p, V v) { _mm512_storeu_si512(p, v); }
@@ -188,13 +277,155 @@ struct I512 {
   QEL_TARGET_V4 static V Lowest() { return _mm512_set1_epi32(INT32_MIN); }
   QEL_TARGET_V4 static V Highest() { return _mm512_set1_epi32(INT32_MAX); }
   QEL_TARGET_V4 static M LowMask(size_t k) { return static_cast<M>((1u << k) - 1); }
-  QEL_TARGET_V4 static V Permute(const uint32_t* From, V x) { return _mm512_permutexvar_epi32(Index(From), x); }
-  QEL_TARGET_V4 static V Permute(V y, M Take, const uint32_t* From, V x) {
-    return _mm512_mask_permutexvar_epi32(y, Take, Index(From), x);
+  QEL_TARGET_V4 static V Permute(IdxV From, V x) { return _mm512_permutexvar_epi32(From, x); }
+  QEL_TARGET_V4 static V Permute(V y, MaskV Take, IdxV From, V x) {
+    return _mm512_mask_permutexvar_epi32(y, Take, From, x);
   }
-  QEL_TARGET_V4 static __m512i Index(const uint32_t* From) { return _mm512_loadu_si512(From); }
+  QEL_TARGET_V4 static IdxV Index(const Idx* From) { return _mm512_loadu_si512(From); }
+  QEL_TARGET_V4 static MaskV Lanes(M Take) { return Take; }
 };
+#endif
 
+// The single steps of a pass with gap g over i .. end - 1; true when one exchanged.
+template <bool Ascending, class T>
+bool CombSingle(T* d, size_t i, size_t end, size_t g) {
+  bool swapped = false;
+  for (; i < end; ++i) {
+    const T a = d[i];
+    const T b = d[i + g];
+    if constexpr (Ascending) {
+      d[i] = Lesser(b, a);
+      d[i + g] = Greater(a, b);
+      swapped |= b < a;
+    } else {
+      d[i] = Greater(b, a);
+      d[i + g] = Lesser(a, b);
+      swapped |= a < b;
+    }
+  }
+  return swapped;
+}
+
+// The steps of a pass with gap 1 from i on (i < last = n - 1), the element moving up held in a
+// register: through memory, every step would wait for the store of the step before. Runs in
+// rounds of 8 steps and returns after a round whose last step exchanged nothing, where the
+// moving element is again the one in place, so that the scan can go on; or at last, with the
+// moving element stored there.
+template <bool Ascending, class T>
+size_t CombCarry(T* d, size_t i, size_t last) {
+  T carry = d[i];
+  for (;;) {
+    const size_t stop = std::min(i + 8, last);
+    bool moved = false;
+    for (; i < stop; ++i) {
+      const T b = d[i + 1];
+      if constexpr (Ascending) {
+        d[i] = Lesser(b, carry);
+        moved = b < carry;
+        carry = Greater(carry, b);
+      } else {
+        d[i] = Greater(b, carry);
+        moved = carry < b;
+        carry = Lesser(carry, b);
+      }
+    }
+    if (i == last) {
+      d[last] = carry;
+      return last;
+    }
+    if (!moved) return i;
+  }
+}
+
+// Per target: the register groups of a pass, the scan for disorder, and the passes built on
+// them (the same body under each target: a template cannot choose its target attribute).
+//
+// CombGroups: the steps from i on in groups of the width of Ops while they fit before stop;
+// returns where the next narrower groups or the single steps go on.
+//
+// CombScan: the first i in i .. last - 1 whose pair (i, i + 1) is out of order, else last.
+//
+// CombWide: a pass with a gap g at least the width of Wide. Registers restart at every
+// multiple of g, each stretch of g steps taking the widest groups first, then one of each
+// narrower width, then single steps: the load of a lower half then reads exactly what one store
+// of the stretch before wrote as its upper half, which the processor forwards; a load covering
+// parts of two stores would wait for both to reach the cache.
+//
+// A pass with gap 1 leaves an ordered stretch as it is (the element carried up is the one
+// already there), so vectors scan for the next pair out of order and only the disordered
+// stretches run the carry; late passes of a comb sort are almost ordered.
+#define QEL_COMB_LEVEL(Suffix, Target)                                                                         \
+  template <class Ops, bool Ascending>                                                                         \
+  Target inline size_t CombGroups##Suffix(typename Ops::T* d, size_t i, size_t stop, size_t g, unsigned& sw) { \
+    constexpr size_t w = Ops::W;                                                                               \
+    for (; i + w <= stop; i += w) {                                                                            \
+      const auto a = Ops::Load(d + i);                                                                         \
+      const auto b = Ops::Load(d + i + g);                                                                     \
+      if constexpr (Ascending) {                                                                               \
+        Ops::Store(d + i, Ops::Min(b, a));                                                                     \
+        Ops::Store(d + i + g, Ops::Max(a, b));                                                                 \
+        sw |= Ops::Less(b, a);                                                                                 \
+      } else {                                                                                                 \
+        Ops::Store(d + i, Ops::Max(b, a));                                                                     \
+        Ops::Store(d + i + g, Ops::Min(a, b));                                                                 \
+        sw |= Ops::Less(a, b);                                                                                 \
+      }                                                                                                        \
+    }                                                                                                          \
+    return i;                                                                                                  \
+  }                                                                                                            \
+                                                                                                               \
+  template <class Ops, bool Ascending>                                                                         \
+  Target inline size_t CombScan##Suffix(const typename Ops::T* d, size_t i, size_t last) {                     \
+    constexpr size_t w = Ops::W;                                                                               \
+    for (; i + w <= last; i += w) {                                                                            \
+      const auto a = Ops::Load(d + i);                                                                         \
+      const auto b = Ops::Load(d + i + 1);                                                                     \
+      const unsigned m = Ascending ? Ops::Less(b, a) : Ops::Less(a, b);                                        \
+      if (m != 0) return i + static_cast<size_t>(std::countr_zero(m));                                         \
+    }                                                                                                          \
+    while (i < last && !(Ascending ? d[i + 1] < d[i] : d[i] < d[i + 1])) ++i;                                  \
+    return i;                                                                                                  \
+  }                                                                                                            \
+                                                                                                               \
+  template <bool Ascending, class Wide, class... Narrow>                                                       \
+  Target bool CombWide##Suffix(typename Wide::T* d, size_t end, size_t g) {                                    \
+    unsigned sw = 0;                                                                                           \
+    bool swapped = false;                                                                                      \
+    if (g % Wide::W == 0) {                                                                                    \
+      const size_t i = CombGroups##Suffix<Wide, Ascending>(d, 0, end, g, sw);                                  \
+      swapped = CombSingle<Ascending>(d, i, end, g);                                                           \
+    } else {                                                                                                   \
+      for (size_t s = 0; s < end; s += g) {                                                                    \
+        const size_t stop = std::min(s + g, end);                                                              \
+        size_t i = CombGroups##Suffix<Wide, Ascending>(d, s, stop, g, sw);                                     \
+        ((i = CombGroups##Suffix<Narrow, Ascending>(d, i, stop, g, sw)), ...);                                 \
+        swapped |= CombSingle<Ascending>(d, i, stop, g);                                                       \
+      }                                                                                                        \
+    }                                                                                                          \
+    return swapped || sw != 0;                                                                                 \
+  }
+
+QEL_COMB_LEVEL(Base, )
+#if QEL_CPU_X86
+QEL_COMB_LEVEL(V3, QEL_TARGET_V3)
+QEL_COMB_LEVEL(V4, QEL_TARGET_V4)
+#endif
+#undef QEL_COMB_LEVEL
+
+// A pass with gap 1 on SSE2: the scan, and the single steps carrying through disorder.
+template <bool Ascending, class Ops>
+bool CombGapOneBase(typename Ops::T* d, size_t n) {
+  const size_t last = n - 1;
+  bool swapped = false;
+  for (size_t i = 0;;) {
+    i = CombScanBase<Ops, Ascending>(d, i, last);
+    if (i == last) return swapped;
+    swapped = true;
+    i = CombCarry<Ascending>(d, i, last);
+  }
+}
+
+#if QEL_CPU_X86
 // A pass with a gap g below the lane count: g chains (the positions of each residue modulo g)
 // that are bubble passes of their own. Along a chain the element moving up is the running
 // Greater (ascending) of the chain's original elements, and the element left behind at each
@@ -203,89 +434,126 @@ struct I512 {
 // so the running values of a block of lanes come from log2(lanes / g) shifted steps and the
 // carry of the block before; the results are the single steps' to the bit. A block holding a
 // NaN hands over to the single steps, with the carries written where they would stand.
-// Returns where the single steps go on.
-template <class Ops, bool Ascending>
-QEL_TARGET_V4 inline typename Ops::V Combine(typename Ops::V Earlier, typename Ops::V Later) {
-  if constexpr (Ascending)
-    return Ops::Max(Earlier, Later);
-  else
-    return Ops::Min(Earlier, Later);
-}
 
-template <class Ops, bool Ascending>
-QEL_TARGET_V4 size_t CombCarryV4(typename Ops::T* d, size_t end, size_t g, bool& swapped) {
-  using V = typename Ops::V;
-  constexpr size_t w = Ops::W;
-  if (end < w) return 0;
-  // Index vectors: a shift up by s lanes, and each lane's chain among the first g lanes.
-  uint32_t shift[5][w], chain[w], carry[w];
-  typename Ops::M above[5];
-  size_t steps = 0;
-  for (size_t sh = g; sh < w; sh *= 2, ++steps) {
-    for (size_t j = 0; j < w; ++j) shift[steps][j] = static_cast<uint32_t>(j >= sh ? j - sh : 0);
-    above[steps] = static_cast<typename Ops::M>(~Ops::LowMask(sh));
-  }
-  for (size_t j = 0; j < w; ++j) {
-    chain[j] = static_cast<uint32_t>(j % g);
-    carry[j] = static_cast<uint32_t>(w - g + j % g);
-  }
-  const V none = Ascending ? Ops::Lowest() : Ops::Highest();
-  V c = Ops::Permute(chain, Ops::Load(d));  // lane j: the element moving up its chain
-  if (Ops::AnyNaN(c)) return 0;
-  unsigned sw = 0;
-  size_t i = 0;
-  for (; i + w <= end; i += w) {
-    const V b = Ops::Load(d + i + g);
-    if (Ops::AnyNaN(b)) break;
-    V run = b;  // running values within the block
-    for (size_t k = 0; k < steps; ++k) run = Combine<Ops, Ascending>(Ops::Permute(none, above[k], shift[k], run), run);
-    const V inclusive = Combine<Ops, Ascending>(c, run);
-    const V before = Ops::Permute(c, above[0], shift[0], inclusive);  // the value each step meets
-    if constexpr (Ascending) {
-      Ops::Store(d + i, Ops::Min(b, before));
-      sw |= Ops::Less(b, before);
-    } else {
-      Ops::Store(d + i, Ops::Max(b, before));
-      sw |= Ops::Less(before, b);
+// The index vectors of the chains of a gap g below the lane count: shifts up by g, 2g, 4g, ...
+// lanes (Above: the lanes a shift fills), each lane's chain among the first g lanes, and the
+// lanes that hold each chain's last value of a block.
+template <class Ops>
+struct TChains {
+  static constexpr size_t W = Ops::W;
+  static constexpr size_t kMaxSteps = 4;  // shifts by 1, 2, 4 and 8 of 16 lanes
+  typename Ops::Idx Shift[kMaxSteps][W], Chain[W], Carry[W];
+  typename Ops::M Above[kMaxSteps];
+  size_t Steps = 0;
+  explicit TChains(size_t g) {
+    for (size_t sh = g; sh < W; sh *= 2, ++Steps) {
+      for (size_t j = 0; j < W; ++j) Shift[Steps][j] = Ops::Lane(j >= sh ? j - sh : 0);
+      Above[Steps] = Ops::Mask(~((1u << sh) - 1));
     }
-    c = Ops::Permute(carry, inclusive);
+    for (size_t j = 0; j < W; ++j) {
+      Chain[j] = Ops::Lane(j % g);
+      Carry[j] = Ops::Lane(W - g + j % g);
+    }
   }
-  Ops::StoreFirst(d + i, c, g);
-  swapped |= sw != 0;
-  return i;
-}
-#endif
+};
 
-// The steps of a pass from i on in groups of the width of Ops; returns where the single steps
-// go on. The same body under each target (a template cannot choose its target attribute).
-#define QEL_COMB_STEPS(Name, Target)                                                      \
-  template <class Ops, bool Ascending>                                                    \
-  Target size_t Name(typename Ops::T* d, size_t i, size_t end, size_t g, bool& swapped) { \
-    constexpr size_t w = sizeof(typename Ops::V) / sizeof(typename Ops::T);               \
-    unsigned sw = 0;                                                                      \
-    for (; i + w <= end; i += w) {                                                        \
-      const auto a = Ops::Load(d + i);                                                    \
-      const auto b = Ops::Load(d + i + g);                                                \
-      if constexpr (Ascending) {                                                          \
-        Ops::Store(d + i, Ops::Min(b, a));                                                \
-        Ops::Store(d + i + g, Ops::Max(a, b));                                            \
-        sw |= Ops::Less(b, a);                                                            \
-      } else {                                                                            \
-        Ops::Store(d + i, Ops::Max(b, a));                                                \
-        Ops::Store(d + i + g, Ops::Min(a, b));                                            \
-        sw |= Ops::Less(a, b);                                                            \
-      }                                                                                   \
-    }                                                                                     \
-    swapped |= sw != 0;                                                                   \
-    return i;                                                                             \
+// Per target with chains:
+//
+// CombChains: the chains' blocks from i on (d[i .. i + g): the elements moving up) while whole
+// blocks fit before end; returns where the single steps go on, with the moving elements stored
+// there. UntilQuiet also stops after a block that exchanged nothing (Quiet): its moving
+// elements are then the ones in place. (A template parameter: in the other passes a branch on
+// the exchanges of nearly ordered data would be mispredicted.)
+//
+// CombChainPass: a pass with a gap below the lane count. With gap 1 the chains take over from
+// the scan where it finds disorder and hand back to it after a quiet block; with fewer than 8
+// lanes (doubles in AVX2) the single steps do that faster.
+#define QEL_COMB_CHAINS(Suffix, Target)                                                                       \
+  template <class Ops, bool Ascending>                                                                        \
+  Target inline typename Ops::V CombRun##Suffix(typename Ops::V Earlier, typename Ops::V Later) {             \
+    if constexpr (Ascending)                                                                                  \
+      return Ops::Max(Earlier, Later);                                                                        \
+    else                                                                                                      \
+      return Ops::Min(Earlier, Later);                                                                        \
+  }                                                                                                           \
+                                                                                                              \
+  template <class Ops, bool Ascending, bool UntilQuiet>                                                       \
+  Target size_t CombChains##Suffix(typename Ops::T* d, size_t i, size_t end, size_t g, const TChains<Ops>& t, \
+                                   bool& swapped, bool& Quiet) {                                              \
+    using V = typename Ops::V;                                                                                \
+    constexpr size_t w = Ops::W;                                                                              \
+    Quiet = false;                                                                                            \
+    if (i + w > end) return i;                                                                                \
+    const V none = Ascending ? Ops::Lowest() : Ops::Highest();                                                \
+    /* The index vectors in registers: the stores of the loop may alias memory. */                            \
+    const auto chain = Ops::Index(t.Chain), carry = Ops::Index(t.Carry);                                      \
+    typename Ops::IdxV shift[TChains<Ops>::kMaxSteps];                                                        \
+    typename Ops::MaskV above[TChains<Ops>::kMaxSteps];                                                       \
+    const size_t steps = t.Steps;                                                                             \
+    for (size_t k = 0; k < steps; ++k) {                                                                      \
+      shift[k] = Ops::Index(t.Shift[k]);                                                                      \
+      above[k] = Ops::Lanes(t.Above[k]);                                                                      \
+    }                                                                                                         \
+    V c = Ops::Permute(chain, Ops::Load(d + i)); /* lane j: the element moving up its chain */                \
+    if (Ops::AnyNaN(c)) return i;                                                                             \
+    unsigned sw = 0;                                                                                          \
+    for (; i + w <= end; i += w) {                                                                            \
+      const V b = Ops::Load(d + i + g);                                                                       \
+      if (Ops::AnyNaN(b)) break;                                                                              \
+      V run = b; /* running values within the block */                                                        \
+      for (size_t k = 0; k < steps; ++k)                                                                      \
+        run = CombRun##Suffix<Ops, Ascending>(Ops::Permute(none, above[k], shift[k], run), run);              \
+      const V inclusive = CombRun##Suffix<Ops, Ascending>(c, run);                                            \
+      const V before = Ops::Permute(c, above[0], shift[0], inclusive); /* the value each step meets */        \
+      unsigned m;                                                                                             \
+      if constexpr (Ascending) {                                                                              \
+        Ops::Store(d + i, Ops::Min(b, before));                                                               \
+        m = Ops::Less(b, before);                                                                             \
+      } else {                                                                                                \
+        Ops::Store(d + i, Ops::Max(b, before));                                                               \
+        m = Ops::Less(before, b);                                                                             \
+      }                                                                                                       \
+      sw |= m;                                                                                                \
+      c = Ops::Permute(carry, inclusive);                                                                     \
+      if constexpr (UntilQuiet) {                                                                             \
+        if (m == 0) {                                                                                         \
+          Quiet = true;                                                                                       \
+          i += w;                                                                                             \
+          break;                                                                                              \
+        }                                                                                                     \
+      }                                                                                                       \
+    }                                                                                                         \
+    Ops::StoreFirst(d + i, c, g);                                                                             \
+    swapped |= sw != 0;                                                                                       \
+    return i;                                                                                                 \
+  }                                                                                                           \
+                                                                                                              \
+  template <bool Ascending, class Ops>                                                                        \
+  Target bool CombChainPass##Suffix(typename Ops::T* d, size_t n, size_t g) {                                 \
+    const TChains<Ops> chains(g);                                                                             \
+    bool swapped = false, quiet = false;                                                                      \
+    if (g == 1) {                                                                                             \
+      const size_t last = n - 1;                                                                              \
+      for (size_t i = 0;;) {                                                                                  \
+        i = CombScan##Suffix<Ops, Ascending>(d, i, last);                                                     \
+        if (i == last) return swapped;                                                                        \
+        swapped = true;                                                                                       \
+        if constexpr (Ops::W >= 8) {                                                                          \
+          i = CombChains##Suffix<Ops, Ascending, true>(d, i, last, 1, chains, swapped, quiet);                \
+          if (quiet) continue;                                                                                \
+        }                                                                                                     \
+        i = CombCarry<Ascending>(d, i, last);                                                                 \
+      }                                                                                                       \
+    }                                                                                                         \
+    const size_t end = n - g;                                                                                 \
+    const size_t i = CombChains##Suffix<Ops, Ascending, false>(d, 0, end, g, chains, swapped, quiet);         \
+    return CombSingle<Ascending>(d, i, end, g) || swapped;                                                    \
   }
 
-QEL_COMB_STEPS(CombStepsBase, )
-#if QEL_CPU_X86
-QEL_COMB_STEPS(CombStepsV3, QEL_TARGET_V3)
-QEL_COMB_STEPS(CombStepsV4, QEL_TARGET_V4)
+QEL_COMB_CHAINS(V3, QEL_TARGET_V3)
+QEL_COMB_CHAINS(V4, QEL_TARGET_V4)
+#undef QEL_COMB_CHAINS
 #endif
-#undef QEL_COMB_STEPS
 
 template <class T>
 struct TLanes;
@@ -314,109 +582,73 @@ struct TLanes<int32_t> {
 #endif
 };
 
-// Registers of w lanes suit a gap g >= w when the lower half of a later group never takes
-// part of an upper half stored just before (g a multiple of w, or far enough apart):
-// otherwise the processor cannot forward the stored values and waits for them.
-constexpr bool Suits(size_t g, size_t w) { return g >= w && (g % w == 0 || g >= 4 * w); }
-
-// The vector part of a pass: the widest registers the gap suits.
+// One pass with gap g (1 <= g < n) at each level; true when it exchanged.
 template <bool Ascending, class T>
-size_t CombVectorBase(T* d, size_t end, size_t g, bool& swapped) {
+bool CombPassBase(T* d, size_t n, size_t g) {
   using L = TLanes<T>;
-  if (Suits(g, 16 / sizeof(T))) return CombStepsBase<typename L::L128, Ascending>(d, 0, end, g, swapped);
-  return 0;
+  if (g == 1) return CombGapOneBase<Ascending, typename L::L128>(d, n);
+  if (g < L::L128::W) return CombSingle<Ascending>(d, 0, n - g, g);
+  return CombWideBase<Ascending, typename L::L128>(d, n - g, g);
 }
 
 #if QEL_CPU_X86
 template <bool Ascending, class T>
-QEL_TARGET_V3 size_t CombVectorV3(T* d, size_t end, size_t g, bool& swapped) {
+QEL_TARGET_V3 bool CombPassV3(T* d, size_t n, size_t g) {
   using L = TLanes<T>;
-  if (Suits(g, 32 / sizeof(T))) return CombStepsV3<typename L::L256, Ascending>(d, 0, end, g, swapped);
-  if (Suits(g, 16 / sizeof(T))) return CombStepsV3<typename L::L128, Ascending>(d, 0, end, g, swapped);
-  return 0;
+  if (g < L::L256::W) return CombChainPassV3<Ascending, typename L::L256>(d, n, g);
+  return CombWideV3<Ascending, typename L::L256, typename L::L128>(d, n - g, g);
 }
 
 template <bool Ascending, class T>
-QEL_TARGET_V4 size_t CombVectorV4(T* d, size_t end, size_t g, bool& swapped) {
+QEL_TARGET_V4 bool CombPassV4(T* d, size_t n, size_t g) {
   using L = TLanes<T>;
-  if (g < 64 / sizeof(T)) return CombCarryV4<typename L::L512, Ascending>(d, end, g, swapped);
-  if (Suits(g, 64 / sizeof(T))) return CombStepsV4<typename L::L512, Ascending>(d, 0, end, g, swapped);
-  if (Suits(g, 32 / sizeof(T))) return CombStepsV4<typename L::L256, Ascending>(d, 0, end, g, swapped);
-  return CombStepsV4<typename L::L128, Ascending>(d, 0, end, g, swapped);
+  if (g < L::L512::W) return CombChainPassV4<Ascending, typename L::L512>(d, n, g);
+  return CombWideV4<Ascending, typename L::L512, typename L::L256, typename L::L128>(d, n - g, g);
 }
 #endif
 
-template <bool Ascending, class T>
-using TCombVector = size_t(T* d, size_t end, size_t g, bool& swapped);
+template <class T>
+using TCombPass = bool(T* d, size_t n, size_t g);
 
 template <bool Ascending, class T>
-TCombVector<Ascending, T>* SelectCombVector() {
-  static constexpr TCpuPath<TCombVector<Ascending, T>> kPaths[] = {
+TCombPass<T>* SelectCombPass() {
+  static constexpr TCpuPath<TCombPass<T>> kPaths[] = {
 #if QEL_CPU_X86
-    {kCpuV4, &CombVectorV4<Ascending, T>},
-    {kCpuV3, &CombVectorV3<Ascending, T>},
+    {kCpuV4, &CombPassV4<Ascending, T>},
+    {kCpuV3, &CombPassV3<Ascending, T>},
 #endif
-    {kCpuBaseline, &CombVectorBase<Ascending, T>},
+    {kCpuBaseline, &CombPassBase<Ascending, T>},
   };
   return SelectCpuPath(kPaths);
 }
 
-// A pair is exchanged only when strictly out of order, so equal elements never move.
+// g * 10000 div 13000, at least 1, without overflow for any g.
+constexpr size_t NextCombGap(size_t g) {
+  const size_t next = g / 13 * 10 + g % 13 * 10 / 13;
+  return next > 0 ? next : 1;
+}
+
+// A pair is exchanged only when strictly out of order, so equal elements never move. Passes
+// whose gap reaches past the data compare nothing but count.
 template <bool Ascending, class T>
-void CombSort(T* d, size_t n) {
+void CombSort(T* d, size_t n, size_t StartGap, bool Progress) {
   if (n < 2) return;
-  TCombVector<Ascending, T>* const vectorPart = SelectCombVector<Ascending, T>();
-  int64_t gap = static_cast<int64_t>(n);
+  TCombPass<T>* const pass = SelectCombPass<Ascending, T>();
+  size_t gap = StartGap;
   bool swapped;
   do {
-    gap = gap * 10000 / 13000;
-    if (gap == 0) gap = 1;
-    const size_t g = static_cast<size_t>(gap);
-    const size_t end = n - g;
-    swapped = false;
-    const size_t from = vectorPart(d, end, g, swapped);
-    if (g == 1) {
-      // The element moving up stays in a register: through memory, every step would wait for
-      // the store of the step before.
-      T carry = d[from];
-      for (size_t i = from; i < end; ++i) {
-        const T b = d[i + 1];
-        if constexpr (Ascending) {
-          d[i] = Lesser(b, carry);
-          swapped |= b < carry;
-          carry = Greater(carry, b);
-        } else {
-          d[i] = Greater(b, carry);
-          swapped |= carry < b;
-          carry = Lesser(carry, b);
-        }
-      }
-      d[end] = carry;
-    } else {
-      for (size_t i = from; i < end; ++i) {
-        const T a = d[i];
-        const T b = d[i + g];
-        if constexpr (Ascending) {
-          d[i] = Lesser(b, a);
-          d[i + g] = Greater(a, b);
-          swapped |= b < a;
-        } else {
-          d[i] = Greater(b, a);
-          d[i + g] = Lesser(a, b);
-          swapped |= a < b;
-        }
-      }
-    }
-    StepProgress();
+    gap = NextCombGap(gap);
+    swapped = gap < n && pass(d, n, gap);
+    if (Progress) StepProgress();
   } while (gap != 1 || swapped);
 }
 
 template <class T>
-void CombSort(T* d, size_t n, bool Ascending) {
+void CombSort(T* d, size_t n, bool Ascending, size_t StartGap, bool Progress) {
   if (Ascending)
-    CombSort<true>(d, n);
+    CombSort<true>(d, n, StartGap, Progress);
   else
-    CombSort<false>(d, n);
+    CombSort<false>(d, n, StartGap, Progress);
 }
 
 // 0-based index of the inserted value or -1.
@@ -514,20 +746,36 @@ void GatherEqual(double* d, ptrdiff_t p, ptrdiff_t hi) {
 
 }  // namespace
 
-void SortArray(std::span<double> Data, bool Ascending) { CombSort(Data.data(), Data.size(), Ascending); }
-void SortArray(std::span<int32_t> Data, bool Ascending) { CombSort(Data.data(), Data.size(), Ascending); }
+void CombSortPasses(std::span<double> Data, bool Ascending, size_t StartGap, bool StepProgress) {
+  CombSort(Data.data(), Data.size(), Ascending, StartGap, StepProgress);
+}
+void CombSortPasses(std::span<int32_t> Data, bool Ascending, size_t StartGap, bool StepProgress) {
+  CombSort(Data.data(), Data.size(), Ascending, StartGap, StepProgress);
+}
 // Comparing floats directly gives the same order as comparing them widened to double.
-void SortArray(std::span<float> Data, bool Ascending) { CombSort(Data.data(), Data.size(), Ascending); }
+void CombSortPasses(std::span<float> Data, bool Ascending, size_t StartGap, bool StepProgress) {
+  CombSort(Data.data(), Data.size(), Ascending, StartGap, StepProgress);
+}
+
+void SortArray(std::span<double> Data, bool Ascending) {
+  CombSort(Data.data(), Data.size(), Ascending, Data.size(), true);
+}
+void SortArray(std::span<int32_t> Data, bool Ascending) {
+  CombSort(Data.data(), Data.size(), Ascending, Data.size(), true);
+}
+void SortArray(std::span<float> Data, bool Ascending) {
+  CombSort(Data.data(), Data.size(), Ascending, Data.size(), true);
+}
 
 void SortArray(void* Data, int32_t N, TVarKind Kind, bool Ascending) {
   if (N < 2) return;
   const size_t n = static_cast<size_t>(N);
   switch (Kind) {
     case rnum:
-    case dnum: CombSort(static_cast<double*>(Data), n, Ascending); break;
-    case snum: CombSort(static_cast<float*>(Data), n, Ascending); break;
+    case dnum: CombSort(static_cast<double*>(Data), n, Ascending, n, true); break;
+    case snum: CombSort(static_cast<float*>(Data), n, Ascending, n, true); break;
     case inum:
-    case lnum: CombSort(static_cast<int32_t*>(Data), n, Ascending); break;
+    case lnum: CombSort(static_cast<int32_t*>(Data), n, Ascending, n, true); break;
     default: break;
   }
 }

@@ -4,6 +4,7 @@
 // (rnum and dnum double, snum float, inum and lnum 32-bit integer; Bool and strg do nothing).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -20,6 +21,19 @@ QELNUMORIX_EXPORT void SortArray(std::span<double> Data, bool Ascending);
 QELNUMORIX_EXPORT void SortArray(std::span<int32_t> Data, bool Ascending);
 QELNUMORIX_EXPORT void SortArray(std::span<float> Data, bool Ascending);
 QELNUMORIX_EXPORT void SortArray(void* Data, int32_t N, TVarKind Kind, bool Ascending);
+
+// The building block of the library's comb sorts (SortArray above, SortElems of the vector
+// components): comb passes over Data, the first with gap StartGap * 10000 div 13000 (at least 1),
+// each next one with the gap shrunk the same way, until a pass with gap 1 exchanges nothing. A
+// pass compares Data[i] with Data[i + gap] for i = 0, 1, ... in turn and exchanges them only when
+// strictly out of order, so the result is that of those single steps to the bit (NaN, signed
+// zeros and the order of equal elements included); a pass whose gap reaches past the data
+// compares nothing but counts. With StepProgress every pass steps the progress as SortArray
+// does; without, nothing global is touched. SortArray is CombSortPasses(Data, Ascending,
+// Data.size(), true). Fewer than 2 elements: nothing happens.
+QELNUMORIX_EXPORT void CombSortPasses(std::span<double> Data, bool Ascending, size_t StartGap, bool StepProgress);
+QELNUMORIX_EXPORT void CombSortPasses(std::span<int32_t> Data, bool Ascending, size_t StartGap, bool StepProgress);
+QELNUMORIX_EXPORT void CombSortPasses(std::span<float> Data, bool Ascending, size_t StartGap, bool StepProgress);
 
 // Inserts Value into the sorted Data at its place; the length stays, the last element drops
 // out. Returns the 0-based index of the inserted value, or -1 when nothing was inserted (Value

@@ -25,10 +25,13 @@
 
 namespace qel {
 
+class TIntMatrix;
+class TIntVector;
+class TMat3D;
+class TVector;
 namespace matrix_internal {
 struct Access;
 }
-class TVector;
 
 class QELNUMORIX_EXPORT TMatrix : public TComponent {
  public:
@@ -121,6 +124,169 @@ class QELNUMORIX_EXPORT TMatrix : public TComponent {
   TSortExchgEvent OnSortExchange;
   TOnCalcDistanceEvent OnCalcDistance;
   TOnPercentDoneEvent OnPercentDone;
+
+  // Statistics, sorting and copies
+  //
+  // Ranged operations make their ranges valid first (see above). Statistics change nothing and
+  // fire nothing. Transformations and fills write the cells directly and fire OnChange once at
+  // the end (FillSerial fires nothing). Copies into the matrix store through SetVal (one
+  // OnChange per stored cell when a handler is assigned) and drop cells outside the matrix.
+  // Vectors passed as pointers may be nil, which leaves them out.
+
+  // Statistics of a range (cells visited column by column, rows within a column)
+
+  double Sum(int LoC, int LoR, int HiC, int HiR) const;
+  // Presets uc_MaxReal and -uc_MaxReal, which only strictly smaller (larger) cells replace.
+  void MinMax(int LowCol, int LowRow, int HighCol, int HighRow, double& Minimum, double& Maximum) const;
+  // Sample variance (divisor n - 1) for three or more cells, 1.0 for fewer; never negative.
+  void MeanVar(int LowCol, int LowRow, int HighCol, int HighRow, double& Mean, double& Variance) const;
+  // 0 when a cell is 0; raises "negative argument passed to GeometricMean" for a cell below 0.
+  double GeometricMean(int LowCol, int LowRow, int HighCol, int HighRow) const;
+  // n / sum(1 / x); raises "negative or zero argument passed to HarmonicMean" for a cell <= 0.
+  double HarmonicMean(int LowCol, int LowRow, int HighCol, int HighRow) const;
+  // Moment skewness and excess kurtosis against the sample deviation; both 0 for fewer than
+  // two cells or a constant range.
+  void SkewKurt(int LowCol, int LowRow, int HighCol, int HighRow, double& Skewness, double& Kurtosis) const;
+  // The same with the small-sample corrections; both 0 for fewer than four cells.
+  void SkewKurtSample(int LowCol, int LowRow, int HighCol, int HighRow, double& Skewness, double& Kurtosis) const;
+  // Quartiles at the positions (n + 1) * p of a sorted copy (SortArray: one progress step per
+  // pass), interpolated, the position clamped into 1 .. n - 1. True.
+  bool Quartiles(int LowCol, int LowRow, int HighCol, int HighRow, double& Q1, double& Q2, double& Q3) const;
+  // The cell of rank round(prob * n / 100) (halves to even, at most n - 1, 0-based) of the n
+  // cells, by selection; prob is clamped into 0..100. No interpolation.
+  double Percentile(double prob, int LowCol, int LowRow, int HighCol, int HighRow) const;
+  // The same over SampleSize cells drawn with replacement after reseeding the process-wide
+  // generator from the clock (column, then row of each draw); 0.0 when the rank falls among
+  // the drawn zeros. The exact form when SampleSize is below 1 or not below n.
+  double Percentile(double prob, int LowCol, int LowRow, int HighCol, int HighRow, int SampleSize) const;
+  // Sum of the diagonal of a square matrix, else 0.0.
+  double Trace() const;
+  // The first cell (column by column) nearest to Value; ColIx and RowIx are 0 when no cell is
+  // nearer than uc_MaxDouble.
+  void Find(int LowCol, int HighCol, int LowRow, int HighRow, double Value, int& ColIx, int& RowIx) const;
+  // Bisection in a sorted column: the row holding Value, else the nearer of the two rows that
+  // enclose it (a tie to the upper one), the end row for a value beyond an end. A column
+  // outside the matrix reads as zeros.
+  int FindInSortedColumn(int Col, bool ColIsAscending, double Value) const;
+  // Pearson correlation of all cells with those of OtherMat; 0 for fewer than three cells or a
+  // constant matrix, and for nil. Raises "matrices do not match" for another size.
+  double Correlate(const TMatrix* OtherMat) const;
+  // ResultArray := NrOfColumns x NrOfRows of (cell > Threshold); the number of true entries.
+  int Dichotomize(double Threshold, TBool2DArray& ResultArray) const;
+  // dimX: the mean of every column into Means (sized to NrOfColumns); dimY: of every row.
+  void MeanVec(TDims Dim, TVector* Means) const;
+  // Round(|LastBin - FirstBin| / BinWidth) + 1 bins from FirstBin on, each BinWidth wide.
+  // Values below FirstBin count as Underflow, values from the end of the last bin on as
+  // Overflow, NaN nowhere; MaxCnt is the largest count. False, touching nothing, for more than
+  // 500 bins or a BinWidth that is not positive.
+  bool Histogram(int LoX, int LoY, int HiX, int HiY, double FirstBin, double LastBin, double BinWidth, TIntArray& Histo,
+                 int& Underflow, int& Overflow, int& MaxCnt) const;
+  // The same into a vector (sized to the bins, from element 1); left as it was when false.
+  bool Histogram(int LoX, int LoY, int HiX, int HiY, double FirstBin, double LastBin, double BinWidth,
+                 TIntVector* Histo, int& Underflow, int& Overflow, int& MaxCnt) const;
+  // orVert: one aggregate per row over the columns EdgeIx lists (1-based; empty: all);
+  // orHoriz: one per column over the listed rows. Dest is sized and filled through SetVal.
+  // Result 0; -2 a listed number outside its dimension was skipped; -1 nil Dest.
+  int EdgeVector(TOrientation Orient, TEdgeOp EdgeOp, const TIntArray& EdgeIx, TVector* Dest) const;
+  void EdgeVector(TOrientation Orient, TEdgeOp EdgeOp, TVector* Dest) const;
+
+  // Transformations by column or row
+
+  // (x - mean) / sqrt(variance) per column (row) when the variance of MeanVar is above 0;
+  // Means and StdDevs receive the mean and sqrt(variance) of every column (row).
+  void StandardizeColumns(TVector* Means, TVector* StdDevs);
+  void StandardizeRows(TVector* Means, TVector* StdDevs);
+  // Subtracts the mean of every column (row); Means receives them.
+  void MeanCenterColumns(TVector* Means);
+  void MeanCenterRows(TVector* Means);
+  // (x - median) / d per column (row) with d = |median - Percentile(RefQuant)| when d > 0;
+  // Medians and QuantDiffs receive the median and d of every column (row).
+  void QNormalizeColumns(double RefQuant, TVector* Medians, TVector* QuantDiffs);
+  void QNormalizeRows(double RefQuant, TVector* Medians, TVector* QuantDiffs);
+  // Columns become rows; OnChange, then OnResize. True. Raises "not enough memory on heap".
+  bool Transpose();
+  // Reverses the order of the columns (rows); OnChange also for a single one.
+  void MirrorColumns();
+  void MirrorRows();
+  // Exchanges two whole columns (rows); an index outside the matrix changes nothing (no event).
+  void ExchangeColumns(int c1, int c2);
+  void ExchangeRows(int r1, int r2);
+  // Comb sort of the rows LowRow..HighRow by the cells of column SortColIx (equal keys stay);
+  // each exchange moves the cells of LowCol..HighCol and the key cell and fires
+  // OnSortExchange(2, i, i + gap, LowCol, HighCol); OnChange at the end. Nothing (no event)
+  // for fewer than two rows or a key column outside the matrix.
+  void SortRows(int SortColIx, bool Ascending, int LowCol, int LowRow, int HighCol, int HighRow);
+  // The same for the columns by row SortRowIx: OnSortExchange(1, j, j + gap, LowRow, HighRow).
+  void SortCols(int SortRowIx, bool Ascending, int LowCol, int LowRow, int HighCol, int HighRow);
+
+  // Fills
+
+  void Fill(double value);
+  void Fill(int LowCol, int HighCol, int LowRow, int HighRow, double value);
+  // Cells (i, i) for i = 1..min(NrOfColumns, NrOfRows).
+  void FillDiag(double value);
+  // RangeLow + (RangeHigh - RangeLow) * u, u uniform in [0, 1) from the process-wide generator.
+  void FillRandomUniform(double RangeLow, double RangeHigh);
+  void FillRandomUniform(int LowCol, int HighCol, int LowRow, int HighRow, double RangeLow, double RangeHigh);
+  // Mean + StdDev * g, g from GRandom.
+  void FillRandomGauss(double Mean, double StdDev);
+  void FillRandomGauss(int LowCol, int HighCol, int LowRow, int HighRow, double Mean, double StdDev);
+  // Offset, then each cell the previous plus Diff, column by column; no event.
+  void FillSerial(double Offset, double Diff);
+
+  // Copies out of the matrix (no matrix event)
+
+  // DestVec := zeros, then cell (c, Row) to element c - FirstCol + DestElem for the made-valid
+  // column range (Row clamped), dropping elements outside the vector; nothing unless some
+  // element of the span lies inside. Nil does nothing.
+  void CopyRowToVec(TVector* DestVec, int Row, int FirstCol, int LastCol) const;
+  void CopyRowToVec(TVector* DestVec, int Row, int FirstCol, int LastCol, int DestElem) const;
+  void CopyColToVec(TVector* DestVec, int Col, int FirstRow, int LastRow) const;
+  void CopyColToVec(TVector* DestVec, int Col, int FirstRow, int LastRow, int DestElem) const;
+  // The same into an existing array (0-based DestElem; its length stays); nothing for an empty
+  // array.
+  void CopyColTo1DArray(TDoubleArray& Dest, int Col, int FirstRow, int LastRow, int DestElem) const;
+  void CopyRowTo1DArray(TDoubleArray& Dest, int Row, int FirstCol, int LastCol, int DestElem) const;
+  // Dest := NrOfColumns x NrOfRows of the cells. -1, nothing copied, when Dest is empty.
+  int DuplicateDataAsArray(TDouble2DArray& Dest) const;
+  // Cells of the source range to Dest[DestCol..][DestRow..] (0-based), cut to what fits; Dest
+  // keeps its size. 0; -1 empty Dest; -2 a column bound outside the matrix; -3 a row bound
+  // outside or reversed; -4 DestCol or DestRow outside Dest. Integers are rounded half to even.
+  int CopyToArray(TDouble2DArray& Dest, int SrcColLo, int SrcRowLo, int SrcColHi, int SrcRowHi, int DestCol,
+                  int DestRow) const;
+  int CopyToArray(TInt2DArray& Dest, int SrcColLo, int SrcRowLo, int SrcColHi, int SrcRowHi, int DestCol,
+                  int DestRow) const;
+
+  // Copies into the matrix (no resize)
+
+  // Source cells (c, r) to (c - SourceColLo + DestCol, r - SourceRowLo + DestRow), then
+  // OnChange. The source bounds are limited to 1..count and reversed pairs swapped (0, 0 is
+  // cell 1, not the whole dimension). Copying within this matrix reads the cells as they were.
+  // Nil does nothing.
+  void CopyFrom(const TMatrix* MatSource, int SourceColLo, int SourceRowLo, int SourceColHi, int SourceRowHi,
+                int DestCol, int DestRow);
+  // The same from one layer (clamped into the cube) of a three-dimensional matrix.
+  void CopyFrom(const TMat3D* MatSource, int SourceColLo, int SourceRowLo, int SourceColHi, int SourceRowHi,
+                int SourceLayer, int DestCol, int DestRow);
+  void CopyFrom(const TIntMatrix* MatSource, int SourceColLo, int SourceRowLo, int SourceColHi, int SourceRowHi,
+                int DestCol, int DestRow);
+  // The made-valid element range of Src along a row (dimX) or down a column (dimY) from
+  // (DestCol, DestRow), then OnChange; another Dim copies nothing. Nil does nothing.
+  void CopyFromVec(TDims Dim, const TVector* Src, int FirstElem, int LastElem, int DestCol, int DestRow);
+  void CopyFromVec(const TVector* Src, int FirstElem, int LastElem, int DestCol, int DestRow);
+  void CopyFromVec(const TVector* Src, int FirstElem, int LastElem, int DestCol, int DestRow, bool AsColumn);
+  // Src[i] to (Col, Row + i) (AsColumn) or (Col + i, Row) for i in FirstElem..LastElem (0, 0:
+  // all; reversed swapped); no final OnChange. 0; -1 empty Src; -4 a bound outside Src; -5 Col
+  // or Row outside the matrix.
+  int CopyFromArray(const TDoubleArray& Src, int FirstElem, int LastElem, int Col, int Row, bool AsColumn);
+  int CopyFromArray(const TIntArray& Src, int FirstElem, int LastElem, int Col, int Row, bool AsColumn);
+  // Src[c][r] to (Col + c, Row + r) for the given 0-based ranges (a pair of zeros: the whole
+  // dimension; a reversed pair copies nothing); no final OnChange. 0; -1 empty Src; -2 a
+  // column bound outside Src; -3 a row bound outside Src; -5 Col or Row outside the matrix.
+  int CopyFromArray(const TDouble2DArray& Src, int SrcColLo, int SrcRowLo, int SrcColHi, int SrcRowHi, int Col,
+                    int Row);
+  int CopyFromArray(const TInt2DArray& Src, int SrcColLo, int SrcRowLo, int SrcColHi, int SrcRowHi, int Col, int Row);
+  // (end of statistics, sorting and copies)
 
   // Algebra, norms, decompositions and the threaded product
   //

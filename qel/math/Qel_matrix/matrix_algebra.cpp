@@ -10,6 +10,7 @@
 #include "qel/math/Qel_matrix/internal/lu.h"
 #include "qel/math/Qel_matrix/matrix.h"
 #include "qel/math/Qel_matrix/svd.h"
+#include "qel/math/Qel_openarrays/algorithms.h"
 #include "qel/math/Qel_vector/vector.h"
 
 namespace qel {
@@ -171,6 +172,20 @@ bool TMatrix::TransposeAndMultiply(const TVector* VecB, TVector* VecRes) const {
   });
   for (size_t c = 0; c < res.size(); ++c) res[c] = mi::DotFused(FMat.data() + c * Sz(FNRow), b.data(), Sz(FNRow));
   StoreElements(*VecRes, res);
+  return true;
+}
+
+bool TMatrix::Invert() {
+  const size_t nc = Sz(FNCol), nr = Sz(FNRow);
+  TDouble2DArray a;
+  mi::AllocOr(*this, [&] {
+    a.resize(nc);
+    for (size_t c = 0; c < nc; ++c)
+      a[c].assign(FMat.begin() + static_cast<ptrdiff_t>(c * nr), FMat.begin() + static_cast<ptrdiff_t>((c + 1) * nr));
+  });
+  // The cells change only with a result: a refused inverse leaves the matrix as it was.
+  if (InvertArray(a) != 0) return false;
+  for (size_t c = 0; c < nc; ++c) std::copy(a[c].begin(), a[c].end(), FMat.begin() + static_cast<ptrdiff_t>(c * nr));
   return true;
 }
 

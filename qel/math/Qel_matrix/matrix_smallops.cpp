@@ -5,9 +5,9 @@
 #include <numeric>
 #include <vector>
 
-#include "qel/math/Qel_matrix/internal/arrayalgos.h"
 #include "qel/math/Qel_matrix/internal/cells.h"
 #include "qel/math/Qel_matrix/matrix.h"
+#include "qel/math/Qel_openarrays/algorithms.h"
 #include "qel/platform/rtl/numconv.h"
 
 namespace qel {
@@ -27,17 +27,19 @@ int TMatrix::CountValues(int LowCol, int HighCol, int LowRow, int HighRow, doubl
 
 int TMatrix::CalcHatMatrix(TMatrix* HatMat) const {
   if (HatMat == nullptr) return -1;
-  // The cells are read after HatMat is resized; when HatMat is this matrix, from a copy.
-  std::vector<double> own;
-  const size_t nc0 = static_cast<size_t>(FNCol), nr0 = static_cast<size_t>(FNRow);
-  if (HatMat == this) mi::AllocOr(*this, [&] { own = FMat; });
+  // The array routine works on columns; the cells are taken before HatMat is resized, so the
+  // matrix may be its own result.
+  TDouble2DArray x, h;
+  mi::AllocOr(*this, [&] {
+    x.assign(static_cast<size_t>(FNCol), TDoubleArray(static_cast<size_t>(FNRow)));
+    for (size_t c = 0; c < x.size(); ++c) std::copy_n(FMat.data() + c * static_cast<size_t>(FNRow), FNRow, x[c].data());
+  });
   HatMat->Resize(FNRow, FNRow);
-  const double* x = HatMat == this ? own.data() : FMat.data();
-  const size_t nc = HatMat == this ? nc0 : static_cast<size_t>(FNCol);
-  const size_t nr = HatMat == this ? nr0 : static_cast<size_t>(FNRow);
-  std::vector<double> h;
-  const int result = mi::HatMatrix(x, nc, nr, h);
-  if (result == 0 && h.size() == HatMat->FMat.size()) std::copy(h.begin(), h.end(), HatMat->FMat.begin());
+  int result = -2;
+  mi::AllocOr(*this, [&] { result = qel::CalcHatMatrix(x, h); });
+  if (result == 0 && h.size() == static_cast<size_t>(HatMat->FNCol))
+    for (size_t c = 0; c < h.size(); ++c)
+      std::copy_n(h[c].data(), HatMat->FNRow, HatMat->FMat.data() + c * static_cast<size_t>(HatMat->FNRow));
   return result;
 }
 
@@ -62,8 +64,8 @@ int TMatrix::ResampleExtMat(const TMatrix* SrcMat, double colpct, double rowpct,
   if (nc == SrcMat->FNCol)
     std::iota(cols.begin(), cols.end(), 1);
   else
-    mi::AllocOr(*this, [&] { result = mi::DrawIndices(cols, 1, SrcMat->FNCol, false); });
-  if (result == 0) mi::AllocOr(*this, [&] { result = mi::DrawIndices(rows, 1, SrcMat->FNRow, BootStrap); });
+    mi::AllocOr(*this, [&] { result = qel::FillRandomUniform(cols, 1, SrcMat->FNCol, false); });
+  if (result == 0) mi::AllocOr(*this, [&] { result = qel::FillRandomUniform(rows, 1, SrcMat->FNRow, BootStrap); });
   if (result != 0) return -4;
   RndColIx = cols;
   RndRowIx = rows;

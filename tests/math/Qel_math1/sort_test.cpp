@@ -162,11 +162,11 @@ TEST(CombSort, SortsLargeArraysOfEveryKindLikeStdSort) {
 // The comb sort step by step as documented, with the exchange written as a plain conditional:
 // the model every vector path must reproduce to the bit, pass count included.
 template <class T>
-int ModelCombSort(std::vector<T>& d, bool asc) {
+int ModelCombSort(std::vector<T>& d, bool asc, size_t start = SIZE_MAX) {
   const size_t n = d.size();
   if (n < 2) return 0;
   int passes = 0;
-  int64_t gap = static_cast<int64_t>(n);
+  int64_t gap = static_cast<int64_t>(start == SIZE_MAX ? n : start);
   bool swapped;
   do {
     gap = std::max<int64_t>(gap * 10000 / 13000, 1);
@@ -219,6 +219,61 @@ TEST_F(CombSortProgress, VectorPassesFollowTheModel) {
         ASSERT_TRUE(SameBits(vd, md)) << n << " " << asc;
         ASSERT_TRUE(SameBits(vf, mf)) << n << " " << asc;
         ASSERT_EQ(vi, mi) << n << " " << asc;
+      }
+    }
+  });
+}
+
+// The shared building block from any first gap, with and without progress steps: random data
+// with NaN, signed zeros and ties, and nearly ordered data, where the passes of gap 1 switch
+// between scanning and carrying (with NaN and displaced elements near block bounds).
+TEST_F(CombSortProgress, CombSortPassesFollowTheModelFromAnyFirstGap) {
+  const double specials[] = {std::nan(""), -0.0, 0.0, 1.0, -1.0};
+  qeltest::ForEachCpuLevel([&](TCpuLevel) {
+    SetRandSeed(6);
+    for (const size_t n : {2, 3, 9, 33, 130, 4097}) {
+      for (const bool nearlyOrdered : {false, true}) {
+        std::vector<double> d(n);
+        if (nearlyOrdered) {
+          for (size_t k = 0; k < n; ++k) d[k] = static_cast<double>(k / 3);
+          // A few pairs exchanged up to 40 places apart, NaN and signed zeros here and there.
+          for (size_t k = 0; k < n / 16; ++k) {
+            const size_t from = static_cast<size_t>(Random(static_cast<int32_t>(n)));
+            std::swap(d[from], d[std::min(from + static_cast<size_t>(Random(40)), n - 1)]);
+          }
+          for (size_t k = 0; k < n / 64; ++k)
+            d[static_cast<size_t>(Random(static_cast<int32_t>(n)))] = specials[Random(2)];
+        } else {
+          for (double& x : d) x = Random(5) == 0 ? specials[Random(5)] : std::floor(Random() * 40) - 20;
+        }
+        std::vector<float> f(d.begin(), d.end());
+        std::vector<int32_t> i(n);
+        for (size_t k = 0; k < n; ++k) i[k] = std::isnan(d[k]) ? INT32_MAX : static_cast<int32_t>(d[k]);
+        // A pure bubble sort (first gap 1) only where it stays short.
+        std::vector<size_t> starts{n, n - 1, 0, 3 * n + 7, n / 2};
+        if (n <= 130 || nearlyOrdered) starts.push_back(1);
+        for (const bool asc : {true, false}) {
+          // Nearly ordered in the direction of the sort.
+          if (nearlyOrdered && !asc) {
+            std::reverse(d.begin(), d.end());
+            std::reverse(f.begin(), f.end());
+            std::reverse(i.begin(), i.end());
+          }
+          for (const size_t start : starts) {
+            auto md = d, vd = d;
+            auto mf = f, vf = f;
+            auto mi = i, vi = i;
+            const int passes = ModelCombSort(md, asc, start);
+            ModelCombSort(mf, asc, start);
+            ModelCombSort(mi, asc, start);
+            EXPECT_EQ(Passes([&] { CombSortPasses(vd, asc, start, true); }), passes) << n << " " << start;
+            EXPECT_EQ(Passes([&] { CombSortPasses(vf, asc, start, false); }), 0) << n << " " << start;
+            CombSortPasses(vi, asc, start, false);
+            ASSERT_TRUE(SameBits(vd, md)) << n << " " << nearlyOrdered << " " << asc << " " << start;
+            ASSERT_TRUE(SameBits(vf, mf)) << n << " " << nearlyOrdered << " " << asc << " " << start;
+            ASSERT_EQ(vi, mi) << n << " " << nearlyOrdered << " " << asc << " " << start;
+          }
+        }
       }
     }
   });

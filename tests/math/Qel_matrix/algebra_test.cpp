@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "qel/base/Qel_qelbase/progress.h"
 #include "qel/math/Qel_matrix.h"
 #include "qel/math/Qel_vector.h"
 #include "tests/math/Qel_matrix/helpers.h"
@@ -343,6 +344,43 @@ TEST(MatrixAlgebra, LUDecompositionAndDeterminant) {
   double prod = 1;
   for (double w : ValuesOf(W)) prod *= w;
   EXPECT_NEAR(std::fabs(R.Determinant()) / prod, 1.0, 1e-11);
+}
+
+TEST(MatrixAlgebra, Inverse) {
+  TMatrix A;
+  SetCells(A, 2, 2, {2, 0, 0, 4});
+  EventRecorder rec;
+  rec.Attach(A);
+  const double before = ProcStat.load();
+  ASSERT_TRUE(A.Invert());
+  EXPECT_EQ(ProcStat.load() - before, 4.0);  // two steps per column
+  EXPECT_EQ(CellsOf(A), (std::vector<double>{0.5, 0, 0, 0.25}));
+  EXPECT_TRUE(rec.Log().empty());
+  // Refused: not square, singular (also when found in the decomposition), aborted; the cells
+  // stay as they were.
+  struct Case {
+    int nc, nr;
+    std::vector<double> cells;
+  };
+  for (const Case& c : {Case{2, 3, {1, 2, 3, 4, 5, 6}}, Case{2, 2, {1, 2, 2, 4}}, Case{2, 2, {0, 0, 1, 1}},
+                        Case{3, 3, {1, 2, 3, 2, 4, 6, 1, 0, 1}}}) {
+    TMatrix M;
+    M.Resize(c.nc, c.nr);
+    for (int i = 0; i < c.nc * c.nr; ++i) M.SetVal(i / c.nr + 1, i % c.nr + 1, c.cells[static_cast<size_t>(i)]);
+    EXPECT_FALSE(M.Invert());
+    EXPECT_EQ(CellsOf(M), c.cells);
+  }
+  TMatrix R, P;
+  FillRandom(R, 30, 30, 6);
+  TMatrix R0;
+  R0.Clone(&R);
+  ASSERT_TRUE(R.Invert());
+  ASSERT_TRUE(R0.Multiply(&R, &P));
+  for (int c = 1; c <= 30; ++c)
+    for (int r = 1; r <= 30; ++r) EXPECT_NEAR(P.GetVal(c, r), c == r ? 1.0 : 0.0, 1e-10);
+  AbortMathProc = true;
+  EXPECT_FALSE(R.Invert());
+  AbortMathProc = false;
 }
 
 TEST(MatrixAlgebra, Balancing) {

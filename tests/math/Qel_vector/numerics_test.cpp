@@ -13,6 +13,7 @@
 #include "qel/math/Qel_vector.h"
 #include "qel/platform/rtl/random.h"
 #include "tests/math/Qel_vector/helpers.h"
+#include "tests/support/cpu_levels.h"
 #include "tests/support/event_recorder.h"
 
 namespace qel {
@@ -276,6 +277,110 @@ TEST(IntVector, SortWithAndWithoutHandlerAgree) {
     }
   }
 }
+
+// SortElems as documented, one comparison at a time (first gap n - 1).
+template <class T>
+void ReferenceSort(std::vector<T>& d, bool asc) {
+  const int64_t n = static_cast<int64_t>(d.size());
+  if (n < 2) return;
+  int64_t gap = n - 1;
+  bool swapped;
+  do {
+    gap = gap * 10000 / 13000;
+    if (gap == 0) gap = 1;
+    swapped = false;
+    for (int64_t i = 0; i + gap < n; ++i) {
+      T& a = d[static_cast<size_t>(i)];
+      T& b = d[static_cast<size_t>(i + gap)];
+      if (asc ? b < a : a < b) {
+        std::swap(a, b);
+        swapped = true;
+      }
+    }
+  } while (gap != 1 || swapped);
+}
+
+template <class T>
+std::vector<uint64_t> Bits(const std::vector<T>& d) {
+  std::vector<uint64_t> r;
+  for (T x : d) {
+    if constexpr (sizeof(T) == 8)
+      r.push_back(std::bit_cast<uint64_t>(x));
+    else
+      r.push_back(static_cast<uint32_t>(x));
+  }
+  return r;
+}
+
+// Doubles with ties, signed zeros, infinities and NaNs, whose places depend on every exchange.
+std::vector<double> SortDoubles(size_t n, int kind) {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  std::vector<double> d(n);
+  for (size_t i = 0; i < n; ++i) {
+    const double u = Random();
+    switch (kind) {
+      case 0: d[i] = u; break;
+      case 1: d[i] = std::floor(u * 5) - 2; break;
+      case 2: d[i] = u < 0.1 ? nan : u < 0.2 ? -0.0 : u < 0.3 ? 0.0 : u < 0.35 ? -inf : std::floor(u * 8); break;
+      default: d[i] = static_cast<double>(n - i); break;
+    }
+  }
+  return d;
+}
+
+std::vector<int32_t> SortInts(size_t n, int kind) {
+  std::vector<int32_t> d(n);
+  for (size_t i = 0; i < n; ++i) {
+    switch (kind) {
+      case 0: d[i] = static_cast<int32_t>(static_cast<uint32_t>(Random() * 4294967296.0)); break;
+      case 1: d[i] = Random(7) - 3; break;
+      case 2: d[i] = i % 3 == 0 ? INT_MIN : i % 3 == 1 ? INT_MAX : Random(100); break;
+      default: d[i] = static_cast<int32_t>(n - i); break;
+    }
+  }
+  return d;
+}
+
+// Without a handler SortElems runs the math unit's comb passes on vectors: on every path the
+// machine has they must leave the order of the element loop, bit for bit, for the whole vector
+// and for a range inside it.
+template <class V, class Make>
+void CheckSortElemsPaths(Make make) {
+  using T = qeltest::ElemT<V>;
+  qeltest::ForEachCpuLevel([&](TCpuLevel) {
+    SetRandSeed(77);
+    std::vector<size_t> sizes;  // a vector holds at least one element
+    for (size_t n = 1; n <= 70; ++n) sizes.push_back(n);
+    for (size_t n : {127u, 128u, 129u, 1000u, 4097u, 20011u}) sizes.push_back(n);
+    for (size_t n : sizes) {
+      for (int kind = 0; kind < 4; ++kind) {
+        const std::vector<T> data = make(n, kind);
+        V v;
+        v.Resize(static_cast<int>(n));
+        for (bool asc : {true, false}) {
+          for (const int inset : {0, 1}) {
+            if (inset == 1 && n < 4) break;
+            for (size_t i = 0; i < n; ++i) v.SetVal(static_cast<int>(i + 1), data[i]);
+            std::vector<T> want = data;
+            std::vector<T> range(want.begin() + inset, want.end() - inset);
+            ReferenceSort(range, asc);
+            std::copy(range.begin(), range.end(), want.begin() + inset);
+            if (inset == 0)
+              v.SortElems(asc, 0, 0);
+            else
+              v.SortElems(asc, 2, static_cast<int>(n) - 1);
+            ASSERT_EQ(Bits(ValuesOf(v)), Bits(want))
+                << "n=" << n << " kind=" << kind << " asc=" << asc << " inset=" << inset;
+          }
+        }
+      }
+    }
+  });
+}
+
+TEST(Vector, SortWithoutHandlerMatchesTheElementLoopOnEveryPath) { CheckSortElemsPaths<TVector>(SortDoubles); }
+
+TEST(IntVector, SortWithoutHandlerMatchesTheElementLoopOnEveryPath) { CheckSortElemsPaths<TIntVector>(SortInts); }
 
 // A handler that resizes the vector in the middle of a sort stops the sort; nothing is read or
 // written outside the vector.

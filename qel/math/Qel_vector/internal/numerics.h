@@ -15,7 +15,6 @@
 
 #include "qel/base/Qel_univconst/constants.h"
 #include "qel/math/Qel_math1/sort.h"
-#include "qel/math/Qel_vector/internal/combsort.h"
 #include "qel/math/Qel_vector/internal/core.h"
 #include "qel/math/Qel_vector/internal/sums.h"
 #include "qel/platform/rtl/random.h"
@@ -132,7 +131,9 @@ void SortElems(V& v, bool Ascending, int RangeFirst, int RangeLast) {
     else
       SortWithEvents<false>(v, RangeFirst, RangeLast);
   } else {
-    CombSort(Access::Vec(v).data() + (RangeFirst - 1), static_cast<size_t>(RangeLast - RangeFirst + 1), Ascending);
+    // The same passes as the loop above (first gap from the range's length - 1), no progress.
+    const auto count = static_cast<size_t>(RangeLast - RangeFirst + 1);
+    CombSortPasses(std::span(Access::Vec(v).data() + (RangeFirst - 1), count), Ascending, count - 1, false);
   }
   v.Changed();
 }

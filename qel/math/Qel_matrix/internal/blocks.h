@@ -1,0 +1,269 @@
+// Rectangular blocks of a column-major cell buffer, shared by TMatrix and the dense TIntMatrix:
+// made-valid ranges, column runs, block copies into and out of a matrix, lines copied to vectors
+// and arrays, rank selection and quartiles of a copy, and a cache-blocked transposition.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "qel/math/Qel_math1/sort.h"
+#include "qel/math/Qel_matrix/internal/access.h"
+#include "qel/math/Qel_matrix/intmatrix.h"
+#include "qel/math/Qel_matrix/matrix.h"
+#include "qel/platform/rtl/numconv.h"
+
+namespace qel::matrix_internal {
+
+// A range made valid by the matrix's validators, 1-based and inclusive. It is never empty for a
+// dense matrix; for a sparse TIntMatrix without columns or rows it can be (High = Low - 1).
+struct TBlock {
+  int LowCol, LowRow, HighCol, HighRow;
+  size_t Cols() const { return static_cast<size_t>(int64_t{HighCol} - LowCol + 1); }
+  size_t Rows() const { return static_cast<size_t>(int64_t{HighRow} - LowRow + 1); }
+  size_t Cells() const { return Cols() * Rows(); }
+};
+
+template <class M>
+TBlock ValidBlock(const M& m, int LowCol, int LowRow, int HighCol, int HighRow) {
+  m.MakeValidColRange(LowCol, HighCol);
+  m.MakeValidRowRange(LowRow, HighRow);
+  return {LowCol, LowRow, HighCol, HighRow};
+}
+
+// The type of a matrix's cells (double, int32_t).
+template <class M>
+using CellOf = typename std::remove_cvref_t<decltype(Access::Cells(std::declval<M&>()))>::value_type;
+
+// True when the cells of m lie in its contiguous buffer: every matrix but a sparse TIntMatrix.
+inline bool HasDenseCells(const TMatrix&) { return true; }
+inline bool HasDenseCells(const TIntMatrix& m) { return !Access::IsSparse(m); }
+
+// A value converted to the cell type V: reals to an integer cell are rounded (halves to even).
+template <class V, class X>
+V CellValue(X x) {
+  if constexpr (std::is_integral_v<V> && std::is_floating_point_v<X>)
+    return RoundInt(x);
+  else
+    return static_cast<V>(x);
+}
+
+// Mean := Sum / n; Variance := the sample variance (divisor n - 1) for n >= 3, never negative,
+// and 1.0 for fewer values.
+inline void FinishMeanVar(double Sum, double SumSq, double n, double& Mean, double& Variance) {
+  Mean = Sum / n;
+  Variance = 1.0;
+  if (n >= 3) {
+    Variance = (SumSq - Sum * Sum / n) / (n - 1);
+    if (Variance < 0) Variance = 0.0;
+  }
+}
+
+// Run(c, cells, n) for every column c of the block, with the n cells of its rows (contiguous).
+// M is the matrix class, const for reading; its cells must be dense.
+template <class M, class F>
+void ForEachColumnRun(M& m, const TBlock& b, F&& Run) {
+  auto& cells = Access::Cells(m);
+  const size_t rows = static_cast<size_t>(Access::NRow(m));
+  const size_t n = b.Rows();
+  for (int c = b.LowCol; c <= b.HighCol; ++c)
+    Run(c, cells.data() + static_cast<size_t>(c - 1) * rows + static_cast<size_t>(b.LowRow - 1), n);
+}
+
+// Stores Read(c, r) for c in Lc..Hc, r in Lr..Hr (column by column) at (c + Dc, r + Dr) of m,
+// converted to m's cell type. With an OnChange handler, and always for a sparse TIntMatrix,
+// every cell goes through SetVal (one event each; a handler that resizes m cannot make the loop
+// leave it; a sparse matrix grows); otherwise the targets inside m are written directly.
+// Targets outside a dense m are dropped either way. Offsets and indices are 64-bit, so no
+// placement can overflow.
+template <class M, class Read>
+void StoreBlock(M& m, int64_t Lc, int64_t Hc, int64_t Lr, int64_t Hr, int64_t Dc, int64_t Dr, Read&& read) {
+  using V = CellOf<M>;
+  if (m.OnChange || !HasDenseCells(m)) {
+    for (int64_t c = Lc; c <= Hc; ++c) {
+      const int64_t tc = c + Dc;
+      for (int64_t r = Lr; r <= Hr; ++r) {
+        const int64_t tr = r + Dr;
+        const V v = CellValue<V>(read(c, r));
+        if (tc >= 1 && tc <= INT32_MAX && tr >= 1 && tr <= INT32_MAX)
+          m.SetVal(static_cast<int>(tc), static_cast<int>(tr), v);
+      }
+    }
+    return;
+  }
+  const int64_t nc = Access::NCol(m), nr = Access::NRow(m);
+  const int64_t c0 = std::max(Lc, 1 - Dc), c1 = std::min(Hc, nc - Dc);
+  const int64_t r0 = std::max(Lr, 1 - Dr), r1 = std::min(Hr, nr - Dr);
+  auto& cells = Access::Cells(m);
+  for (int64_t c = c0; c <= c1; ++c) {
+    const int64_t at = (c + Dc - 1) * nr + Dr - 1;  // + r lands inside the target column
+    for (int64_t r = r0; r <= r1; ++r) cells[static_cast<size_t>(at + r)] = CellValue<V>(read(c, r));
+  }
+}
+
+// Source bounds of the matrix-to-matrix copies: each bound limited to Count and raised to at
+// least 1, then a reversed pair swapped (a pair of zeros is the first line, not all of them).
+// An empty sparse source (Count 0) thus copies its cell (1, 1), which reads 0.
+inline void LimitSourcePair(int& Lo, int& Hi, int Count) {
+  Lo = std::max(std::min(Lo, Count), 1);
+  Hi = std::max(std::min(Hi, Count), 1);
+  if (Lo > Hi) std::swap(Lo, Hi);
+}
+
+// Cells First..Last of one row (column) to a vector: zeros, then cell k to element
+// k - First + DestElem where that element exists. Nothing unless some element of the span lies
+// inside the vector. Cell(k) should read through GetVal, so that a handler of the vector that
+// changes the matrix cannot make the loop read outside it.
+template <class Vec, class Cell>
+void LineToVec(Vec* Dest, int First, int Last, int DestElem, Cell&& cell) {
+  const int64_t len = Dest->NrOfElem(), cells = int64_t{Last} - First + 1;
+  if (DestElem > len || DestElem < 2 - cells) return;
+  Dest->Fill(0);
+  // Only the cells that land on elements 1..len.
+  const int64_t k0 = std::max<int64_t>(First, int64_t{First} + 1 - DestElem);
+  const int64_t k1 = std::min<int64_t>(Last, int64_t{First} + len - DestElem);
+  for (int64_t k = k0; k <= k1; ++k) Dest->SetVal(static_cast<int>(k - First + DestElem), cell(static_cast<int>(k)));
+}
+
+// The same into an existing array with a 0-based DestElem (its length stays).
+template <class T, class Cell>
+void LineToArray(std::vector<T>& Dest, int First, int Last, int DestElem, Cell&& cell) {
+  const int64_t len = static_cast<int64_t>(Dest.size()), cells = int64_t{Last} - First + 1;
+  if (DestElem > len - 1 || DestElem < 1 - cells) return;
+  std::fill(Dest.begin(), Dest.end(), T{});
+  // Only the cells that land on indices 0..len - 1.
+  const int64_t k0 = std::max<int64_t>(First, int64_t{First} - DestElem);
+  const int64_t k1 = std::min<int64_t>(Last, int64_t{First} + len - 1 - DestElem);
+  for (int64_t k = k0; k <= k1; ++k) Dest[static_cast<size_t>(k - First + DestElem)] = cell(static_cast<int>(k));
+}
+
+// Cells of the source range of a dense matrix to Dest[DestCol..][DestRow..] (0-based), cut to
+// what fits; Dest keeps its size. 0; -1 empty Dest; -2 the column validator corrected a bound;
+// -3 the row validator corrected the range; -4 DestCol or DestRow outside Dest. Reals going to
+// an integer array are rounded half to even.
+template <class M, class T>
+int CopyBlockToArray(const M& m, std::vector<std::vector<T>>& Dest, int SrcColLo, int SrcRowLo, int SrcColHi,
+                     int SrcRowHi, int DestCol, int DestRow) {
+  if (Dest.empty() || Dest[0].empty()) return -1;
+  if (m.MakeValidColRange(SrcColLo, SrcColHi) == -1) return -2;
+  if (m.MakeValidRowRange(SrcRowLo, SrcRowHi) == -1) return -3;
+  const int64_t dc = static_cast<int64_t>(Dest.size()), dr = static_cast<int64_t>(Dest[0].size());
+  if (DestCol < 0 || DestCol >= dc || DestRow < 0 || DestRow >= dr) return -4;
+  const int64_t hc = std::min<int64_t>(SrcColHi, SrcColLo + (dc - DestCol) - 1);
+  const int64_t hr = std::min<int64_t>(SrcRowHi, SrcRowLo + (dr - DestRow) - 1);
+  const auto& cells = Access::Cells(m);
+  const size_t nr = static_cast<size_t>(m.NrOfRows());
+  for (int64_t c = SrcColLo; c <= hc; ++c) {
+    auto& col = Dest[static_cast<size_t>(c - SrcColLo + DestCol)];
+    // A column shorter than the first (outside the contract) takes what fits.
+    const int64_t last = std::min<int64_t>(hr, SrcRowLo + (static_cast<int64_t>(col.size()) - DestRow) - 1);
+    const auto* p = cells.data() + static_cast<size_t>(c - 1) * nr;
+    for (int64_t r = SrcRowLo; r <= last; ++r)
+      col[static_cast<size_t>(r - SrcRowLo + DestRow)] = CellValue<T>(p[r - 1]);
+  }
+  return 0;
+}
+
+// Src[i] to (Col, Row + i) (AsColumn) or (Col + i, Row) for i in FirstElem..LastElem (0, 0:
+// all; reversed swapped), through StoreBlock. 0; -1 empty Src; -4 a bound outside Src; -5 Col or
+// Row outside the matrix.
+template <class M, class T>
+int CopyArrayIn(M& m, const std::vector<T>& Src, int FirstElem, int LastElem, int Col, int Row, bool AsColumn) {
+  if (Src.empty()) return -1;
+  const int64_t len = static_cast<int64_t>(Src.size());
+  if (FirstElem == 0 && LastElem == 0) LastElem = static_cast<int>(std::min<int64_t>(len - 1, INT32_MAX));
+  if (FirstElem < 0 || FirstElem >= len || LastElem < 0 || LastElem >= len) return -4;
+  if (Col < 1 || Col > m.NrOfColumns() || Row < 1 || Row > m.NrOfRows()) return -5;
+  if (FirstElem > LastElem) std::swap(FirstElem, LastElem);
+  // Index 0 of the array belongs to (Col, Row).
+  const auto read = [&Src](int64_t c, int64_t r) { return Src[static_cast<size_t>(c + r)]; };
+  if (AsColumn)
+    StoreBlock(m, 0, 0, FirstElem, LastElem, Col, Row, read);
+  else
+    StoreBlock(m, FirstElem, LastElem, 0, 0, Col, Row, read);
+  return 0;
+}
+
+// Src[c][r] to (Col + c, Row + r) for the given 0-based ranges (a pair of zeros: the whole
+// dimension; a reversed pair copies nothing), through StoreBlock. 0; -1 empty Src; -2 a column
+// bound outside Src; -3 a row bound outside Src; -5 Col or Row outside the matrix.
+template <class M, class T>
+int Copy2DArrayIn(M& m, const std::vector<std::vector<T>>& Src, int SrcColLo, int SrcRowLo, int SrcColHi, int SrcRowHi,
+                  int Col, int Row) {
+  if (Src.empty() || Src[0].empty()) return -1;
+  const int64_t nc = static_cast<int64_t>(Src.size()), nr = static_cast<int64_t>(Src[0].size());
+  if (SrcColLo == 0 && SrcColHi == 0) SrcColHi = static_cast<int>(std::min<int64_t>(nc - 1, INT32_MAX));
+  if (SrcRowLo == 0 && SrcRowHi == 0) SrcRowHi = static_cast<int>(std::min<int64_t>(nr - 1, INT32_MAX));
+  if (SrcColLo < 0 || SrcColLo >= nc || SrcColHi < 0 || SrcColHi >= nc) return -2;
+  if (SrcRowLo < 0 || SrcRowLo >= nr || SrcRowHi < 0 || SrcRowHi >= nr) return -3;
+  if (Col < 1 || Col > m.NrOfColumns() || Row < 1 || Row > m.NrOfRows()) return -5;
+  // A reversed pair copies nothing (the loops below do not run).
+  // Cells beyond a column shorter than the first (outside the contract) read nothing: they are
+  // left out by limiting each column's rows.
+  for (int64_t c = SrcColLo; c <= SrcColHi; ++c) {
+    const auto& col = Src[static_cast<size_t>(c)];
+    const int64_t hr = std::min<int64_t>(SrcRowHi, static_cast<int64_t>(col.size()) - 1);
+    StoreBlock(m, c, c, SrcRowLo, hr, Col, Row, [&col](int64_t, int64_t r) { return col[static_cast<size_t>(r)]; });
+  }
+  return 0;
+}
+
+// The value of rank Round(prob * n / 100) (halves to even, at most n - 1, 0-based) among the n
+// values, by partitioning; prob is clamped into 0..100. The values are reordered, which leaves
+// every rank's value where a later selection finds it.
+inline double SelectRank(std::span<double> v, double prob) {
+  const int64_t n = static_cast<int64_t>(v.size());
+  const int64_t k = std::min<int64_t>(Round(std::clamp(prob, 0.0, 100.0) * static_cast<double>(n) / 100.0), n - 1);
+  return QuickSelect(v, static_cast<int32_t>(k), 0, static_cast<int32_t>(n - 1));
+}
+
+// Quartiles of the n >= 1 values t, sorted ascending: at the positions (n + 1) * p, the
+// integer part clamped into 1 .. n - 1 (the fraction then 0), interpolated in double precision.
+template <class T>
+void SortedQuartiles(std::span<const T> t, double& Q1, double& Q2, double& Q3) {
+  const size_t n = t.size();
+  if (n == 1) {
+    Q1 = Q2 = Q3 = static_cast<double>(t[0]);
+    return;
+  }
+  const auto quartile = [&t, n](double p) {
+    const double x = static_cast<double>(n + 1) * p;
+    int64_t pos = Trunc(x);
+    double frac = Frac(x);
+    if (pos == 0) {
+      pos = 1;
+      frac = 0;
+    }
+    if (pos > static_cast<int64_t>(n) - 1) {
+      pos = static_cast<int64_t>(n) - 1;
+      frac = 0;
+    }
+    const double lo = static_cast<double>(t[static_cast<size_t>(pos - 1)]);
+    const double hi = static_cast<double>(t[static_cast<size_t>(pos)]);
+    return lo + (hi - lo) * frac;
+  };
+  Q1 = quartile(0.25);
+  Q2 = quartile(0.5);
+  Q3 = quartile(0.75);
+}
+
+// Dst[r * nc + c] := Src[c * nr + r]: the transpose of nc columns of nr rows (column by column)
+// into nr columns of nc rows, in tiles that stay in the cache.
+template <class T>
+void TransposeInto(const T* Src, size_t nc, size_t nr, T* Dst) {
+  constexpr size_t kTile = 32;
+  for (size_t c0 = 0; c0 < nc; c0 += kTile) {
+    const size_t c1 = std::min(nc, c0 + kTile);
+    for (size_t r0 = 0; r0 < nr; r0 += kTile) {
+      const size_t r1 = std::min(nr, r0 + kTile);
+      for (size_t c = c0; c < c1; ++c)
+        for (size_t r = r0; r < r1; ++r) Dst[r * nc + c] = Src[c * nr + r];
+    }
+  }
+}
+
+}  // namespace qel::matrix_internal
