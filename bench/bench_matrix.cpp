@@ -110,6 +110,18 @@ void BM_dgemm(benchmark::State& state) {
   }
 }
 
+void BM_Invert(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  qel::TMatrix a, work;
+  Load(a, n, RandomCells(n));
+  for (auto _ : state) {
+    state.PauseTiming();
+    work.Clone(&a);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(work.Invert());
+  }
+}
+
 void BM_Determinant(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   qel::TMatrix a;
@@ -181,6 +193,7 @@ QEL_SQUARE_BENCH(BM_Square);
 QEL_SQUARE_BENCH(BM_dsyrk);
 QEL_MATRIX_BENCH(BM_Multiply);
 QEL_MATRIX_BENCH(BM_dgemm);
+QEL_MATRIX_BENCH(BM_Invert);
 QEL_MATRIX_BENCH(BM_Determinant);
 QEL_MATRIX_BENCH(BM_dgetrf);
 QEL_MATRIX_BENCH(BM_dgetrf_dgetri);

@@ -110,8 +110,8 @@ bool TMatrix::Multiply(const TMatrix* MatB, TMatrix* MatRes) {
   const int nc = MatB->FNCol, nr = FNRow;
   Cells res;
   mi::AllocOr(*MatRes, [&] { res.resize(mi::CheckedCount(*MatRes, {nc, nr}, sizeof(double))); });
-  mi::Gemm(false, Sz(nr), Sz(nc), Sz(FNCol), FMat.data(), Sz(nr), MatB->FMat.data(), Sz(MatB->FNRow), false, res.data(),
-           Sz(nr));
+  mi::Gemm(false, Sz(nr), Sz(nc), Sz(FNCol), FMat.data(), Sz(nr), false, MatB->FMat.data(), Sz(MatB->FNRow), false,
+           res.data(), Sz(nr));
   StoreResult(*MatRes, nc, nr, res.data());
   Changed();
   return true;
@@ -122,8 +122,8 @@ bool TMatrix::MultiplyTransposed(const TMatrix* MatB, TMatrix* MatRes) {
   const int nc = MatB->FNRow, nr = FNRow;
   Cells res;
   mi::AllocOr(*MatRes, [&] { res.resize(mi::CheckedCount(*MatRes, {nc, nr}, sizeof(double))); });
-  mi::Gemm(false, Sz(nr), Sz(nc), Sz(FNCol), FMat.data(), Sz(nr), MatB->FMat.data(), Sz(MatB->FNRow), true, res.data(),
-           Sz(nr));
+  mi::Gemm(false, Sz(nr), Sz(nc), Sz(FNCol), FMat.data(), Sz(nr), false, MatB->FMat.data(), Sz(MatB->FNRow), true,
+           res.data(), Sz(nr));
   StoreResult(*MatRes, nc, nr, res.data());
   Changed();
   return true;
@@ -134,8 +134,9 @@ bool TMatrix::TransposeAndMultiply(const TMatrix* MatB, TMatrix* MatRes) const {
   const int nc = MatB->FNCol, nr = FNCol;
   Cells res;
   mi::AllocOr(*MatRes, [&] { res.resize(mi::CheckedCount(*MatRes, {nc, nr}, sizeof(double))); });
-  // Result column c, row r: column c of B with column r of A.
-  mi::DotTable(MatB->FMat.data(), Sz(FNRow), Sz(nc), FMat.data(), Sz(FNRow), Sz(nr), Sz(FNRow), res.data(), Sz(nr));
+  // Result column c, row r: column r of A with column c of B.
+  mi::Gemm(false, Sz(nr), Sz(nc), Sz(FNRow), FMat.data(), Sz(FNRow), true, MatB->FMat.data(), Sz(FNRow), false,
+           res.data(), Sz(nr));
   StoreResult(*MatRes, nc, nr, res.data());
   return true;
 }
@@ -170,7 +171,9 @@ bool TMatrix::TransposeAndMultiply(const TVector* VecB, TVector* VecRes) const {
     b = ElementsOf(*VecB);
     res.resize(Sz(FNCol));
   });
-  for (size_t c = 0; c < res.size(); ++c) res[c] = mi::DotFused(FMat.data() + c * Sz(FNRow), b.data(), Sz(FNRow));
+  // The products of the matrix version with a one-column B.
+  mi::Gemm(false, Sz(FNCol), 1, Sz(FNRow), FMat.data(), Sz(FNRow), true, b.data(), Sz(FNRow), false, res.data(),
+           Sz(FNCol));
   StoreElements(*VecRes, res);
   return true;
 }

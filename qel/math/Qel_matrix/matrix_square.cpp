@@ -29,6 +29,7 @@
 #include "qel/math/Qel_matrix/internal/cells.h"
 #include "qel/math/Qel_matrix/internal/kernels.h"
 #include "qel/math/Qel_matrix/internal/progress.h"
+#include "qel/math/Qel_matrix/internal/workbuffers.h"
 #include "qel/math/Qel_matrix/matrix.h"
 #include "qel/platform/rtl/simd.h"
 
@@ -40,7 +41,7 @@ namespace {
 
 // A point to wait at: Await polls its condition a while (a hand-over between two awake threads
 // then costs a fraction of a microsecond), then sleeps until Notify; whoever changes what the
-// condition reads calls Notify afterwards.
+// condition reads calls Notify afterwards, which only takes the lock when someone sleeps.
 class TSignal {
  public:
   template <class Pred>
@@ -52,9 +53,15 @@ class TSignal {
 #endif
     }
     std::unique_lock<std::mutex> lock(FLock);
+    FSleepers.fetch_add(1, std::memory_order_seq_cst);
     FWake.wait(lock, Done);
+    FSleepers.fetch_sub(1, std::memory_order_relaxed);
   }
+  // The change and the tests of the condition are sequentially consistent atomic operations, as
+  // is this load: either it sees a sleeper that registered, or that sleeper's own test (after
+  // registering) sees the change.
   void Notify() {
+    if (FSleepers.load(std::memory_order_seq_cst) == 0) return;
     { std::lock_guard<std::mutex> lock(FLock); }
     FWake.notify_all();
   }
@@ -62,13 +69,18 @@ class TSignal {
  private:
   std::mutex FLock;
   std::condition_variable FWake;
+  std::atomic<int> FSleepers{0};
 };
 
-// Rows per block; a block's columns of A stay in the second-level cache.
-constexpr size_t kBlockRows = 32;
+// Rows of A per packing task: the products' runs of k.
+constexpr size_t kPackRows = 256;
+// Columns per run of mirror images.
+constexpr size_t kMirrorColumns = 64;
 
 class TSquareRun {
  public:
+  // Workers: the number of threads that will take slices (each with its own scratch, Slot
+  // 0 .. Workers - 1). Raises std::bad_alloc.
   TSquareRun(const double* A, size_t m, size_t n, double Norm, double* R, size_t Workers)
       : FA(A),
         FM(m),
@@ -76,55 +88,86 @@ class TSquareRun {
         FNorm(Norm),
         FR(R),
         FWorkers(std::max<size_t>(1, Workers)),
-        FBlocks((n + kBlockRows - 1) / kBlockRows) {}
+        FKernel(mi::SelectGemmKernel()) {
+    // Rows per block: up to 256, fewer when A is tall, so that a block's columns, packed once per
+    // thread, stay within a few megabytes.
+    const size_t budget = (size_t{8} << 20) / sizeof(double);
+    FBlockRows = std::clamp<size_t>(budget / std::max<size_t>(FM, 1) / 16 * 16, 16, FWorkers > 1 ? 128 : 256);
+    FBlocks = std::vector<TBlock>((n + FBlockRows - 1) / FBlockRows);
+    FScratch = std::vector<mi::TWorkBuffer>(FWorkers);
+    for (auto& sc : FScratch) sc = mi::TWorkBuffer(mi::GemmScratchSize(FKernel));
+  }
 
-  static size_t BlockOf(size_t k) { return k / kBlockRows; }
+  size_t BlockOf(size_t k) const { return k / FBlockRows; }
+  size_t BlockRows() const { return FBlockRows; }
+  size_t RowsOf(size_t b) const { return std::min(FN, (b + 1) * FBlockRows) - b * FBlockRows; }
 
   // Makes the block's cells ready (the caller's thread); raises std::bad_alloc.
   void Prepare(size_t b) {
     if (b >= FBlocks.size()) return;
     TBlock& blk = FBlocks[b];
     if (blk.T) return;
-    blk.k0 = b * kBlockRows;
-    blk.k1 = std::min(FN, blk.k0 + kBlockRows);
+    blk.k0 = b * FBlockRows;
+    blk.k1 = blk.k0 + RowsOf(b);
     blk.ldT = FN - blk.k0;
-    const size_t parts = std::min(FWorkers, blk.k1 - blk.k0);
-    size_t w = (blk.ldT + 2 * parts - 1) / (2 * parts);
-    w = std::clamp<size_t>((w + 5) / 6 * 6, 24, 60);  // whole tiles of the dot table
-    blk.width = w;
-    blk.slices = (blk.ldT + w - 1) / w;
-    blk.T.reset(new double[(blk.k1 - blk.k0) * blk.ldT]);
+    // Slices of columns from the diagonal on, about two per worker.
+    size_t w = (blk.ldT + 2 * FWorkers - 1) / (2 * FWorkers);
+    w = std::clamp<size_t>((w + 15) / 16 * 16, 64, 192);
+    for (size_t c0 = blk.k0; c0 < FN; c0 += w) blk.Slices.push_back({c0, std::min(FN, c0 + w)});
+    blk.packs = std::max<size_t>(1, (FM + kPackRows - 1) / kPackRows);
+    blk.Packed = Take(FFreePacked, mi::PackedBSize(FKernel, FBlockRows, FM));
+    blk.T = Take(FFreeT, FBlockRows * FN);
     blk.ready.store(true, std::memory_order_release);
   }
 
-  // Frees the block's cells once its rows are all stored (the caller's thread).
-  // Not while a worker may still take slices of it: the caller releases a block once all its
-  // rows are back, and the workers of the block before help only until theirs are.
-  void Release(size_t b) { FBlocks[b].T.reset(); }
-
-  // Takes slices of the block until none is left, then waits until all are computed.
-  void Compute(size_t b) {
-    TBlock& blk = FBlocks[b];
-    Help(b);
-    blk.Done.Await([&blk] { return blk.done.load(std::memory_order_acquire) == blk.slices; });
+  // Frees the block's cells once its rows are all stored (the caller's thread). Not while a
+  // worker may still take slices of it: the caller releases a block once all its rows are back,
+  // and the workers of the block before help only until theirs are.
+  void Release(size_t b) {
+    if (FBlocks[b].T) FFreeT.push_back(std::move(FBlocks[b].T));
+    if (FBlocks[b].Packed) FFreePacked.push_back(std::move(FBlocks[b].Packed));
+    FBlocks[b].T = mi::TWorkBuffer();
+    FBlocks[b].Packed = mi::TWorkBuffer();
   }
 
-  // Takes slices of block b, when it is prepared, until none is left; does not wait for them.
-  void Help(size_t b) {
+  // Takes the block's work until none is left, then waits until all of it is done.
+  void Compute(size_t b, size_t Slot) {
+    TBlock& blk = FBlocks[b];
+    Help(b, Slot, true);
+    blk.Done.Await([&blk] { return blk.done.load(std::memory_order_seq_cst) == blk.Slices.size(); });
+  }
+
+  // Takes work of block b, when it is prepared, until none is left; Wait: also waits for the
+  // packing to end before the slices (otherwise leaves them to others). The block's columns are
+  // packed first, in runs of rows that the workers share out; then each slice is the cells
+  // (c, k) of its columns and of the block's rows k <= c: one product of the slice's columns of
+  // A (transposed) with the packed block.
+  void Help(size_t b, size_t Slot, bool Wait = false) {
     if (b >= FBlocks.size()) return;
     TBlock& blk = FBlocks[b];
     if (!blk.ready.load(std::memory_order_acquire)) return;
-    for (;;) {
+    const size_t rowsB = blk.k1 - blk.k0, width = mi::PackedBSize(FKernel, rowsB, 1);
+    // (A look before each claim: the workers that come late find everything taken without
+    // writing the shared counters.)
+    while (blk.packNext.load(std::memory_order_relaxed) < blk.packs) {
+      const size_t p = blk.packNext.fetch_add(1, std::memory_order_relaxed);
+      if (p >= blk.packs) break;
+      const size_t r0 = p * kPackRows, len = std::min(kPackRows, FM - std::min(FM, r0));
+      if (len > 0) mi::PackB(FKernel, rowsB, len, FA + blk.k0 * FM + r0, FM, false, blk.Packed.get() + r0 * width);
+      if (blk.packDone.fetch_add(1, std::memory_order_seq_cst) + 1 == blk.packs) blk.Packed_.Notify();
+    }
+    if (blk.packDone.load(std::memory_order_seq_cst) != blk.packs) {
+      if (!Wait) return;
+      blk.Packed_.Await([&blk] { return blk.packDone.load(std::memory_order_seq_cst) == blk.packs; });
+    }
+    while (blk.next.load(std::memory_order_relaxed) < blk.Slices.size()) {
       const size_t s = blk.next.fetch_add(1, std::memory_order_relaxed);
-      if (s >= blk.slices) break;
-      const size_t c0 = blk.k0 + s * blk.width, c1 = std::min(FN, c0 + blk.width);
-      try {
-        mi::DotTable(FA + blk.k0 * FM, FM, blk.k1 - blk.k0, FA + c0 * FM, FM, c1 - c0, FM, blk.T.get() + (c0 - blk.k0),
-                     blk.ldT, true, static_cast<ptrdiff_t>(blk.k0), static_cast<ptrdiff_t>(c0));
-      } catch (const std::bad_alloc&) {
-        FFailed.store(true);
-      }
-      if (blk.done.fetch_add(1, std::memory_order_acq_rel) + 1 == blk.slices) blk.Done.Notify();
+      if (s >= blk.Slices.size()) break;
+      const size_t c0 = blk.Slices[s].c0, c1 = blk.Slices[s].c1;
+      const size_t rows = std::min(blk.k1, c1) - blk.k0;
+      mi::GemmPacked(FKernel, false, true, c1 - c0, rows, FM, FA + c0 * FM, FM, true, blk.Packed.get(), rowsB,
+                     blk.T.get() + (c0 - blk.k0), blk.ldT, FScratch[Slot].get());
+      if (blk.done.fetch_add(1, std::memory_order_seq_cst) + 1 == blk.Slices.size()) blk.Done.Notify();
     }
   }
 
@@ -142,27 +185,50 @@ class TSquareRun {
     for (size_t c = k + 1; c < FN; ++c) FR[c * FN + k] = r[c];
   }
 
-  // The rows of block b from their columns, column by column of the result (runs of up to
-  // kBlockRows cells).
-  void MirrorBlock(size_t b) {
-    const size_t k0 = b * kBlockRows, k1 = std::min(FN, k0 + kBlockRows);
-    for (size_t c = k0 + 1; c < FN; ++c) {
+  // The rows of block b from their columns, column by column of the result (runs of up to a
+  // block's rows), for the columns c0 .. c1 - 1.
+  void MirrorBlock(size_t b, size_t c0 = 0, size_t c1 = SIZE_MAX) {
+    const size_t k0 = b * FBlockRows, k1 = k0 + RowsOf(b);
+    for (size_t c = std::max(c0, k0 + 1); c < std::min(c1, FN); ++c) {
       double* dst = FR + c * FN;
       const size_t end = std::min(k1, c);
       for (size_t k = k0; k < end; ++k) dst[k] = FR[k * FN + c];
     }
   }
 
-  bool Failed() const { return FFailed.load(); }
+  // With threads the mirror images of a block whose rows are all stored are shared out too, in
+  // runs of columns: the caller publishes the block, the workers of the next block take runs,
+  // and the caller takes what is left at the end (Finish).
+  void PublishMirror(size_t b) { FBlocks[b].mirrorReady.store(true, std::memory_order_release); }
+  void HelpMirror(size_t b, bool Finish = false) {
+    if (b >= FBlocks.size()) return;
+    TBlock& blk = FBlocks[b];
+    if (!Finish && !blk.mirrorReady.load(std::memory_order_acquire)) return;
+    const size_t k0 = b * FBlockRows, runs = (FN - k0 + kMirrorColumns - 1) / kMirrorColumns;
+    while (blk.mirrorNext.load(std::memory_order_relaxed) < runs) {
+      const size_t t = blk.mirrorNext.fetch_add(1, std::memory_order_relaxed);
+      if (t >= runs) break;
+      MirrorBlock(b, k0 + t * kMirrorColumns, k0 + (t + 1) * kMirrorColumns);
+    }
+  }
 
  private:
+  struct TSlice {
+    size_t c0, c1;
+  };
   struct TBlock {
-    size_t k0 = 0, k1 = 0, ldT = 0, width = 0, slices = 0;
-    std::atomic<bool> ready{false};  // T allocated, the slices laid out
+    size_t k0 = 0, k1 = 0, ldT = 0, packs = 0;
+    std::vector<TSlice> Slices;
+    std::atomic<bool> ready{false};  // laid out and allocated
+    std::atomic<bool> mirrorReady{false};
+    std::atomic<size_t> mirrorNext{0};
+    std::atomic<size_t> packNext{0}, packDone{0};
+    TSignal Packed_;  // all runs packed
     std::atomic<size_t> next{0};
     std::atomic<size_t> done{0};
-    TSignal Done;                 // all slices computed
-    std::unique_ptr<double[]> T;  // row k - k0 of the block at (k - k0) * ldT, column c at c - k0
+    TSignal Done;            // all slices computed
+    mi::TWorkBuffer Packed;  // the block's columns, packed for the products
+    mi::TWorkBuffer T;       // row k - k0 of the block at (k - k0) * ldT, column c at c - k0
   };
 
   const double* FA;
@@ -170,8 +236,21 @@ class TSquareRun {
   double FNorm;
   double* FR;
   size_t FWorkers;
+  mi::TGemmKernel FKernel;
+  size_t FBlockRows = 0;
   std::vector<TBlock> FBlocks;
-  std::atomic<bool> FFailed{false};
+  std::vector<mi::TWorkBuffer> FScratch;  // one per thread: the products' scratch
+  // The buffers of released blocks, for the next ones (the caller's thread only); new ones are
+  // cleared by the caller, so that their pages are not first touched by several threads at once.
+  std::vector<mi::TWorkBuffer> FFreeT, FFreePacked;
+  static mi::TWorkBuffer Take(std::vector<mi::TWorkBuffer>& Free, size_t n) {
+    if (!Free.empty()) {
+      mi::TWorkBuffer p = std::move(Free.back());
+      Free.pop_back();
+      return p;
+    }
+    return mi::TWorkBuffer(n);
+  }
 };
 
 // The worker of one result row.
@@ -182,14 +261,17 @@ class TMatSq1ColThread {
   const TMatrix* SrcMat = nullptr;
   TMatrix* ResMat = nullptr;
   TSquareRun* Run = nullptr;
+  size_t Slot = 0;  // the thread that runs it
 
   // Its block (helping with the slices), its column, then slices of the next block for the
   // workers to come.
   void Execute() {
     const size_t k = static_cast<size_t>(Column - 1);
-    Run->Compute(TSquareRun::BlockOf(k));
+    const size_t b = Run->BlockOf(k);
+    Run->Compute(b, Slot);
     Run->StoreColumn(k);
-    Run->Help(TSquareRun::BlockOf(k) + 1);
+    Run->Help(b + 1, Slot);
+    if (b > 0) Run->HelpMirror(b - 1);
   }
 };
 
@@ -217,12 +299,12 @@ class TWorkerPool {
   size_t Size() const { return FThreads.size(); }
   uint64_t Finishes() const { return FFinishes.load(std::memory_order_acquire); }
   void AwaitFinishAfter(uint64_t Seen) {
-    FFinished.Await([this, Seen] { return FFinishes.load(std::memory_order_acquire) != Seen; });
+    FFinished.Await([this, Seen] { return FFinishes.load(std::memory_order_seq_cst) != Seen; });
   }
   void AwaitFinished(size_t s) {
     FFinished.Await([this, s] { return IsFinished(s); });
   }
-  bool IsFinished(size_t s) const { return FSlots[s].State.load(std::memory_order_acquire) == sFinished; }
+  bool IsFinished(size_t s) const { return FSlots[s].State.load(std::memory_order_seq_cst) == sFinished; }
   // Hands a worker (created suspended) to slot s; Start lets its thread run it.
   void Put(size_t s, TMatSq1ColThread* Worker) { FSlots[s].Worker = Worker; }
   void Start(size_t s) { Set(s, sReady); }
@@ -236,7 +318,7 @@ class TWorkerPool {
   };
 
   void Set(size_t s, TState State) {
-    FSlots[s].State.store(State, std::memory_order_release);
+    FSlots[s].State.store(State, std::memory_order_seq_cst);
     FSlots[s].Wake.Notify();
   }
 
@@ -244,13 +326,13 @@ class TWorkerPool {
     TSlot& slot = FSlots[s];
     for (;;) {
       slot.Wake.Await([&slot] {
-        const int v = slot.State.load(std::memory_order_acquire);
+        const int v = slot.State.load(std::memory_order_seq_cst);
         return v == sReady || v == sQuit;
       });
       if (slot.State.load(std::memory_order_acquire) == sQuit) return;
       slot.Worker->Execute();
-      slot.State.store(sFinished, std::memory_order_release);
-      FFinishes.fetch_add(1, std::memory_order_release);
+      slot.State.store(sFinished, std::memory_order_seq_cst);
+      FFinishes.fetch_add(1, std::memory_order_seq_cst);
       FFinished.Notify();
     }
   }
@@ -292,13 +374,16 @@ bool TMatrix::Square(TMatrix* MatRes, double Norm, int NThreads) const {
     r = spare.data();
   }
 
-  TSquareRun run(a, m, n, Norm, r, static_cast<size_t>(std::max(1, NThreads)));
-  bool result = true;
-  bool failed = false;
   // A count below 1 computes like 1 (it used to compute nothing and report success).
   std::unique_ptr<TWorkerPool> pool;
   if (NThreads > 1) pool = std::make_unique<TWorkerPool>(std::min(static_cast<size_t>(NThreads), n));
-  if (!pool || pool->Size() == 0) {
+  if (pool && pool->Size() == 0) pool.reset();
+  std::unique_ptr<TSquareRun> owner;
+  mi::AllocOr(*this, [&] { owner = std::make_unique<TSquareRun>(a, m, n, Norm, r, pool ? pool->Size() : 1); });
+  TSquareRun& run = *owner;
+  bool result = true;
+  bool failed = false;
+  if (!pool) {
     size_t ready = SIZE_MAX, stored = 0;
     for (size_t k = 0; k < n; ++k) {
       if (AbortMathProc) {
@@ -306,34 +391,32 @@ bool TMatrix::Square(TMatrix* MatRes, double Norm, int NThreads) const {
         break;
       }
       mi::StepProgress();
-      const size_t b = TSquareRun::BlockOf(k);
+      const size_t b = run.BlockOf(k);
       if (b != ready) {
         mi::AllocOr(*this, [&] { run.Prepare(b); });
-        run.Compute(b);
+        run.Compute(b, 0);
         ready = b;
       }
       run.StoreColumn(k);
       stored = k + 1;
-      if (stored == n || TSquareRun::BlockOf(stored) != b) {
+      if (stored == n || run.BlockOf(stored) != b) {
         run.MirrorBlock(b);
         run.Release(b);
       }
     }
     // The rows of a block left unfinished by an abort.
-    if (stored % kBlockRows != 0 && stored < n)
-      for (size_t k = stored / kBlockRows * kBlockRows; k < stored; ++k) run.Mirror(k);
-    failed = run.Failed();
+    if (stored < n)
+      for (size_t k = stored / run.BlockRows() * run.BlockRows(); k < stored; ++k) run.Mirror(k);
   } else {
     const size_t nt = pool->Size();
-    const size_t blocks = (n + kBlockRows - 1) / kBlockRows;
-    std::vector<size_t> counted(blocks, 0);
+    std::vector<size_t> counted((n + run.BlockRows() - 1) / run.BlockRows(), 0);
     std::vector<char> taken(n, 0);
     std::vector<std::unique_ptr<TMatSq1ColThread>> workers(nt);
     size_t next = 0;  // the next row to hand out (0-based)
     auto handOut = [&](size_t s) {
       try {
-        run.Prepare(TSquareRun::BlockOf(next));
-        run.Prepare(TSquareRun::BlockOf(next) + 1);  // for the helpers
+        run.Prepare(run.BlockOf(next));
+        run.Prepare(run.BlockOf(next) + 1);  // for the helpers
         workers[s] = std::make_unique<TMatSq1ColThread>();
       } catch (const std::bad_alloc&) {
         failed = true;
@@ -345,6 +428,7 @@ bool TMatrix::Square(TMatrix* MatRes, double Norm, int NThreads) const {
       w.SrcMat = this;
       w.ResMat = MatRes;
       w.Run = &run;
+      w.Slot = s;
       pool->Put(s, &w);
       ++next;
       return true;
@@ -354,12 +438,11 @@ bool TMatrix::Square(TMatrix* MatRes, double Norm, int NThreads) const {
     auto takeBack = [&](size_t s, bool Count) {
       const size_t k = static_cast<size_t>(workers[s]->Column - 1);
       workers[s].reset();
-      pool->Clear(s);
       if (Count) ProcStat.fetch_add(1.0);
       taken[k] = 1;
-      const size_t b = TSquareRun::BlockOf(k);
-      if (++counted[b] == std::min(n, (b + 1) * kBlockRows) - b * kBlockRows) {
-        run.MirrorBlock(b);
+      const size_t b = run.BlockOf(k);
+      if (++counted[b] == run.RowsOf(b)) {
+        run.PublishMirror(b);
         run.Release(b);
       }
     };
@@ -393,12 +476,12 @@ bool TMatrix::Square(TMatrix* MatRes, double Norm, int NThreads) const {
         takeBack(s, false);
       }
     pool.reset();
-    // Rows of blocks that were not completed.
+    // The mirror images left: of complete blocks, the runs no worker took; of the others, the
+    // rows that are back.
+    for (size_t b = 0; b < counted.size(); ++b)
+      if (counted[b] == run.RowsOf(b)) run.HelpMirror(b, true);
     for (size_t k = 0; k < n; ++k)
-      if (taken[k] && counted[TSquareRun::BlockOf(k)] <
-                          std::min(n, (TSquareRun::BlockOf(k) + 1) * kBlockRows) - TSquareRun::BlockOf(k) * kBlockRows)
-        run.Mirror(k);
-    failed = failed || run.Failed();
+      if (taken[k] && counted[run.BlockOf(k)] < run.RowsOf(run.BlockOf(k))) run.Mirror(k);
     if (!failed && result) Feedback();
   }
   if (failed) mi::Raise(*this, kNotEnoughMemory);

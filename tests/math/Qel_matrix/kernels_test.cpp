@@ -53,7 +53,6 @@ TEST(MatrixKernels, DotsAxpyAndScaleMatchTheirModels) {
       for (size_t n : {0, 1, 5, 7, 8, 9, 15, 16, 17, 31, 64, 100, 257}) {
         SCOPED_TRACE(testing::Message() << "n " << n << " offset " << off);
         EXPECT_TRUE(Same(mi::DotPlain(x.data() + off, y.data(), n), DotModel(x.data() + off, y.data(), n, false)));
-        EXPECT_TRUE(Same(mi::DotFused(x.data() + off, y.data(), n), DotModel(x.data() + off, y.data(), n, true)));
         std::vector<double> a(y.begin(), y.begin() + static_cast<ptrdiff_t>(n)), b = a, c = a, d = a, e = a, f = a;
         mi::Axpy(0.37, x.data() + off, a.data(), n);
         mi::AxpyFused(-0.37, x.data() + off, c.data(), n);
@@ -71,12 +70,12 @@ TEST(MatrixKernels, DotsAxpyAndScaleMatchTheirModels) {
 }
 
 TEST(MatrixKernels, NegativeZeroLanesAndSpecialValuesKeepTheirPlace) {
-  // A lane that ends at -0 (a product that underflows) and infinities must come out alike.
+  // A lane that ends at -0 (a product that underflows to -0 beside a zero) and infinities must
+  // come out alike.
   std::vector<double> x = {-1e-300, 1, 2, 3, 4, 5, 6, 7, 8, std::numeric_limits<double>::infinity()};
   std::vector<double> y = {1e-300, 0, 0, 0, 0, 0, 0, 0, 1, 1};
   qeltest::ForEachCpuLevel([&](TCpuLevel) {
     for (size_t n : {1, 9, 10}) {
-      EXPECT_TRUE(Same(mi::DotFused(x.data(), y.data(), n), DotModel(x.data(), y.data(), n, true))) << n;
       EXPECT_TRUE(Same(mi::DotPlain(x.data(), y.data(), n), DotModel(x.data(), y.data(), n, false))) << n;
     }
   });
@@ -102,62 +101,59 @@ TEST(MatrixKernels, GemvKeepsOneRunningSumPerRow) {
   });
 }
 
-TEST(MatrixKernels, DotTableCellsAreDotProducts) {
-  const size_t m = 1100;  // more than one chunk of rows
-  const auto X = Random(m * 45, 6), Y = Random(m * 70, 7);
-  qeltest::ForEachCpuLevel([&](TCpuLevel) {
-    for (size_t len : {0, 3, 8, 21, 1100})
-      for (size_t nx : {1, 5, 45})
-        for (size_t ny : {1, 3, 70}) {
-          std::vector<double> D(nx * ny, -1.0), model(nx * ny);
-          mi::DotTable(X.data(), m, nx, Y.data(), m, ny, len, D.data(), ny);
-          for (size_t i = 0; i < nx; ++i)
-            for (size_t j = 0; j < ny; ++j) model[i * ny + j] = DotModel(X.data() + i * m, Y.data() + j * m, len, true);
-          EXPECT_TRUE(SameCells(D, model)) << len << " " << nx << " " << ny;
-        }
-  });
-}
-
-TEST(MatrixKernels, DotTableUpperComputesEveryCellOnOrAboveTheDiagonal) {
-  const size_t m = 40, n = 50;
-  const auto A = Random(m * n, 8);
-  for (ptrdiff_t first : {0, 7, 20}) {
-    std::vector<double> D(n * n, 99.0);
-    mi::DotTable(A.data(), m, n, A.data() + static_cast<size_t>(first) * m, m, n - static_cast<size_t>(first), m,
-                 D.data(), n, true, 0, first);
-    for (size_t i = 0; i < n; ++i)
-      for (size_t j = 0; j + static_cast<size_t>(first) < n; ++j)
-        if (j + static_cast<size_t>(first) >= i) {
-          EXPECT_TRUE(Same(D[i * n + j], DotModel(A.data() + i * m, A.data() + (j + first) * m, m, true)));
-        }
-  }
-}
-
 TEST(MatrixKernels, GemmKeepsOneFusedRunningSumPerCell) {
-  // Sizes around the register tiles and past the blocks of k (256) and rows (128).
+  // Sizes around the register blocks and past the blocks of k (256) and rows (128); A and B
+  // plain or transposed.
   const auto A = Random(300 * 300, 9), B = Random(300 * 300, 10), C0 = Random(300 * 300, 11);
   struct Case {
     size_t M, N, K;
   };
   qeltest::ForEachCpuLevel([&](TCpuLevel) {
     for (const Case c : {Case{1, 1, 1}, Case{16, 12, 5}, Case{17, 13, 0}, Case{37, 29, 300}, Case{130, 25, 257},
-                         Case{8, 6, 9}, Case{3, 100, 40}})
-      for (bool trans : {false, true})
-        for (bool sub : {false, true}) {
-          const size_t lda = 300, ldb = 300, ldc = 300;
-          std::vector<double> C(C0), model(C0);
-          mi::Gemm(sub, c.M, c.N, c.K, A.data(), lda, B.data(), ldb, trans, C.data(), ldc);
-          for (size_t j = 0; j < c.N; ++j)
-            for (size_t i = 0; i < c.M; ++i) {
-              double s = sub ? model[i + j * ldc] : 0.0;
-              for (size_t k = 0; k < c.K; ++k) {
-                const double b = trans ? B[j + k * ldb] : B[k + j * ldb];
-                s = sub ? std::fma(-A[i + k * lda], b, s) : std::fma(A[i + k * lda], b, s);
+                         Case{8, 6, 9}, Case{3, 100, 40}, Case{200, 60, 30}})
+      for (bool ta : {false, true})
+        for (bool tb : {false, true})
+          for (bool sub : {false, true}) {
+            const size_t lda = 300, ldb = 300, ldc = 300;
+            std::vector<double> C(C0), model(C0);
+            mi::Gemm(sub, c.M, c.N, c.K, A.data(), lda, ta, B.data(), ldb, tb, C.data(), ldc);
+            for (size_t j = 0; j < c.N; ++j)
+              for (size_t i = 0; i < c.M; ++i) {
+                double s = sub ? model[i + j * ldc] : 0.0;
+                for (size_t k = 0; k < c.K; ++k) {
+                  const double a = ta ? A[k + i * lda] : A[i + k * lda];
+                  const double b = tb ? B[j + k * ldb] : B[k + j * ldb];
+                  s = sub ? std::fma(-a, b, s) : std::fma(a, b, s);
+                }
+                model[i + j * ldc] = s;
               }
-              model[i + j * ldc] = s;
-            }
-          EXPECT_TRUE(SameCells(C, model)) << c.M << "x" << c.N << "x" << c.K << " trans " << trans << " sub " << sub;
-        }
+            EXPECT_TRUE(SameCells(C, model))
+                << c.M << "x" << c.N << "x" << c.K << " trans " << ta << tb << " sub " << sub;
+          }
+  });
+}
+
+// B packed once serves products with its leading columns; a product can go on from the sums in C.
+TEST(MatrixKernels, PackedProductsOnALeadingPartOfB) {
+  const auto A = Random(300 * 300, 12), B = Random(300 * 40, 13);
+  qeltest::ForEachCpuLevel([&](TCpuLevel) {
+    const mi::TGemmKernel g = mi::SelectGemmKernel();
+    std::vector<double> bp(mi::PackedBSize(g, 40, 300)), work(mi::GemmScratchSize(g));
+    mi::PackB(g, 40, 300, B.data(), 300, false, bp.data());
+    for (size_t N : {1, 13, 40}) {
+      std::vector<double> C(70 * N), model(70 * N);
+      mi::GemmPacked(g, false, true, 70, N, 300, A.data(), 300, true, bp.data(), 40, C.data(), 70, work.data());
+      mi::Gemm(false, 70, N, 300, A.data(), 300, true, B.data(), 300, false, model.data(), 70);
+      EXPECT_TRUE(SameCells(C, model)) << N;
+    }
+    // Two halves of k, the second going on from the first.
+    std::vector<double> C(70 * 40), model(70 * 40), bp1(mi::PackedBSize(g, 40, 150)), bp2(bp1.size());
+    mi::PackB(g, 40, 150, B.data(), 300, false, bp1.data());
+    mi::PackB(g, 40, 150, B.data() + 150, 300, false, bp2.data());
+    mi::GemmPacked(g, false, true, 70, 40, 150, A.data(), 300, true, bp1.data(), 40, C.data(), 70, work.data());
+    mi::GemmPacked(g, false, false, 70, 40, 150, A.data() + 150, 300, true, bp2.data(), 40, C.data(), 70, work.data());
+    mi::Gemm(false, 70, 40, 300, A.data(), 300, true, B.data(), 300, false, model.data(), 70);
+    EXPECT_TRUE(SameCells(C, model));
   });
 }
 

@@ -7,14 +7,12 @@
 #include <memory>
 #include <vector>
 
+#include "qel/math/Qel_matrix/internal/workbuffers.h"
 #include "qel/platform/rtl/simd.h"
 
 namespace qel::matrix_internal {
 
 namespace {
-
-// Rows per chunk of the dot table.
-constexpr size_t kChunk = 256;
 
 // The fixed combination of the eight lanes of a lane sum.
 inline double Combine8(const double* l) { return ((l[0] + l[4]) + (l[2] + l[6])) + ((l[1] + l[5]) + (l[3] + l[7])); }
@@ -62,40 +60,22 @@ void GemvPortable(const double* A, size_t lda, size_t n, const double* x, size_t
   }
 }
 
-// One tile of a dot table: the lanes of nx x ny lane sums over len rows (column i of X at
-// X + i * ldx, of Y likewise), kept in Acc (eight lanes per cell, cell (i, j) at (i * ny + j) * 8),
-// started from zero when Init.
-void TilePortable(int nx, int ny, const double* X, size_t ldx, const double* Y, size_t ldy, size_t len, bool Init,
-                  double* Acc) {
-  for (int i = 0; i < nx; ++i)
-    for (int j = 0; j < ny; ++j) {
-      double* l = Acc + (static_cast<size_t>(i) * static_cast<size_t>(ny) + static_cast<size_t>(j)) * 8;
-      if (Init) std::fill(l, l + 8, 0.0);
-      const double* x = X + static_cast<size_t>(i) * ldx;
-      const double* y = Y + static_cast<size_t>(j) * ldy;
-      size_t r = 0;
-      for (; r + 8 <= len; r += 8)
-        for (size_t t = 0; t < 8; ++t) l[t] = std::fma(x[r + t], y[r + t], l[t]);
-      if (r < len)
-        for (size_t t = 0; t < 8; ++t)
-          l[t] = std::fma(r + t < len ? x[r + t] : 0.0, r + t < len ? y[r + t] : 0.0, l[t]);
-    }
-}
+// Matrix product micro-kernel of the baseline: a kMrBase x kNrBase block of C from packed panels
+// (A: kMrBase values per k at steps of lda, B: kNrBase values per k), each cell one fused running
+// sum. Zero: the sums start from +0 instead of C.
+constexpr size_t kMrBase = 4, kNrBase = 4;
 
-void GemmPortable(bool Subtract, size_t M, size_t N, size_t K, const double* A, size_t lda, const double* B, size_t ldb,
-                  bool BTrans, double* C, size_t ldc) {
-  for (size_t j = 0; j < N; ++j) {
-    double* c = C + j * ldc;
-    if (!Subtract) std::fill(c, c + M, 0.0);
-    for (size_t k = 0; k < K; ++k) {
-      const double b = BTrans ? B[j + k * ldb] : B[k + j * ldb];
-      const double* a = A + k * lda;
-      if (Subtract)
-        for (size_t i = 0; i < M; ++i) c[i] = std::fma(-a[i], b, c[i]);
-      else
-        for (size_t i = 0; i < M; ++i) c[i] = std::fma(a[i], b, c[i]);
-    }
-  }
+void MicroPortable(size_t kc, const double* Ap, size_t lda, const double* Bp, double* C, size_t ldc, size_t mr,
+                   size_t nr, bool Zero, bool Subtract) {
+  double c[kNrBase][kMrBase];
+  for (size_t j = 0; j < kNrBase; ++j)
+    for (size_t i = 0; i < kMrBase; ++i) c[j][i] = Zero || i >= mr || j >= nr ? 0.0 : C[i + j * ldc];
+  for (size_t k = 0; k < kc; ++k, Ap += lda, Bp += kNrBase)
+    for (size_t j = 0; j < kNrBase; ++j)
+      for (size_t i = 0; i < kMrBase; ++i)
+        c[j][i] = Subtract ? std::fma(-Ap[i], Bp[j], c[j][i]) : std::fma(Ap[i], Bp[j], c[j][i]);
+  for (size_t j = 0; j < nr; ++j)
+    for (size_t i = 0; i < mr; ++i) C[i + j * ldc] = c[j][i];
 }
 
 void RotatePortable(double* M, size_t ld, size_t r0, size_t r1, const TRotation& op) {
@@ -210,78 +190,12 @@ QEL_TARGET_V4 void GemvV4(const double* A, size_t lda, size_t n, const double* x
   }
 }
 
-// A tile of NX x NY cells (NX <= 4, NY <= 6): the NX columns of X are loaded once per eight rows
-// and each column of Y in turn serves all of them. Y's group stays in the first-level cache while
-// the tiles pass over X's columns.
-template <int NX, int NY>
-QEL_TARGET_V4 void TileV4(const double* X, size_t ldx, const double* Y, size_t ldy, size_t len, bool Init,
-                          double* Acc) {
-  __m512d c[NX][NY];
-  const double* xc[NX];
-#pragma GCC unroll 4
-  for (int i = 0; i < NX; ++i) xc[i] = X + i * ldx;
-  const double* yc[NY];
-#pragma GCC unroll 6
-  for (int j = 0; j < NY; ++j) yc[j] = Y + j * ldy;
-#pragma GCC unroll 4
-  for (int i = 0; i < NX; ++i)
-#pragma GCC unroll 6
-    for (int j = 0; j < NY; ++j) c[i][j] = Init ? _mm512_setzero_pd() : _mm512_loadu_pd(Acc + (i * NY + j) * 8);
-  size_t r = 0;
-  for (; r + 8 <= len; r += 8) {
-    __m512d xv[NX];
-#pragma GCC unroll 4
-    for (int i = 0; i < NX; ++i) xv[i] = _mm512_loadu_pd(xc[i] + r);
-#pragma GCC unroll 6
-    for (int j = 0; j < NY; ++j) {
-      const __m512d yv = _mm512_loadu_pd(yc[j] + r);
-#pragma GCC unroll 4
-      for (int i = 0; i < NX; ++i) c[i][j] = _mm512_fmadd_pd(xv[i], yv, c[i][j]);
-    }
-  }
-  if (r < len) {
-    const __mmask8 m = Mask8(len - r);
-    __m512d xv[NX];
-#pragma GCC unroll 4
-    for (int i = 0; i < NX; ++i) xv[i] = _mm512_maskz_loadu_pd(m, xc[i] + r);
-#pragma GCC unroll 6
-    for (int j = 0; j < NY; ++j) {
-      const __m512d yv = _mm512_maskz_loadu_pd(m, yc[j] + r);
-#pragma GCC unroll 4
-      for (int i = 0; i < NX; ++i) c[i][j] = _mm512_fmadd_pd(xv[i], yv, c[i][j]);
-    }
-  }
-#pragma GCC unroll 4
-  for (int i = 0; i < NX; ++i)
-#pragma GCC unroll 6
-    for (int j = 0; j < NY; ++j) _mm512_storeu_pd(Acc + (i * NY + j) * 8, c[i][j]);
-}
-
-template <int NX, int NY = 6>
-QEL_TARGET_V4 void TileRowV4(int ny, const double* X, size_t ldx, const double* Y, size_t ldy, size_t len, bool Init,
-                             double* Acc) {
-  if constexpr (NY > 1) {
-    if (ny < NY) return TileRowV4<NX, NY - 1>(ny, X, ldx, Y, ldy, len, Init, Acc);
-  }
-  TileV4<NX, NY>(X, ldx, Y, ldy, len, Init, Acc);
-}
-
-QEL_TARGET_V4 void TileDispatchV4(int nx, int ny, const double* X, size_t ldx, const double* Y, size_t ldy, size_t len,
-                                  bool Init, double* Acc) {
-  switch (nx) {
-    case 1: TileRowV4<1>(ny, X, ldx, Y, ldy, len, Init, Acc); break;
-    case 2: TileRowV4<2>(ny, X, ldx, Y, ldy, len, Init, Acc); break;
-    case 3: TileRowV4<3>(ny, X, ldx, Y, ldy, len, Init, Acc); break;
-    default: TileRowV4<4>(ny, X, ldx, Y, ldy, len, Init, Acc); break;
-  }
-}
-
 // Matrix product micro-kernel: a 16 x 12 block of C from packed panels (A: 16 values per k,
 // B: 12 values per k).
 constexpr size_t kMrV4 = 16, kNrV4 = 12;
 
-QEL_TARGET_V4 void MicroV4(size_t kc, const double* Ap, const double* Bp, double* C, size_t ldc, size_t mr, size_t nr,
-                           bool Zero, bool Subtract) {
+QEL_TARGET_V4 void MicroV4(size_t kc, const double* Ap, size_t lda, const double* Bp, double* C, size_t ldc, size_t mr,
+                           size_t nr, bool Zero, bool Subtract) {
   alignas(64) double tile[kMrV4 * kNrV4];
   const bool full = mr == kMrV4 && nr == kNrV4;
   double* ct = C;
@@ -305,7 +219,7 @@ QEL_TARGET_V4 void MicroV4(size_t kc, const double* Ap, const double* Bp, double
     }
   }
   if (Subtract) {
-    for (size_t k = 0; k < kc; ++k, Ap += kMrV4, Bp += kNrV4) {
+    for (size_t k = 0; k < kc; ++k, Ap += lda, Bp += kNrV4) {
       const __m512d a0 = _mm512_loadu_pd(Ap), a1 = _mm512_loadu_pd(Ap + 8);
 #pragma GCC unroll 12
       for (size_t j = 0; j < kNrV4; ++j) {
@@ -315,7 +229,7 @@ QEL_TARGET_V4 void MicroV4(size_t kc, const double* Ap, const double* Bp, double
       }
     }
   } else {
-    for (size_t k = 0; k < kc; ++k, Ap += kMrV4, Bp += kNrV4) {
+    for (size_t k = 0; k < kc; ++k, Ap += lda, Bp += kNrV4) {
       const __m512d a0 = _mm512_loadu_pd(Ap), a1 = _mm512_loadu_pd(Ap + 8);
 #pragma GCC unroll 12
       for (size_t j = 0; j < kNrV4; ++j) {
@@ -446,83 +360,10 @@ QEL_TARGET_V3 void GemvV3(const double* A, size_t lda, size_t n, const double* x
   if (j < n) GemvPortable<Fused>(A + j, lda, n - j, x, K, s + j);
 }
 
-template <int NX, int NY>
-QEL_TARGET_V3 void TileV3(const double* X, size_t ldx, const double* Y, size_t ldy, size_t len, bool Init,
-                          double* Acc) {
-  __m256d lo[NX][NY], hi[NX][NY];
-#pragma GCC unroll 2
-  for (int i = 0; i < NX; ++i)
-#pragma GCC unroll 2
-    for (int j = 0; j < NY; ++j) {
-      lo[i][j] = Init ? _mm256_setzero_pd() : _mm256_loadu_pd(Acc + (i * NY + j) * 8);
-      hi[i][j] = Init ? _mm256_setzero_pd() : _mm256_loadu_pd(Acc + (i * NY + j) * 8 + 4);
-    }
-  size_t r = 0;
-  for (; r + 8 <= len; r += 8) {
-#pragma GCC unroll 2
-    for (int h = 0; h < 2; ++h) {
-      __m256d xv[NX], yv[NY];
-#pragma GCC unroll 2
-      for (int i = 0; i < NX; ++i) xv[i] = _mm256_loadu_pd(X + i * ldx + r + 4 * h);
-#pragma GCC unroll 2
-      for (int j = 0; j < NY; ++j) yv[j] = _mm256_loadu_pd(Y + j * ldy + r + 4 * h);
-#pragma GCC unroll 2
-      for (int i = 0; i < NX; ++i)
-#pragma GCC unroll 2
-        for (int j = 0; j < NY; ++j) {
-          if (h == 0)
-            lo[i][j] = _mm256_fmadd_pd(xv[i], yv[j], lo[i][j]);
-          else
-            hi[i][j] = _mm256_fmadd_pd(xv[i], yv[j], hi[i][j]);
-        }
-    }
-  }
-  if (r < len) {
-    const size_t k = len - r;
-    const __m256i m[2] = {Mask4(k), Mask4(k > 4 ? k - 4 : 0)};
-#pragma GCC unroll 2
-    for (int h = 0; h < 2; ++h) {
-      __m256d xv[NX], yv[NY];
-#pragma GCC unroll 2
-      for (int i = 0; i < NX; ++i) xv[i] = _mm256_maskload_pd(X + i * ldx + r + 4 * h, m[h]);
-#pragma GCC unroll 2
-      for (int j = 0; j < NY; ++j) yv[j] = _mm256_maskload_pd(Y + j * ldy + r + 4 * h, m[h]);
-#pragma GCC unroll 2
-      for (int i = 0; i < NX; ++i)
-#pragma GCC unroll 2
-        for (int j = 0; j < NY; ++j) {
-          if (h == 0)
-            lo[i][j] = _mm256_fmadd_pd(xv[i], yv[j], lo[i][j]);
-          else
-            hi[i][j] = _mm256_fmadd_pd(xv[i], yv[j], hi[i][j]);
-        }
-    }
-  }
-#pragma GCC unroll 2
-  for (int i = 0; i < NX; ++i)
-#pragma GCC unroll 2
-    for (int j = 0; j < NY; ++j) {
-      _mm256_storeu_pd(Acc + (i * NY + j) * 8, lo[i][j]);
-      _mm256_storeu_pd(Acc + (i * NY + j) * 8 + 4, hi[i][j]);
-    }
-}
-
-QEL_TARGET_V3 void TileDispatchV3(int nx, int ny, const double* X, size_t ldx, const double* Y, size_t ldy, size_t len,
-                                  bool Init, double* Acc) {
-  if (nx >= 2 && ny >= 2)
-    TileV3<2, 2>(X, ldx, Y, ldy, len, Init, Acc);
-  else if (nx >= 2)
-    TileV3<2, 1>(X, ldx, Y, ldy, len, Init, Acc);
-  else if (ny >= 2)
-    TileV3<1, 2>(X, ldx, Y, ldy, len, Init, Acc);
-  else
-    TileV3<1, 1>(X, ldx, Y, ldy, len, Init, Acc);
-}
-
 constexpr size_t kMrV3 = 8, kNrV3 = 6;
 
-QEL_TARGET_V3 void MicroV3(size_t kc, const double* Ap, const double* Bp, double* C, size_t ldc, size_t mr, size_t nr,
-                           bool Zero, bool Subtract) {
+QEL_TARGET_V3 void MicroV3(size_t kc, const double* Ap, size_t lda, const double* Bp, double* C, size_t ldc, size_t mr,
+                           size_t nr, bool Zero, bool Subtract) {
   alignas(32) double tile[kMrV3 * kNrV3];
   const bool full = mr == kMrV3 && nr == kNrV3;
   double* ct = C;
@@ -546,7 +387,7 @@ QEL_TARGET_V3 void MicroV3(size_t kc, const double* Ap, const double* Bp, double
     }
   }
   if (Subtract) {
-    for (size_t k = 0; k < kc; ++k, Ap += kMrV3, Bp += kNrV3) {
+    for (size_t k = 0; k < kc; ++k, Ap += lda, Bp += kNrV3) {
       const __m256d a0 = _mm256_loadu_pd(Ap), a1 = _mm256_loadu_pd(Ap + 4);
 #pragma GCC unroll 6
       for (size_t j = 0; j < kNrV3; ++j) {
@@ -556,7 +397,7 @@ QEL_TARGET_V3 void MicroV3(size_t kc, const double* Ap, const double* Bp, double
       }
     }
   } else {
-    for (size_t k = 0; k < kc; ++k, Ap += kMrV3, Bp += kNrV3) {
+    for (size_t k = 0; k < kc; ++k, Ap += lda, Bp += kNrV3) {
       const __m256d a0 = _mm256_loadu_pd(Ap), a1 = _mm256_loadu_pd(Ap + 4);
 #pragma GCC unroll 6
       for (size_t j = 0; j < kNrV3; ++j) {
@@ -607,15 +448,11 @@ using DotFn = double(const double*, const double*, size_t);
 using AxpyFn = void(double, const double*, double*, size_t);
 using ScaleFn = void(double, double*, size_t);
 using GemvFn = void(const double*, size_t, size_t, const double*, size_t, double*);
-using TileFn = void(int, int, const double*, size_t, const double*, size_t, size_t, bool, double*);
-using MicroFn = void(size_t, const double*, const double*, double*, size_t, size_t, size_t, bool, bool);
 using RotateFn = void(double*, size_t, size_t, size_t, const TRotation&);
 
 #if QEL_CPU_X86
 constexpr TCpuPath<DotFn> kDotPlain[] = {
     {kCpuV4, &DotV4<false>}, {kCpuV3, &DotV3<false>}, {kCpuBaseline, &DotPortable<false>}};
-constexpr TCpuPath<DotFn> kDotFused[] = {
-    {kCpuV4, &DotV4<true>}, {kCpuV3, &DotV3<true>}, {kCpuBaseline, &DotPortable<true>}};
 constexpr TCpuPath<AxpyFn> kAxpy[] = {{kCpuV4, &AxpyV4}, {kCpuV3, &AxpyV3}, {kCpuBaseline, &AxpyPortable}};
 constexpr TCpuPath<AxpyFn> kAxpyFused[] = {
     {kCpuV4, &AxpyFusedV4}, {kCpuV3, &AxpyFusedV3}, {kCpuBaseline, &AxpyFusedPortable}};
@@ -627,7 +464,6 @@ constexpr TCpuPath<GemvFn> kGemvFused[] = {
 constexpr TCpuPath<RotateFn> kRotate[] = {{kCpuV4, &RotateV4}, {kCpuV3, &RotateV3}, {kCpuBaseline, &RotatePortable}};
 #else
 constexpr TCpuPath<DotFn> kDotPlain[] = {{kCpuBaseline, &DotPortable<false>}};
-constexpr TCpuPath<DotFn> kDotFused[] = {{kCpuBaseline, &DotPortable<true>}};
 constexpr TCpuPath<AxpyFn> kAxpy[] = {{kCpuBaseline, &AxpyPortable}};
 constexpr TCpuPath<AxpyFn> kAxpyFused[] = {{kCpuBaseline, &AxpyFusedPortable}};
 constexpr TCpuPath<ScaleFn> kScale[] = {{kCpuBaseline, &ScalePortable}};
@@ -636,37 +472,9 @@ constexpr TCpuPath<GemvFn> kGemvFused[] = {{kCpuBaseline, &GemvPortable<true>}};
 constexpr TCpuPath<RotateFn> kRotate[] = {{kCpuBaseline, &RotatePortable}};
 #endif
 
-// The tile shape each version of the dot table works in.
-struct TTilePath {
-  int nx, ny;
-  TileFn* Tile;
-};
-struct TGemmPath {
-  size_t mr, nr;
-  MicroFn* Micro;
-};
-
-TTilePath SelectTile() {
-#if QEL_CPU_X86
-  if (HasCpuFeatures(kCpuV4)) return {4, 6, &TileDispatchV4};
-  if (HasCpuFeatures(kCpuV3)) return {2, 2, &TileDispatchV3};
-#endif
-  return {1, 1, &TilePortable};
-}
-
-// nullptr: the baseline loops.
-TGemmPath SelectGemm() {
-#if QEL_CPU_X86
-  if (HasCpuFeatures(kCpuV4)) return {kMrV4, kNrV4, &MicroV4};
-  if (HasCpuFeatures(kCpuV3)) return {kMrV3, kNrV3, &MicroV3};
-#endif
-  return {0, 0, nullptr};
-}
-
 }  // namespace
 
 double DotPlain(const double* x, const double* y, size_t n) { return SelectCpuPath(kDotPlain)(x, y, n); }
-double DotFused(const double* x, const double* y, size_t n) { return SelectCpuPath(kDotFused)(x, y, n); }
 void Axpy(double a, const double* x, double* y, size_t n) { SelectCpuPath(kAxpy)(a, x, y, n); }
 void AxpyFused(double a, const double* x, double* y, size_t n) { SelectCpuPath(kAxpyFused)(a, x, y, n); }
 void Scale(double a, double* x, size_t n) { SelectCpuPath(kScale)(a, x, n); }
@@ -678,103 +486,110 @@ void GemvFused(const double* A, size_t lda, size_t n, const double* x, size_t K,
   SelectCpuPath(kGemvFused)(A, lda, n, x, K, s);
 }
 
-void DotTable(const double* X, size_t ldx, size_t nx, const double* Y, size_t ldy, size_t ny, size_t m, double* D,
-              size_t ldd, bool Upper, ptrdiff_t XFirst, ptrdiff_t YFirst) {
-  if (nx == 0 || ny == 0) return;
-  const TTilePath path = SelectTile();
-  const size_t tx = static_cast<size_t>(path.nx), ty = static_cast<size_t>(path.ny);
-  // Blocks of columns whose lane sums stay in a buffer; rows in chunks (a multiple of 8, so every
-  // chunk but the last holds whole lanes), so that Y's group of a tile stays in the nearest cache
-  // while the tiles pass over X's columns.
-  constexpr size_t kBlockX = 32, kBlockY = 60;
-  std::unique_ptr<double[]> acc(new double[kBlockX * kBlockY * 8]);
-  for (size_t x0 = 0; x0 < nx; x0 += kBlockX) {
-    const size_t bx = std::min(kBlockX, nx - x0);
-    for (size_t y0 = 0; y0 < ny; y0 += kBlockY) {
-      const size_t by = std::min(kBlockY, ny - y0);
-      // A tile is needed unless every cell of it lies below the diagonal.
-      auto needed = [&](size_t i0, size_t j0, size_t tj) {
-        if (!Upper) return true;
-        const ptrdiff_t lastj = YFirst + static_cast<ptrdiff_t>(y0 + j0 + tj - 1);
-        const ptrdiff_t firsti = XFirst + static_cast<ptrdiff_t>(x0 + i0);
-        return lastj >= firsti;
-      };
-      for (size_t r0 = 0; r0 == 0 || r0 < m; r0 += kChunk) {
-        const size_t len = std::min(kChunk, m - r0);
-        for (size_t j0 = 0; j0 < by; j0 += ty) {
-          const size_t tj = std::min(ty, by - j0);
-          for (size_t i0 = 0; i0 < bx; i0 += tx) {
-            const size_t ti = std::min(tx, bx - i0);
-            if (!needed(i0, j0, tj)) continue;
-            path.Tile(static_cast<int>(ti), static_cast<int>(tj), X + (x0 + i0) * ldx + r0, ldx,
-                      Y + (y0 + j0) * ldy + r0, ldy, len, r0 == 0, acc.get() + (i0 * kBlockY + j0 * ti) * 8);
-          }
-        }
-        if (m == 0) break;
-      }
-      // The lanes of each cell, combined.
-      for (size_t j0 = 0; j0 < by; j0 += ty) {
-        const size_t tj = std::min(ty, by - j0);
-        for (size_t i0 = 0; i0 < bx; i0 += tx) {
-          const size_t ti = std::min(tx, bx - i0);
-          if (!needed(i0, j0, tj)) continue;
-          const double* tile = acc.get() + (i0 * kBlockY + j0 * ti) * 8;
-          for (size_t i = 0; i < ti; ++i)
-            for (size_t j = 0; j < tj; ++j) D[(x0 + i0 + i) * ldd + (y0 + j0 + j)] = Combine8(tile + (i * tj + j) * 8);
+TGemmKernel SelectGemmKernel() {
+#if QEL_CPU_X86
+  if (HasCpuFeatures(kCpuV4)) return {kMrV4, kNrV4, &MicroV4};
+  if (HasCpuFeatures(kCpuV3)) return {kMrV3, kNrV3, &MicroV3};
+#endif
+  return {kMrBase, kNrBase, &MicroPortable};
+}
+
+namespace {
+// Blocks of the products: kKc values of k, kMc rows of A (in the second-level cache), column
+// blocks of B of kNcPanels panels.
+constexpr size_t kKc = 256, kMc = 128, kNcPanels = 340;
+size_t RoundUp(size_t v, size_t to) { return (v + to - 1) / to * to; }
+}  // namespace
+
+size_t PackedBSize(const TGemmKernel& G, size_t N, size_t K) { return RoundUp(N, G.nr) * K; }
+size_t GemmScratchSize(const TGemmKernel& G) { return kMc * kKc + G.mr * kKc; }
+
+void PackB(const TGemmKernel& G, size_t N, size_t K, const double* B, size_t ldb, bool BTrans, double* Bp) {
+  const size_t nr = G.nr, width = RoundUp(N, nr);
+  for (size_t pc = 0; pc < K; pc += kKc) {
+    const size_t kc = std::min(kKc, K - pc);
+    double* base = Bp + pc * width;
+    for (size_t jp = 0; jp < N; jp += nr) {
+      double* dst = base + jp * kc;
+      const size_t w = std::min(nr, N - jp);
+      for (size_t j = 0; j < nr; ++j) {
+        const size_t col = jp + j;
+        if (j >= w) {
+          for (size_t k = 0; k < kc; ++k) dst[k * nr + j] = 0.0;
+        } else if (BTrans) {
+          for (size_t k = 0; k < kc; ++k) dst[k * nr + j] = B[col + (pc + k) * ldb];
+        } else {
+          const double* src = B + pc + col * ldb;
+          for (size_t k = 0; k < kc; ++k) dst[k * nr + j] = src[k];
         }
       }
     }
   }
 }
 
-void Gemm(bool Subtract, size_t M, size_t N, size_t K, const double* A, size_t lda, const double* B, size_t ldb,
-          bool BTrans, double* C, size_t ldc) {
+void GemmPacked(const TGemmKernel& G, bool Subtract, bool Start, size_t M, size_t N, size_t K, const double* A,
+                size_t lda, bool ATrans, const double* Bp, size_t NPacked, double* C, size_t ldc, double* Scratch) {
   if (M == 0 || N == 0) return;
-  const TGemmPath path = SelectGemm();
-  if (path.Micro == nullptr || K == 0) {
-    GemmPortable(Subtract, M, N, K, A, lda, B, ldb, BTrans, C, ldc);
-    return;
-  }
-  const size_t mr = path.mr, nr = path.nr;
-  // Blocks: kc values of k, mc rows of A (in the second-level cache), nc columns of B.
-  const size_t kKc = 256, kMc = 128, kNc = nr * 340;
-  auto roundup = [](size_t v, size_t to) { return (v + to - 1) / to * to; };
-  const size_t kmax = std::min(kKc, K);
-  std::unique_ptr<double[]> ap(new double[roundup(std::min(kMc, M), mr) * kmax]);
-  std::unique_ptr<double[]> bp(new double[roundup(std::min(kNc, N), nr) * kmax]);
-  for (size_t jc = 0; jc < N; jc += kNc) {
-    const size_t nc = std::min(kNc, N - jc);
-    for (size_t pc = 0; pc < K; pc += kKc) {
-      const size_t kc = std::min(kKc, K - pc);
-      // B(pc.., jc..) in panels of nr columns: for each k the nr values of the panel (0 past N).
-      for (size_t jp = 0; jp < nc; jp += nr) {
-        double* dst = bp.get() + jp * kc;
-        const size_t w = std::min(nr, nc - jp);
-        for (size_t k = 0; k < kc; ++k, dst += nr) {
-          for (size_t j = 0; j < w; ++j) {
-            const size_t col = jc + jp + j, row = pc + k;
-            dst[j] = BTrans ? B[col + row * ldb] : B[row + col * ldb];
+  const size_t mr = G.mr, nr = G.nr, width = RoundUp(NPacked, nr);
+  // With few columns of B the packing of A would cost as much as the products: whole panels are
+  // then read where they stand.
+  const bool direct = !ATrans && N <= 4 * nr;
+  double* ap = Scratch;
+  for (size_t pc = 0; pc < K; pc += kKc) {
+    const size_t kc = std::min(kKc, K - pc);
+    const double* bpc = Bp + pc * width;
+    for (size_t ic = 0; ic < M; ic += kMc) {
+      const size_t mc = std::min(kMc, M - ic);
+      // A(ic.., pc..) in panels of mr rows: for each k the mr values of the panel (0 past M).
+      for (size_t ip = 0; ip < mc; ip += mr) {
+        const size_t h = std::min(mr, mc - ip);
+        if (direct && h == mr) continue;
+        double* dst = ap + ip * kc;
+        if (ATrans) {
+          for (size_t i = 0; i < mr; ++i) {
+            const double* src = A + pc + (ic + ip + i) * lda;
+            if (i < h)
+              for (size_t k = 0; k < kc; ++k) dst[k * mr + i] = src[k];
+            else
+              for (size_t k = 0; k < kc; ++k) dst[k * mr + i] = 0.0;
           }
-          for (size_t j = w; j < nr; ++j) dst[j] = 0.0;
-        }
-      }
-      for (size_t ic = 0; ic < M; ic += kMc) {
-        const size_t mc = std::min(kMc, M - ic);
-        // A(ic.., pc..) in panels of mr rows: for each k the mr values of the panel (0 past M).
-        for (size_t ip = 0; ip < mc; ip += mr) {
-          double* dst = ap.get() + ip * kc;
-          const size_t h = std::min(mr, mc - ip);
+        } else {
           for (size_t k = 0; k < kc; ++k, dst += mr) {
             const double* src = A + (ic + ip) + (pc + k) * lda;
             std::copy_n(src, h, dst);
             std::fill(dst + h, dst + mr, 0.0);
           }
         }
-        for (size_t jp = 0; jp < nc; jp += nr)
-          for (size_t ip = 0; ip < mc; ip += mr)
-            path.Micro(kc, ap.get() + ip * kc, bp.get() + jp * kc, C + (ic + ip) + (jc + jp) * ldc, ldc,
-                       std::min(mr, mc - ip), std::min(nr, nc - jp), !Subtract && pc == 0, Subtract);
       }
+      for (size_t jp = 0; jp < N; jp += nr)
+        for (size_t ip = 0; ip < mc; ip += mr) {
+          const size_t h = std::min(mr, mc - ip);
+          const bool own = direct && h == mr;
+          G.Micro(kc, own ? A + (ic + ip) + pc * lda : ap + ip * kc, own ? lda : mr, bpc + jp * kc,
+                  C + (ic + ip) + jp * ldc, ldc, h, std::min(nr, N - jp), Start && !Subtract && pc == 0, Subtract);
+        }
+    }
+  }
+}
+
+void Gemm(bool Subtract, size_t M, size_t N, size_t K, const double* A, size_t lda, bool ATrans, const double* B,
+          size_t ldb, bool BTrans, double* C, size_t ldc) {
+  if (M == 0 || N == 0) return;
+  if (K == 0) {
+    if (!Subtract)
+      for (size_t j = 0; j < N; ++j) std::fill(C + j * ldc, C + j * ldc + M, 0.0);
+    return;
+  }
+  const TGemmKernel g = SelectGemmKernel();
+  const size_t nc = std::min(N, g.nr * kNcPanels), kc0 = std::min(K, kKc);
+  TWorkBuffer bp(PackedBSize(g, nc, kc0)), scratch(GemmScratchSize(g));
+  for (size_t jc = 0; jc < N; jc += nc) {
+    const size_t w = std::min(nc, N - jc);
+    for (size_t pc = 0; pc < K; pc += kKc) {
+      const size_t kc = std::min(kKc, K - pc);
+      PackB(g, w, kc, BTrans ? B + jc + pc * ldb : B + pc + jc * ldb, ldb, BTrans, bp.get());
+      GemmPacked(g, Subtract, pc == 0, M, w, kc, ATrans ? A + pc : A + pc * lda, lda, ATrans, bp.get(), w, C + jc * ldc,
+                 ldc, scratch.get());
     }
   }
 }

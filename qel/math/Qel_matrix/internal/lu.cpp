@@ -35,7 +35,7 @@ void SolveUnitLower(const double* L, size_t ldl, size_t n, double* B, size_t ldb
   }
   const size_t h = n / 2;
   SolveUnitLower(L, ldl, h, B, ldb, w);
-  Gemm(true, n - h, w, h, L + h, ldl, B, ldb, false, B + h, ldb);
+  Gemm(true, n - h, w, h, L + h, ldl, false, B, ldb, false, B + h, ldb);
   SolveUnitLower(L + h + h * ldl, ldl, n - h, B + h, ldb, w);
 }
 
@@ -71,7 +71,7 @@ bool Factor(double* P, size_t ld, size_t m, size_t w, size_t* Piv) {
   double* right = P + n1 * ld;
   Exchange(right, ld, n2, Piv, 0, n1);
   SolveUnitLower(P, ld, n1, right, ld, n2);
-  Gemm(true, m - n1, n2, n1, P + n1, ld, right, ld, false, right + n1, ld);
+  Gemm(true, m - n1, n2, n1, P + n1, ld, false, right, ld, false, right + n1, ld);
   if (m > n1) {
     ok = Factor(right + n1, ld, m - n1, n2, Piv + n1) && ok;
     for (size_t j = n1; j < steps; ++j) Piv[j] += n1;
