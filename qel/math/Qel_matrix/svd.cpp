@@ -278,7 +278,7 @@ class TSvdDirect {
 
 void TSvdDirect::Rotate(std::vector<mi::TRotation>& Log, size_t Col1, size_t Col2, double c, double s) {
   Log.push_back({static_cast<int32_t>(Col1 - 1), Col2 == 0 ? -1 : static_cast<int32_t>(Col2 - 1), c, s});
-  if (Log.size() >= (size_t{1} << 15)) Flush();
+  if (Log.size() >= (size_t{1} << 13)) Flush();
 }
 
 void TSvdDirect::Flush() {

@@ -160,14 +160,25 @@ TEST(MatrixKernels, PackedProductsOnALeadingPartOfB) {
 TEST(MatrixKernels, RotationsApplyInOrderToEveryRow) {
   const size_t rows = 300, cols = 9;
   const auto M0 = Random(rows * cols, 12);
+  // Random pairs and negations, chains of neighbours (j, j + 1), (j + 1, j + 2), ... and fans
+  // (a, i), (a, i + 1), ..., as the decomposition logs them.
   std::vector<mi::TRotation> ops;
   std::mt19937 gen(13);
-  for (int k = 0; k < 200; ++k) {
-    const int32_t a = static_cast<int32_t>(gen() % cols);
-    int32_t b = static_cast<int32_t>(gen() % cols);
-    if (b == a) b = -1;  // a negation
+  for (int k = 0; k < 600; ++k) {
     const double t = 0.01 * k;
-    ops.push_back({a, b, std::cos(t), std::sin(t)});
+    const int kind = k / 50 % 3;
+    if (kind == 0) {
+      const int32_t a = static_cast<int32_t>(gen() % cols);
+      int32_t b = static_cast<int32_t>(gen() % cols);
+      if (b == a) b = -1;  // a negation
+      ops.push_back({a, b, std::cos(t), std::sin(t)});
+    } else if (kind == 1) {
+      const int32_t j = k % 8;
+      ops.push_back({j, j + 1, std::cos(t), std::sin(t)});
+      if (k % 7 == 0) ops.push_back({j + 1, -1, 0, 0});
+    } else {
+      ops.push_back({2, static_cast<int32_t>(3 + k % 6), std::cos(t), -std::sin(t)});
+    }
   }
   std::vector<double> model(M0);
   for (const auto& op : ops)
@@ -183,7 +194,7 @@ TEST(MatrixKernels, RotationsApplyInOrderToEveryRow) {
       y = yv * op.c - xv * op.s;
     }
   qeltest::ForEachCpuLevel([&](TCpuLevel) {
-    for (size_t used : {rows, size_t{5}}) {
+    for (size_t used : {rows, size_t{5}, size_t{64}, size_t{96}}) {
       std::vector<double> M(M0);
       mi::ApplyRotations(M.data(), rows, used, ops.data(), ops.size());
       for (size_t c = 0; c < cols; ++c)

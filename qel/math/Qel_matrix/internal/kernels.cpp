@@ -275,6 +275,70 @@ QEL_TARGET_V4 void RotateV4(double* M, size_t ld, size_t r0, size_t r1, const TR
   }
 }
 
+// Applies the rotations to 64 rows from r0 (eight registers per column). The column that the next
+// rotation takes up again stays in the registers: along a chain of neighbouring rotations each
+// step loads one column and stores one.
+QEL_TARGET_V4 void RotateStripV4(double* M, size_t ld, size_t r0, const TRotation* Ops, size_t n) {
+  __m512d keep[8];
+  int32_t kept = -1;
+  auto col = [M, ld, r0](int32_t c) { return M + static_cast<size_t>(c) * ld + r0; };
+  const __m512d sign = _mm512_set1_pd(-0.0);
+  for (size_t k = 0; k < n; ++k) {
+    const TRotation& op = Ops[k];
+    if (kept >= 0 && (op.B < 0 || op.A != kept)) {
+      double* p = col(kept);
+#pragma GCC unroll 8
+      for (int t = 0; t < 8; ++t) _mm512_storeu_pd(p + 8 * t, keep[t]);
+      kept = -1;
+    }
+    if (op.B < 0) {
+      double* p = col(op.A);
+#pragma GCC unroll 8
+      for (int t = 0; t < 8; ++t) _mm512_storeu_pd(p + 8 * t, _mm512_xor_pd(_mm512_loadu_pd(p + 8 * t), sign));
+      continue;
+    }
+    double* xp = col(op.A);
+    double* yp = col(op.B);
+    if (kept < 0) {
+#pragma GCC unroll 8
+      for (int t = 0; t < 8; ++t) keep[t] = _mm512_loadu_pd(xp + 8 * t);
+    }
+    const __m512d c = _mm512_set1_pd(op.c), s = _mm512_set1_pd(op.s);
+    // Which new column the next rotation takes up: B (a chain), A (a fan) or neither.
+    const bool chain = k + 1 < n && Ops[k + 1].B >= 0 && Ops[k + 1].A == op.B;
+    const bool fan = !chain && k + 1 < n && Ops[k + 1].B >= 0 && Ops[k + 1].A == op.A;
+#pragma GCC unroll 8
+    for (int t = 0; t < 8; ++t) {
+      const __m512d x = keep[t], y = _mm512_loadu_pd(yp + 8 * t);
+      const __m512d nx = _mm512_add_pd(_mm512_mul_pd(x, c), _mm512_mul_pd(y, s));
+      const __m512d ny = _mm512_sub_pd(_mm512_mul_pd(y, c), _mm512_mul_pd(x, s));
+      if (chain) {
+        _mm512_storeu_pd(xp + 8 * t, nx);
+        keep[t] = ny;
+      } else if (fan) {
+        _mm512_storeu_pd(yp + 8 * t, ny);
+        keep[t] = nx;
+      } else {
+        _mm512_storeu_pd(xp + 8 * t, nx);
+        _mm512_storeu_pd(yp + 8 * t, ny);
+      }
+    }
+    kept = chain ? op.B : fan ? op.A : -1;
+  }
+  if (kept >= 0) {
+    double* p = col(kept);
+#pragma GCC unroll 8
+    for (int t = 0; t < 8; ++t) _mm512_storeu_pd(p + 8 * t, keep[t]);
+  }
+}
+
+QEL_TARGET_V4 void ApplyRotationsV4(double* M, size_t ld, size_t rows, const TRotation* Ops, size_t n) {
+  size_t r0 = 0;
+  for (; r0 + 64 <= rows; r0 += 64) RotateStripV4(M, ld, r0, Ops, n);
+  if (r0 < rows)
+    for (size_t k = 0; k < n; ++k) RotateV4(M, ld, r0, rows, Ops[k]);
+}
+
 // ---------------------------------------------------------------------------------------------
 // AVX2 versions (with FMA): eight lanes as two registers of four.
 
@@ -439,7 +503,81 @@ QEL_TARGET_V3 void RotateV3(double* M, size_t ld, size_t r0, size_t r1, const TR
   }
 }
 
+// As RotateStripV4 for 32 rows.
+QEL_TARGET_V3 void RotateStripV3(double* M, size_t ld, size_t r0, const TRotation* Ops, size_t n) {
+  __m256d keep[8];
+  int32_t kept = -1;
+  auto col = [M, ld, r0](int32_t c) { return M + static_cast<size_t>(c) * ld + r0; };
+  const __m256d sign = _mm256_set1_pd(-0.0);
+  for (size_t k = 0; k < n; ++k) {
+    const TRotation& op = Ops[k];
+    if (kept >= 0 && (op.B < 0 || op.A != kept)) {
+      double* p = col(kept);
+#pragma GCC unroll 8
+      for (int t = 0; t < 8; ++t) _mm256_storeu_pd(p + 4 * t, keep[t]);
+      kept = -1;
+    }
+    if (op.B < 0) {
+      double* p = col(op.A);
+#pragma GCC unroll 8
+      for (int t = 0; t < 8; ++t) _mm256_storeu_pd(p + 4 * t, _mm256_xor_pd(_mm256_loadu_pd(p + 4 * t), sign));
+      continue;
+    }
+    double* xp = col(op.A);
+    double* yp = col(op.B);
+    if (kept < 0) {
+#pragma GCC unroll 8
+      for (int t = 0; t < 8; ++t) keep[t] = _mm256_loadu_pd(xp + 4 * t);
+    }
+    const __m256d c = _mm256_set1_pd(op.c), s = _mm256_set1_pd(op.s);
+    const bool chain = k + 1 < n && Ops[k + 1].B >= 0 && Ops[k + 1].A == op.B;
+    const bool fan = !chain && k + 1 < n && Ops[k + 1].B >= 0 && Ops[k + 1].A == op.A;
+#pragma GCC unroll 8
+    for (int t = 0; t < 8; ++t) {
+      const __m256d x = keep[t], y = _mm256_loadu_pd(yp + 4 * t);
+      const __m256d nx = _mm256_add_pd(_mm256_mul_pd(x, c), _mm256_mul_pd(y, s));
+      const __m256d ny = _mm256_sub_pd(_mm256_mul_pd(y, c), _mm256_mul_pd(x, s));
+      if (chain) {
+        _mm256_storeu_pd(xp + 4 * t, nx);
+        keep[t] = ny;
+      } else if (fan) {
+        _mm256_storeu_pd(yp + 4 * t, ny);
+        keep[t] = nx;
+      } else {
+        _mm256_storeu_pd(xp + 4 * t, nx);
+        _mm256_storeu_pd(yp + 4 * t, ny);
+      }
+    }
+    kept = chain ? op.B : fan ? op.A : -1;
+  }
+  if (kept >= 0) {
+    double* p = col(kept);
+#pragma GCC unroll 8
+    for (int t = 0; t < 8; ++t) _mm256_storeu_pd(p + 4 * t, keep[t]);
+  }
+}
+
+QEL_TARGET_V3 void ApplyRotationsV3(double* M, size_t ld, size_t rows, const TRotation* Ops, size_t n) {
+  size_t r0 = 0;
+  for (; r0 + 32 <= rows; r0 += 32) RotateStripV3(M, ld, r0, Ops, n);
+  if (r0 < rows)
+    for (size_t k = 0; k < n; ++k) RotateV3(M, ld, r0, rows, Ops[k]);
+}
+
 #endif  // QEL_CPU_X86
+
+// Baseline: row blocks that keep the columns the rotations touch in the second-level cache.
+void ApplyRotationsPortable(double* M, size_t ld, size_t rows, const TRotation* Ops, size_t n) {
+  int32_t maxcol = 0;
+  for (size_t k = 0; k < n; ++k) maxcol = std::max({maxcol, Ops[k].A, Ops[k].B});
+  const size_t cols = static_cast<size_t>(maxcol) + 1;
+  size_t block = (size_t{1} << 19) / (8 * cols);
+  block = std::max<size_t>(16, block & ~size_t{7});
+  for (size_t r0 = 0; r0 < rows; r0 += block) {
+    const size_t r1 = std::min(rows, r0 + block);
+    for (size_t k = 0; k < n; ++k) RotatePortable(M, ld, r0, r1, Ops[k]);
+  }
+}
 
 // ---------------------------------------------------------------------------------------------
 // Tables of versions.
@@ -448,7 +586,7 @@ using DotFn = double(const double*, const double*, size_t);
 using AxpyFn = void(double, const double*, double*, size_t);
 using ScaleFn = void(double, double*, size_t);
 using GemvFn = void(const double*, size_t, size_t, const double*, size_t, double*);
-using RotateFn = void(double*, size_t, size_t, size_t, const TRotation&);
+using RotationsFn = void(double*, size_t, size_t, const TRotation*, size_t);
 
 #if QEL_CPU_X86
 constexpr TCpuPath<DotFn> kDotPlain[] = {
@@ -461,7 +599,8 @@ constexpr TCpuPath<GemvFn> kGemvPlain[] = {
     {kCpuV4, &GemvV4<false>}, {kCpuV3, &GemvV3<false>}, {kCpuBaseline, &GemvPortable<false>}};
 constexpr TCpuPath<GemvFn> kGemvFused[] = {
     {kCpuV4, &GemvV4<true>}, {kCpuV3, &GemvV3<true>}, {kCpuBaseline, &GemvPortable<true>}};
-constexpr TCpuPath<RotateFn> kRotate[] = {{kCpuV4, &RotateV4}, {kCpuV3, &RotateV3}, {kCpuBaseline, &RotatePortable}};
+constexpr TCpuPath<RotationsFn> kRotations[] = {
+    {kCpuV4, &ApplyRotationsV4}, {kCpuV3, &ApplyRotationsV3}, {kCpuBaseline, &ApplyRotationsPortable}};
 #else
 constexpr TCpuPath<DotFn> kDotPlain[] = {{kCpuBaseline, &DotPortable<false>}};
 constexpr TCpuPath<AxpyFn> kAxpy[] = {{kCpuBaseline, &AxpyPortable}};
@@ -469,7 +608,7 @@ constexpr TCpuPath<AxpyFn> kAxpyFused[] = {{kCpuBaseline, &AxpyFusedPortable}};
 constexpr TCpuPath<ScaleFn> kScale[] = {{kCpuBaseline, &ScalePortable}};
 constexpr TCpuPath<GemvFn> kGemvPlain[] = {{kCpuBaseline, &GemvPortable<false>}};
 constexpr TCpuPath<GemvFn> kGemvFused[] = {{kCpuBaseline, &GemvPortable<true>}};
-constexpr TCpuPath<RotateFn> kRotate[] = {{kCpuBaseline, &RotatePortable}};
+constexpr TCpuPath<RotationsFn> kRotations[] = {{kCpuBaseline, &ApplyRotationsPortable}};
 #endif
 
 }  // namespace
@@ -596,17 +735,7 @@ void Gemm(bool Subtract, size_t M, size_t N, size_t K, const double* A, size_t l
 
 void ApplyRotations(double* M, size_t ld, size_t rows, const TRotation* Ops, size_t n) {
   if (n == 0 || rows == 0) return;
-  RotateFn* rotate = SelectCpuPath(kRotate);
-  // Rows in blocks that keep the columns the rotations touch in the second-level cache.
-  int32_t maxcol = 0;
-  for (size_t k = 0; k < n; ++k) maxcol = std::max({maxcol, Ops[k].A, Ops[k].B});
-  const size_t cols = static_cast<size_t>(maxcol) + 1;
-  size_t block = (size_t{1} << 19) / (8 * cols);
-  block = std::max<size_t>(16, block & ~size_t{7});
-  for (size_t r0 = 0; r0 < rows; r0 += block) {
-    const size_t r1 = std::min(rows, r0 + block);
-    for (size_t k = 0; k < n; ++k) rotate(M, ld, r0, r1, Ops[k]);
-  }
+  SelectCpuPath(kRotations)(M, ld, rows, Ops, n);
 }
 
 }  // namespace qel::matrix_internal
