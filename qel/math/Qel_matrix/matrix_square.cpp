@@ -1,17 +1,19 @@
 // TMatrix::Square: A' A / Norm by one worker per result row.
 //
-// The work is shared out by blocks of rows: the cells of a block are computed together, so that
-// each column of A serves every row of the block while it is in the cache, in slices of columns
-// that the block's workers take in turn (a worker that finds the slices taken waits for them).
-// Then every worker stores its own row. Each cell is one lane sum of the dot table, whatever the
-// blocks and the threads, so any thread count gives the same cells.
+// The work is shared out by blocks of rows: the cells of a block are computed together, as
+// products of the block's columns of A (packed once) with slices of the columns from the
+// diagonal on, which the block's workers take in turn (a worker that finds the slices taken
+// waits for them); a worker whose block is done helps with the next block. Then every worker
+// stores its own row into its result column. Each cell is one running sum of the product kernel,
+// whatever the blocks and the threads, so any thread count gives the same cells, and the same
+// as TransposeAndMultiply.
 //
 // A worker is a task run by one of the call's threads, which the call creates and joins; the
 // caller's thread hands out the rows, counts the finished ones (ProcStat), calls the feedback
-// procedure and polls the abort flag (polling a while between passes, then sleeping on an
-// atomic). A worker stores the cells of its row in its result column (contiguous); the caller
-// mirrors them into the rows once all rows of a block are back (and, on an abort, the rows that
-// are back), so the threads never share a cache line of the result.
+// procedure and polls the abort flag (polling a while between passes, then sleeping). The
+// mirror images of the rows are written once all rows of a block are back, in runs of columns
+// that the next workers share out (the caller writes what is left at the end, and on an abort
+// the rows that are back), so that no two threads ever write one cache line of the result.
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
