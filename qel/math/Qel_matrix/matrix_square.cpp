@@ -3,7 +3,7 @@
 // The work is shared out by blocks of rows: the cells of a block are computed together, as
 // products of the block's columns of A (packed once) with slices of the columns from the
 // diagonal on, which the block's workers take in turn (a worker that finds the slices taken
-// waits for them); a worker whose block is done helps with the next block. Then every worker
+// waits for them); a worker whose block is done helps with the next few blocks. Then every worker
 // stores its own row into its result column. Each cell is one running sum of the product kernel,
 // whatever the blocks and the threads, so any thread count gives the same cells, and the same
 // as TransposeAndMultiply.
@@ -76,6 +76,8 @@ class TSignal {
 
 // Rows of A per packing task: the products' runs of k.
 constexpr size_t kPackRows = 256;
+// Blocks ahead of its own that a worker helps with.
+constexpr size_t kLookAhead = 3;
 // Columns per run of mirror images.
 constexpr size_t kMirrorColumns = 64;
 
@@ -91,10 +93,10 @@ class TSquareRun {
         FR(R),
         FWorkers(std::max<size_t>(1, Workers)),
         FKernel(mi::SelectGemmKernel()) {
-    // Rows per block: up to 256, fewer when A is tall, so that a block's columns, packed once per
-    // thread, stay within a few megabytes.
+    // Rows per block: up to 256, fewer when A is tall, so that a block's packed columns stay
+    // within a few megabytes.
     const size_t budget = (size_t{8} << 20) / sizeof(double);
-    FBlockRows = std::clamp<size_t>(budget / std::max<size_t>(FM, 1) / 16 * 16, 16, FWorkers > 1 ? 128 : 256);
+    FBlockRows = std::clamp<size_t>(budget / std::max<size_t>(FM, 1) / 16 * 16, 16, 256);
     FBlocks = std::vector<TBlock>((n + FBlockRows - 1) / FBlockRows);
     FScratch = std::vector<mi::TWorkBuffer>(FWorkers);
     for (auto& sc : FScratch) sc = mi::TWorkBuffer(mi::GemmScratchSize(FKernel));
@@ -122,6 +124,9 @@ class TSquareRun {
     blk.ready.store(true, std::memory_order_release);
   }
 
+  // Once the caller stops handing out rows, the workers do only their own blocks.
+  void Stop() { FStopping.store(true, std::memory_order_relaxed); }
+
   // Frees the block's cells once its rows are all stored (the caller's thread). Not while a
   // worker may still take slices of it: the caller releases a block once all its rows are back,
   // and the workers of the block before help only until theirs are.
@@ -145,7 +150,7 @@ class TSquareRun {
   // (c, k) of its columns and of the block's rows k <= c: one product of the slice's columns of
   // A (transposed) with the packed block.
   void Help(size_t b, size_t Slot, bool Wait = false) {
-    if (b >= FBlocks.size()) return;
+    if (b >= FBlocks.size() || (!Wait && FStopping.load(std::memory_order_relaxed))) return;
     TBlock& blk = FBlocks[b];
     if (!blk.ready.load(std::memory_order_acquire)) return;
     const size_t rowsB = blk.k1 - blk.k0, width = mi::PackedBSize(FKernel, rowsB, 1);
@@ -242,6 +247,7 @@ class TSquareRun {
   size_t FBlockRows = 0;
   std::vector<TBlock> FBlocks;
   std::vector<mi::TWorkBuffer> FScratch;  // one per thread: the products' scratch
+  std::atomic<bool> FStopping{false};
   // The buffers of released blocks, for the next ones (the caller's thread only); new ones are
   // cleared by the caller, so that their pages are not first touched by several threads at once.
   std::vector<mi::TWorkBuffer> FFreeT, FFreePacked;
@@ -272,7 +278,7 @@ class TMatSq1ColThread {
     const size_t b = Run->BlockOf(k);
     Run->Compute(b, Slot);
     Run->StoreColumn(k);
-    Run->Help(b + 1, Slot);
+    for (size_t ahead = 1; ahead <= kLookAhead; ++ahead) Run->Help(b + ahead, Slot);
     if (b > 0) Run->HelpMirror(b - 1);
   }
 };
@@ -417,8 +423,7 @@ bool TMatrix::Square(TMatrix* MatRes, double Norm, int NThreads) const {
     size_t next = 0;  // the next row to hand out (0-based)
     auto handOut = [&](size_t s) {
       try {
-        run.Prepare(run.BlockOf(next));
-        run.Prepare(run.BlockOf(next) + 1);  // for the helpers
+        for (size_t ahead = 0; ahead <= kLookAhead; ++ahead) run.Prepare(run.BlockOf(next) + ahead);
         workers[s] = std::make_unique<TMatSq1ColThread>();
       } catch (const std::bad_alloc&) {
         failed = true;
@@ -472,6 +477,7 @@ bool TMatrix::Square(TMatrix* MatRes, double Norm, int NThreads) const {
       if (!any) pool->AwaitFinishAfter(seen);
     }
     // Stopped (aborted or out of memory): the running workers finish their rows.
+    run.Stop();
     for (size_t s = 0; s < nt; ++s)
       if (workers[s]) {
         pool->AwaitFinished(s);
