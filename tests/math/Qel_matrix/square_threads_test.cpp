@@ -78,7 +78,7 @@ TEST_F(SquareTest, SameCellsForEveryThreadCount) {
   struct Shape {
     int cols, rows;
   };
-  for (const Shape s : {Shape{70, 40}, Shape{33, 100}, Shape{5, 3}, Shape{100, 7}}) {
+  for (const Shape s : {Shape{70, 40}, Shape{33, 100}, Shape{5, 3}, Shape{100, 7}, Shape{530, 5}}) {
     SCOPED_TRACE(testing::Message() << s.cols << " x " << s.rows);
     TMatrix A, T;
     FillRandom(A, s.cols, s.rows, static_cast<unsigned>(s.cols));
@@ -189,16 +189,20 @@ TEST_F(SquareTest, AbortDuringTheRun) {
   for (int c = 1; c <= 40; ++c)
     for (int r = 1; r <= 40; ++r) EXPECT_EQ(R.GetVal(c, r), std::min(c, r) <= 5 ? T.GetVal(c, r) : 0.0);
 
+  // With threads, over several blocks of rows.
+  TMatrix B, TB;
+  FillRandom(B, 700, 6, 6);
+  ASSERT_TRUE(B.TransposeAndMultiply(&B, &TB));
   AbortMathProc = false;
   calls = 0;
   TMatrix Rt;
-  EXPECT_FALSE(A.Square(&Rt, 1, 4));
+  EXPECT_FALSE(B.Square(&Rt, 1, 4));
   // Each row is either complete (with its mirror) or untouched, and at least the first four are there.
   int complete = 0;
-  for (int k = 1; k <= 40; ++k) {
+  for (int k = 1; k <= 700; ++k) {
     bool all = true, none = true;
-    for (int c = k; c <= 40; ++c) {
-      const bool same = Rt.GetVal(c, k) == T.GetVal(c, k) && Rt.GetVal(k, c) == T.GetVal(k, c);
+    for (int c = k; c <= 700; ++c) {
+      const bool same = Rt.GetVal(c, k) == TB.GetVal(c, k) && Rt.GetVal(k, c) == TB.GetVal(k, c);
       all = all && same;
       none = none && Rt.GetVal(c, k) == 0.0 && Rt.GetVal(k, c) == 0.0;
     }
@@ -206,7 +210,7 @@ TEST_F(SquareTest, AbortDuringTheRun) {
     complete += all;
   }
   EXPECT_GE(complete, 4);
-  EXPECT_LT(complete, 40);
+  EXPECT_LT(complete, 700);
 }
 
 TEST_F(SquareTest, ResultThatIsTheMatrixItself) {
