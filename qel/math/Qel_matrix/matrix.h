@@ -317,8 +317,8 @@ class QELNUMORIX_EXPORT TMatrix : public TComponent {
   // VecRes := A' b (NrOfColumns elements; needs NrOfRows elements in VecB); no event.
   bool TransposeAndMultiply(const TVector* VecB, TVector* VecRes) const;
 
-  // Inverts the cells in place by the array unit's InvertArray (progress steps, abort polling);
-  // true when it succeeded. No event.
+  // Inverts the cells by the array unit's InvertArray (progress steps, abort polling); true when
+  // it succeeded, else the cells stay as they were. No event.
   bool Invert();
   // Cholesky factor of the square matrix: MatL (resized to n x n) gets L with L L' = A in its
   // cells with column <= row (through SetVal, the diagonal last); the factor's entries are also
