@@ -383,8 +383,11 @@ bool TMatrix::Square(TMatrix* MatRes, double Norm, int NThreads) const {
   }
 
   // A count below 1 computes like 1 (it used to compute nothing and report success).
+  // More threads than a few per processor would only cost memory and switches: at most
+  // min(NThreads, n) workers run at a time, fewer is allowed.
   std::unique_ptr<TWorkerPool> pool;
-  if (NThreads > 1) pool = std::make_unique<TWorkerPool>(std::min(static_cast<size_t>(NThreads), n));
+  const size_t cap = 4 * std::max(1u, std::thread::hardware_concurrency());
+  if (NThreads > 1) pool = std::make_unique<TWorkerPool>(std::min({static_cast<size_t>(NThreads), n, cap}));
   if (pool && pool->Size() == 0) pool.reset();
   std::unique_ptr<TSquareRun> owner;
   mi::AllocOr(*this, [&] { owner = std::make_unique<TSquareRun>(a, m, n, Norm, r, pool ? pool->Size() : 1); });
