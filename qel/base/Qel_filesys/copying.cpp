@@ -36,17 +36,6 @@ ssize_t ReadSome(int Fd, char* Buf, size_t Count) {
   }
 }
 
-bool WriteAll(int Fd, const char* Buf, size_t Count) {
-  while (Count > 0) {
-    const ssize_t n = ::write(Fd, Buf, Count);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    Buf += n;
-    Count -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
 bool SameFile(const struct stat& A, const struct stat& B) { return A.st_dev == B.st_dev && A.st_ino == B.st_ino; }
 
 // Copies SrcName (relative to SrcDirFd) to TgtName (relative to TgtDirFd), with the codes of
@@ -89,7 +78,7 @@ int CopyOne(int SrcDirFd, const std::string& SrcName, int TgtDirFd, const std::s
       break;
     }
     if (FeedBack) FeedBack(copied, size);
-    if (!WriteAll(out.Get(), buf.data(), static_cast<size_t>(n))) {
+    if (!WriteAllToFd(out.Get(), buf.data(), static_cast<size_t>(n))) {
       code = -3;
       break;
     }
@@ -255,7 +244,7 @@ void EnsureCRLFInFile(const std::string& Source, const std::string& Target) {
       outBuf.push_back(P[i]);
       pendingCR = P[i] == '\r';
     }
-    if (!WriteAll(out.Get(), outBuf.data(), outBuf.size())) RaiseInOutError(101);
+    if (!WriteAllToFd(out.Get(), outBuf.data(), outBuf.size())) RaiseInOutError(101);
   };
   if (inPlace) {
     convert(whole.data(), whole.size());
@@ -267,7 +256,7 @@ void EnsureCRLFInFile(const std::string& Source, const std::string& Target) {
       convert(buf.data(), static_cast<size_t>(n));
     }
   }
-  if (pendingCR && !WriteAll(out.Get(), "\n", 1)) RaiseInOutError(101);
+  if (pendingCR && !WriteAllToFd(out.Get(), "\n", 1)) RaiseInOutError(101);
   const int fd = out.Release();
   if (::close(fd) != 0) RaiseInOutError(101);
 }

@@ -69,4 +69,16 @@ std::string XdgDirectory(const char* Variable, const char* Fallback) {
   return home.empty() ? std::string() : home + "/" + Fallback;
 }
 
+bool WriteAllToFd(int Fd, const void* Data, size_t Count) {
+  const char* p = static_cast<const char*>(Data);
+  while (Count > 0) {
+    const ssize_t n = ::write(Fd, p, Count);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    Count -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
 }  // namespace qel

@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <string>
 
 #include "qel/platform/qelrtl_export.h"
@@ -14,6 +15,10 @@ namespace qel {
 // RENAME_NOREPLACE, and where the file system lacks it, link + unlink for files or a reserved
 // empty directory for directories. Returns 0 or the errno value (EEXIST when NewName exists).
 QELRTL_EXPORT int RenameNoReplace(int OldDirFd, const std::string& OldName, int NewDirFd, const std::string& NewName);
+
+// Writes all Count bytes to the file descriptor, going on after partial writes and EINTR;
+// false when a write fails (errno tells why).
+QELRTL_EXPORT bool WriteAllToFd(int Fd, const void* Data, size_t Count);
 
 // Creates the directory and its missing parents with Mode (less the umask); true when it is a
 // directory afterwards.

@@ -57,17 +57,6 @@ std::string DeletionDate() {
   return buf;
 }
 
-bool WriteAll(int Fd, const std::string& S) {
-  size_t done = 0;
-  while (done < S.size()) {
-    const ssize_t n = ::write(Fd, S.data() + done, S.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string TrashDirectory() {
@@ -101,7 +90,7 @@ int MoveToTrash(int DirFd, const std::string& Name, const std::string& FullPath)
       if (errno == EEXIST) continue;
       return errno;
     }
-    const bool written = WriteAll(fd, record);
+    const bool written = WriteAllToFd(fd, record.data(), record.size());
     const bool closed = ::close(fd) == 0;
     if (!written || !closed) {
       ::unlinkat(info.Get(), infoName.c_str(), 0);

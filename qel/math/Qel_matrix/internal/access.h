@@ -2,6 +2,7 @@
 // its cells in one contiguous buffer, the last index running fastest:
 //   TMatrix, dense TIntMatrix: FMat[(c - 1) * NRow + (r - 1)] (column by column);
 //   TMat3D:                    FMat[((x - 1) * NY + (y - 1)) * NZ + (z - 1)];
+//   TMat4D:                    FMat[Offset(NX, NY, NZ, NT, x, y, z, t)], time slot fastest;
 //   sparse TIntMatrix:         FSpMat, the occupied cells sorted by column, then row.
 // Kernels that write the buffer directly fire OnChange themselves, once, as their operation says.
 #pragma once
@@ -42,6 +43,16 @@ struct Access {
   template <class M>
   static auto& NZ(M& m) {
     return m.FNumZ;
+  }
+
+  // TMat4D (NX, NY and NZ as above): the fourth extent, and the layout function for any extents.
+  template <class M>
+  static auto& NT(M& m) {
+    return m.FNumT;
+  }
+  template <class M>
+  static size_t Offset(int NX, int NY, int NZ, int NT, int x, int y, int z, int t) {
+    return M::Offset(NX, NY, NZ, NT, x, y, z, t);
   }
 
   // TIntMatrix

@@ -92,17 +92,6 @@ void SerializeKey(const TRegKey& Key, const std::string& Path, std::string& Out)
   for (const auto& [name, sub] : Key.SubKeys) SerializeKey(*sub, Path.empty() ? name : Path + "\\" + name, Out);
 }
 
-bool WriteAll(int Fd, const std::string& S) {
-  size_t done = 0;
-  while (done < S.size()) {
-    const ssize_t n = ::write(Fd, S.data() + done, S.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
 // The file's tree; false when it exists but cannot be read.
 bool LoadFile(const std::string& FileName, TRegKey& Root) {
   const int fd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
@@ -131,7 +120,8 @@ bool SaveFile(const std::string& FileName, const TRegKey& Root) {
   std::string tmp = FileName + ".XXXXXX";
   const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
   if (fd < 0) return false;
-  const bool ok = WriteAll(fd, SerializeRegistry(Root)) && ::fsync(fd) == 0;
+  const std::string text = SerializeRegistry(Root);
+  const bool ok = WriteAllToFd(fd, text.data(), text.size()) && ::fsync(fd) == 0;
   if (::close(fd) != 0 || !ok || ::rename(tmp.c_str(), FileName.c_str()) != 0) {
     ::unlink(tmp.c_str());
     return false;

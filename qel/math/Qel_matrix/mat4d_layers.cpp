@@ -1,0 +1,316 @@
+// TMat4D: the layer reductions (mean, maximum, minimum, standard deviation of every pixel over a
+// range of layers and time slots) into a TMatrix, on the caller's thread or on worker threads.
+//
+// The workers are the call's own threads, at most the thread count; each takes the next
+// destination column as it finishes one, so the slots stay full without a thread per column.
+// The caller sleeps until a column is finished and then calls the feedback procedure, so it
+// takes no processor from the workers.
+#include <sched.h>
+
+#include <algorithm>
+#include <cmath>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "qel/base/Qel_qelbase/progress.h"
+#include "qel/base/Qel_univconst/constants.h"
+#include "qel/math/Qel_matrix/internal/access.h"
+#include "qel/math/Qel_matrix/internal/mat4d_geom.h"
+#include "qel/math/Qel_matrix/mat4d.h"
+#include "qel/math/Qel_matrix/matrix.h"
+
+namespace qel {
+
+namespace mi = matrix_internal;
+
+namespace {
+
+enum class TLayerOp { Mean, Maximum, Minimum, StdDev };
+
+// The processors this process may run on.
+int ProcessorCount() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int n = CPU_COUNT(&set);
+    if (n > 0) return n;
+  }
+  const unsigned n = std::thread::hardware_concurrency();
+  return n > 0 ? static_cast<int>(n) : 1;
+}
+
+// One call: the source cells, the made-valid box and the destination.
+struct TLayerJob {
+  const double* Cells;
+  mi::TGeom4 G;
+  mi::TBox4 B;
+  double NTotal;
+  TMatrix* Dest;
+};
+
+// The values of the R pixels (x, y0) .. (x, y0 + R - 1) over the box's layers and time slots.
+// Each pixel keeps one running value, fed its layers in order and the time slots of each layer
+// in order; the R pixels only go side by side so that their chains overlap in the processor.
+template <TLayerOp Op, int R, class Stride>
+void PixelValues(const TLayerJob& j, int x, int y0, Stride st, double* Out) {
+  const size_t n = static_cast<size_t>(j.B.Len(3));
+  double a[R], a2[R];
+  for (int k = 0; k < R; ++k) {
+    a[k] = Op == TLayerOp::Maximum ? -uc_MaxReal : Op == TLayerOp::Minimum ? uc_MaxReal : 0.0;
+    a2[k] = 0.0;
+  }
+  for (int z = j.B.lo[2]; z <= j.B.hi[2]; ++z) {
+    const double* p[R];
+    for (int k = 0; k < R; ++k) p[k] = j.Cells + j.G.At(x, y0 + k, z, j.B.lo[3]);
+    for (size_t i = 0; i < n; ++i)
+      for (int k = 0; k < R; ++k) {
+        const double v = p[k][i * st];
+        if constexpr (Op == TLayerOp::Mean) {
+          a[k] += v;
+        } else if constexpr (Op == TLayerOp::StdDev) {
+          a[k] += v;
+          a2[k] += v * v;
+        } else if constexpr (Op == TLayerOp::Maximum) {
+          a[k] = v > a[k] ? v : a[k];
+        } else {
+          a[k] = v < a[k] ? v : a[k];
+        }
+      }
+  }
+  for (int k = 0; k < R; ++k) {
+    if constexpr (Op == TLayerOp::Mean) {
+      Out[k] = a[k] / j.NTotal;
+    } else if constexpr (Op == TLayerOp::StdDev) {
+      const double mean = a[k] / j.NTotal;
+      const double var = a2[k] / j.NTotal - mean * mean;
+      Out[k] = std::sqrt(var < 0.0 ? 0.0 : var);
+    } else {
+      Out[k] = a[k];
+    }
+  }
+}
+
+constexpr int kGroup = 8;
+
+// Calls Store(y, value) for the pixels (x, Lo) .. (x, Hi) in order, computed kGroup at a time.
+template <TLayerOp Op, class F>
+void ColumnValues(const TLayerJob& j, int x, int Lo, int Hi, F&& Store) {
+  mi::WithStride(j.G.s[3], [&](auto st) {
+    double v[kGroup];
+    int y = Lo;
+    for (; Hi - y + 1 >= kGroup; y += kGroup) {
+      PixelValues<Op, kGroup>(j, x, y, st, v);
+      for (int k = 0; k < kGroup; ++k)
+        if (!Store(y + k, v[k])) return;
+    }
+    for (; y <= Hi; ++y) {
+      PixelValues<Op, 1>(j, x, y, st, v);
+      if (!Store(y, v[0])) return;
+    }
+  });
+}
+
+// Computes and stores the destination column of source column x.
+template <TLayerOp Op>
+void ReduceColumn(const TLayerJob& j, int x) {
+  ColumnValues<Op>(j, x, j.B.lo[1], j.B.hi[1], [&](int y, double v) {
+    j.Dest->SetVal(x - j.B.lo[0] + 1, y - j.B.lo[1] + 1, v);
+    return true;
+  });
+}
+
+// The state one threaded call shares between its workers and the caller, guarded by Lock.
+struct TShared {
+  std::mutex Lock;
+  std::condition_variable Progress;
+  int Next = 0;              // the next source column to hand out
+  int Running = 0;           // workers that have not ended
+  int64_t Finished = 0;      // columns done
+  std::exception_ptr Error;  // the first exception of a worker; no column is handed out after it
+  bool Stop = false;         // the caller is leaving by an exception of its own
+};
+
+// Joins the workers on every way out of the call; when the caller leaves by an exception, the
+// workers first stop taking columns.
+struct TJoinWorkers {
+  std::vector<std::thread>& Workers;
+  TShared& S;
+  ~TJoinWorkers() {
+    {
+      std::lock_guard<std::mutex> lock(S.Lock);
+      S.Stop = true;
+    }
+    for (std::thread& w : Workers)
+      if (w.joinable()) w.join();
+  }
+};
+
+template <TLayerOp Op>
+void WorkerLoop(const TLayerJob& j, TShared& s, double Share) {
+  for (;;) {
+    int x;
+    {
+      std::lock_guard<std::mutex> lock(s.Lock);
+      if (s.Error || s.Stop || s.Next > j.B.hi[0]) break;
+      x = s.Next++;
+    }
+    try {
+      ReduceColumn<Op>(j, x);
+    } catch (...) {
+      std::lock_guard<std::mutex> lock(s.Lock);
+      if (!s.Error) s.Error = std::current_exception();
+      break;
+    }
+    {
+      std::lock_guard<std::mutex> lock(s.Lock);
+      ProcStat.fetch_add(Share);
+      ++s.Finished;
+    }
+    s.Progress.notify_one();
+  }
+}
+
+// MathFeedBackProc with ProcStat read under the call's lock, when a procedure is assigned.
+void FeedBack(std::unique_lock<std::mutex>& lock) {
+  const FeedBackProcType feedback = MathFeedBackProc;
+  if (feedback == nullptr) return;
+  const double state = ProcStat.load();
+  lock.unlock();
+  feedback(state);
+  lock.lock();
+}
+
+template <TLayerOp Op>
+void RunThreaded(const TLayerJob& j, int NThreads) {
+  const int cols = static_cast<int>(j.B.Len(0));
+  const int nt = std::min(NThreads, cols);
+  const double share = 100.0 / cols;
+  TShared s;
+  s.Next = j.B.lo[0];
+  std::vector<std::thread> workers;
+  workers.reserve(static_cast<size_t>(nt));
+  TJoinWorkers joinAll{workers, s};
+  for (int k = 0; k < nt; ++k) {
+    try {
+      {
+        std::lock_guard<std::mutex> lock(s.Lock);
+        ++s.Running;
+      }
+      workers.emplace_back([&j, &s, share] {
+        WorkerLoop<Op>(j, s, share);
+        {
+          std::lock_guard<std::mutex> lock(s.Lock);
+          --s.Running;
+        }
+        s.Progress.notify_one();
+      });
+    } catch (const std::system_error&) {
+      // No thread to be had: the workers already started take every column.
+      std::lock_guard<std::mutex> lock(s.Lock);
+      --s.Running;
+      break;
+    }
+  }
+  if (workers.empty()) {
+    // Not even one: the caller does the workers' job.
+    WorkerLoop<Op>(j, s, share);
+  }
+  {
+    std::unique_lock<std::mutex> lock(s.Lock);
+    int64_t seen = 0;
+    while (s.Running > 0) {
+      s.Progress.wait(lock, [&] { return s.Finished != seen || s.Running == 0; });
+      seen = s.Finished;
+      FeedBack(lock);
+    }
+  }
+  for (std::thread& w : workers) w.join();
+  std::unique_lock<std::mutex> lock(s.Lock);
+  FeedBack(lock);
+  if (s.Error) std::rethrow_exception(s.Error);
+}
+
+template <TLayerOp Op>
+void ReduceLayers(const TMat4D& m, TMatrix* DestMat, int LowCol, int HighCol, int LowRow, int HighRow, int LowLayer,
+                  int HighLayer, int LowTimeSlot, int HighTimeSlot, int NThreads) {
+  if (DestMat == nullptr) return;
+  const mi::TBox4 b = mi::ValidBox(m, LowCol, HighCol, LowRow, HighRow, LowLayer, HighLayer, LowTimeSlot, HighTimeSlot);
+  NThreads = std::clamp(NThreads, 1, ProcessorCount());
+  DestMat->Resize(static_cast<int>(b.Len(0)), static_cast<int>(b.Len(1)));
+  DestMat->Fill(0.0);
+  const std::vector<double>& cells = mi::Access::Cells(m);
+  const TLayerJob j{cells.data(), mi::TGeom4::Of(m), b, static_cast<double>(b.Len(2) * b.Len(3)), DestMat};
+  if (NThreads > 1) {
+    RunThreaded<Op>(j, NThreads);
+    return;
+  }
+  mi::TProgressCounter progress(b.Pixels() / 100 + 1);
+  for (int x = b.lo[0]; x <= b.hi[0]; ++x) {
+    bool same = true;
+    ColumnValues<Op>(j, x, b.lo[1], b.hi[1], [&](int y, double v) {
+      progress.One();
+      DestMat->SetVal(x - b.lo[0] + 1, y - b.lo[1] + 1, v);
+      // A handler of DestMat that changed this matrix ends the reduction (its cells are gone).
+      same = !DestMat->OnChange || (cells.data() == j.Cells && mi::TGeom4::Of(m).n == j.G.n);
+      return same;
+    });
+    if (!same) return;
+  }
+}
+
+}  // namespace
+
+void TMat4D::MeanOfLayersToMatrix(TMatrix* DestMat, int LowCol, int HighCol, int LowRow, int HighRow, int LowLayer,
+                                  int HighLayer, int LowTimeSlot, int HighTimeSlot, int NThreads) const {
+  ReduceLayers<TLayerOp::Mean>(*this, DestMat, LowCol, HighCol, LowRow, HighRow, LowLayer, HighLayer, LowTimeSlot,
+                               HighTimeSlot, NThreads);
+}
+
+void TMat4D::MeanOfLayersToMatrix(TMatrix* DestMat, int LowCol, int HighCol, int LowRow, int HighRow, int LowLayer,
+                                  int HighLayer, int LowTimeSlot, int HighTimeSlot) const {
+  MeanOfLayersToMatrix(DestMat, LowCol, HighCol, LowRow, HighRow, LowLayer, HighLayer, LowTimeSlot, HighTimeSlot,
+                       ProcessorCount());
+}
+
+void TMat4D::MaximumOfLayersToMatrix(TMatrix* DestMat, int LowCol, int HighCol, int LowRow, int HighRow, int LowLayer,
+                                     int HighLayer, int LowTimeSlot, int HighTimeSlot, int NThreads) const {
+  ReduceLayers<TLayerOp::Maximum>(*this, DestMat, LowCol, HighCol, LowRow, HighRow, LowLayer, HighLayer, LowTimeSlot,
+                                  HighTimeSlot, NThreads);
+}
+
+void TMat4D::MaximumOfLayersToMatrix(TMatrix* DestMat, int LowCol, int HighCol, int LowRow, int HighRow, int LowLayer,
+                                     int HighLayer, int LowTimeSlot, int HighTimeSlot) const {
+  MaximumOfLayersToMatrix(DestMat, LowCol, HighCol, LowRow, HighRow, LowLayer, HighLayer, LowTimeSlot, HighTimeSlot,
+                          ProcessorCount());
+}
+
+void TMat4D::MinimumOfLayersToMatrix(TMatrix* DestMat, int LowCol, int HighCol, int LowRow, int HighRow, int LowLayer,
+                                     int HighLayer, int LowTimeSlot, int HighTimeSlot, int NThreads) const {
+  ReduceLayers<TLayerOp::Minimum>(*this, DestMat, LowCol, HighCol, LowRow, HighRow, LowLayer, HighLayer, LowTimeSlot,
+                                  HighTimeSlot, NThreads);
+}
+
+void TMat4D::MinimumOfLayersToMatrix(TMatrix* DestMat, int LowCol, int HighCol, int LowRow, int HighRow, int LowLayer,
+                                     int HighLayer, int LowTimeSlot, int HighTimeSlot) const {
+  MinimumOfLayersToMatrix(DestMat, LowCol, HighCol, LowRow, HighRow, LowLayer, HighLayer, LowTimeSlot, HighTimeSlot,
+                          ProcessorCount());
+}
+
+void TMat4D::StdDevOfLayersToMatrix(TMatrix* DestMat, int LowCol, int HighCol, int LowRow, int HighRow, int LowLayer,
+                                    int HighLayer, int LowTimeSlot, int HighTimeSlot, int NThreads) const {
+  ReduceLayers<TLayerOp::StdDev>(*this, DestMat, LowCol, HighCol, LowRow, HighRow, LowLayer, HighLayer, LowTimeSlot,
+                                 HighTimeSlot, NThreads);
+}
+
+void TMat4D::StdDevOfLayersToMatrix(TMatrix* DestMat, int LowCol, int HighCol, int LowRow, int HighRow, int LowLayer,
+                                    int HighLayer, int LowTimeSlot, int HighTimeSlot) const {
+  StdDevOfLayersToMatrix(DestMat, LowCol, HighCol, LowRow, HighRow, LowLayer, HighLayer, LowTimeSlot, HighTimeSlot,
+                         ProcessorCount());
+}
+
+}  // namespace qel
