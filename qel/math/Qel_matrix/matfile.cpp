@@ -17,36 +17,15 @@ namespace mi = matrix_internal;
 
 namespace {
 
-// The header, or false (nothing read) when the file does not exist.
-bool ReadHeaderOf(const std::string& FName, mi::TMatFileHeader& h) {
-  if (!mi::MatFileExists(FName)) return false;
-  mi::TMatFile f(FName);
-  h = f.ReadHeader();
-  return true;
-}
-
 bool ReadHeader2D(const std::string& FName, int& NrColumns, int& NrRows, std::string& DataID, int& Format,
                   int AcceptedFormat) {
   mi::TMatFileHeader h;
-  if (!ReadHeaderOf(FName, h)) return false;
+  if (!mi::ReadHeaderOf(FName, h)) return false;
   NrColumns = h.NrColumns;
   NrRows = h.NrRows;
   DataID = h.DataID;
   Format = h.Format;
   return h.NrLayers == 0 && h.NrTimeSlots == 0 && h.Format == AcceptedFormat;
-}
-
-// Where the layer (Layer, TSlot) of a file with the header h starts and how many cells it has;
-// false when the layer has no column or row (no matrix is stored so; the other extent alone
-// would size the result) or lies beyond 2^62 cells.
-bool LayerSpan(const mi::TMatFileHeader& h, int Layer, int TSlot, int64_t& First, int64_t& Count) {
-  if (h.NrColumns < 1 || h.NrRows < 1) return false;
-  Count = mi::CellCount({h.NrColumns, h.NrRows});
-  const int64_t before = mi::CellCount({int64_t{TSlot} - 1, h.NrLayers});
-  if (Count < 0 || before < 0) return false;
-  const int64_t layers = before + (Layer - 1);
-  First = mi::CellCount({layers, Count});
-  return First >= 0;
 }
 
 }  // namespace
@@ -64,7 +43,7 @@ bool TIntMatrix::ReadBinaryHeader(const std::string& FName, int& NrColumns, int&
 bool TMat3D::ReadBinaryHeader(const std::string& FName, int& NrColumns, int& NrRows, int& NrLayers, int& NrTimeSlots,
                               std::string& DataID, int& Format) {
   mi::TMatFileHeader h;
-  if (!ReadHeaderOf(FName, h)) return false;
+  if (!mi::ReadHeaderOf(FName, h)) return false;
   NrColumns = h.NrColumns;
   NrRows = h.NrRows;
   NrLayers = h.NrLayers;
@@ -83,7 +62,7 @@ int Read4DLayer(const std::string& FName, int Layer, int TSlot, TDouble2DArray& 
     if (Layer < 1 || Layer > h.NrLayers) code = -2;
     if (code != 0) return code;
     int64_t first = 0, count = 0;
-    if (h.Format != 1 || !LayerSpan(h, Layer, TSlot, first, count) || !f.HoldsCells(first, count)) return -3;
+    if (h.Format != 1 || !mi::LayerSpan(h, Layer, TSlot, first, count) || !f.HoldsCells(first, count)) return -3;
     // The file holds every cell, so the memory below is no more than the file's.
     const auto nc = static_cast<size_t>(h.NrColumns), nr = static_cast<size_t>(h.NrRows);
     TDouble2DArray fresh(nc, TDoubleArray(nr));
@@ -119,7 +98,7 @@ int Read4DLayerAndAccumulate(const std::string& FName, int Layer, int TSlot, TDo
                                   [&h](const TDoubleArray& c) { return static_cast<int64_t>(c.size()) == h.NrRows; });
     if (!fits) return -3;
     int64_t first = 0, count = 0;
-    if (h.Format != 1 || !LayerSpan(h, Layer, TSlot, first, count) || !f.HoldsCells(first, count)) return -4;
+    if (h.Format != 1 || !mi::LayerSpan(h, Layer, TSlot, first, count) || !f.HoldsCells(first, count)) return -4;
     // Read whole before anything is added, so a failure leaves Data as it was.
     std::vector<double> layer(static_cast<size_t>(count));
     f.ReadCells(first, layer.data(), layer.size());

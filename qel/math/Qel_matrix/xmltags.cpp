@@ -7,6 +7,7 @@
 #include "qel/base/Qel_qelbase/scanners.h"
 #include "qel/math/Qel_matrix/intmatrix.h"
 #include "qel/math/Qel_matrix/mat3d.h"
+#include "qel/math/Qel_matrix/mat4d.h"
 #include "qel/math/Qel_matrix/matrix.h"
 #include "qel/platform/rtl/chars.h"
 
@@ -100,6 +101,22 @@ int TMat3D::ProcessXmlTag(TMatXmlTag Tag, const std::string& Attributes, const s
       [&] {
         SetVal(CellIndex(Attributes, "ix"), CellIndex(Attributes, "iy"), CellIndex(Attributes, "iz"),
                RealContent(Content));
+      });
+}
+
+int TMat4D::ProcessXmlTag(TMatXmlTag Tag, const std::string& Attributes, const std::string& Content) {
+  return ApplyTag(
+      FirstCell, Tag, Content,
+      [this](int Dim, int n) {
+        if (Dim == 0) FAuxNx = n;
+        if (Dim == 1) FAuxNy = n;
+        if (Dim == 2) FAuxNz = n;
+        if (Dim == 3) FAuxNt = n;
+      },
+      [this] { Resize(FAuxNx, FAuxNy, FAuxNz, FAuxNt); },
+      [&] {
+        SetVal(CellIndex(Attributes, "ix"), CellIndex(Attributes, "iy"), CellIndex(Attributes, "il"),
+               CellIndex(Attributes, "it"), RealContent(Content));
       });
 }
 

@@ -138,6 +138,24 @@ TEST(MatrixXmlTags, Mat3DUsesLayers) {
   EXPECT_EQ(m.ProcessXmlTag(xmlMatEnd, "", ""), 1);
 }
 
+TEST(MatrixXmlTags, Mat4DUsesLayersAndTimeSlots) {
+  Walker<TMat4D> m;
+  m.ProcessXmlTag(xmlMatNumCols, "", "2");
+  m.ProcessXmlTag(xmlMatNumRows, "", "3");
+  m.ProcessXmlTag(xmlMatNumLayers, "", "4");
+  m.ProcessXmlTag(xmlMatNumTimeSlots, "", "5");
+  m.FirstCell = true;
+  m.ProcessXmlTag(xmlMatCell, "ix=\"2\" iy=\"3\" il=\"4\" it=\"5\"", "2.5");
+  // The three-dimensional attribute name does not stand in for il.
+  m.ProcessXmlTag(xmlMatCell, "ix=\"1\" iy=\"1\" iz=\"1\" it=\"1\"", "8");
+  EXPECT_EQ(m.NrOfColumns(), 2);
+  EXPECT_EQ(m.NrOfRows(), 3);
+  EXPECT_EQ(m.NrOfLayers(), 4);
+  EXPECT_EQ(m.NrOfTimeSlots(), 5);
+  EXPECT_EQ(m.GetVal(2, 3, 4, 5), 2.5);
+  EXPECT_EQ(m.GetVal(1, 1, 1, 1), 0.0);
+}
+
 // A whole element walked with the stream tag reader and the name table.
 TEST(MatrixXmlTags, WalkADocument) {
   TStringStream doc(

@@ -99,6 +99,22 @@ void TMatFile::ReadCells(int64_t First, double* Dest, size_t Count) {
   }
 }
 
+bool LayerSpan(const TMatFileHeader& h, int Layer, int TSlot, int64_t& First, int64_t& Count) {
+  if (h.NrColumns < 1 || h.NrRows < 1) return false;
+  Count = CellCount({h.NrColumns, h.NrRows});
+  const int64_t before = CellCount({int64_t{TSlot} - 1, h.NrLayers});
+  if (Count < 0 || before < 0) return false;
+  First = CellCount({before + (Layer - 1), Count});
+  return First >= 0;
+}
+
+bool ReadHeaderOf(const std::string& FName, TMatFileHeader& h) {
+  if (!MatFileExists(FName)) return false;
+  TMatFile f(FName);
+  h = f.ReadHeader();
+  return true;
+}
+
 int64_t CellCount(std::initializer_list<int64_t> Extents) {
   constexpr int64_t kLimit = int64_t{1} << 62;
   for (int64_t e : Extents) {

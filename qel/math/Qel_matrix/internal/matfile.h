@@ -48,6 +48,14 @@ class TMatFile {
   int64_t FSize = 0;
 };
 
+// Where the layer (Layer, TSlot), both inside the header's extents, starts and how many cells it
+// has; false when the layer has no column or row (no matrix is stored so, and the other extent
+// alone would size a result) or lies beyond 2^62 cells.
+bool LayerSpan(const TMatFileHeader& h, int Layer, int TSlot, int64_t& First, int64_t& Count);
+
+// The header of an existing file, or false (nothing read) when the file does not exist.
+bool ReadHeaderOf(const std::string& FName, TMatFileHeader& h);
+
 // Product of non-negative extents, or -1 when it exceeds 2^62 (more cells than any file holds).
 int64_t CellCount(std::initializer_list<int64_t> Extents);
 
