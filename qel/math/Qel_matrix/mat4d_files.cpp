@@ -112,16 +112,14 @@ int TMat4D::ReadLayer(const std::string& FName, int Layer, int TSlot) {
           cells[x * strideX + y * strideY] = layer[y * nx + x];
         }
     } else {
-      // In tiles, so that both the rows of the file and the columns of the matrix stay cached.
-      constexpr size_t kTile = 32;
-      for (size_t x0 = 0; x0 < nx; x0 += kTile)
-        for (size_t y0 = 0; y0 < ny; y0 += kTile) {
-          const size_t x1 = std::min(nx, x0 + kTile), y1 = std::min(ny, y0 + kTile);
-          for (size_t x = x0; x < x1; ++x) {
-            double* col = cells + x * strideX;
-            for (size_t y = y0; y < y1; ++y) col[y * strideY] = layer[y * nx + x];
-          }
-        }
+      // Column by column: the stores of a column run through the matrix at one stride, which
+      // the processor streams, while the column's cells of the layer (one per row) stay cached
+      // for the next column.
+      for (size_t x = 0; x < nx; ++x) {
+        double* col = cells + x * strideX;
+        const double* src = layer.data() + x;
+        for (size_t y = 0; y < ny; ++y) col[y * strideY] = src[y * nx];
+      }
     }
     Changed();
     return 0;
