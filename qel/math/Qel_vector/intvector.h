@@ -133,7 +133,7 @@ class QELNUMORIX_EXPORT TIntVector : public TComponent {
   // numbers read from text are rounded half to even.
 
   void SaveToStream(TMemoryStream*& OutStream, int LowElem, int HighElem) const;
-  void SaveToStream(TFileStream* OutStream, int LowElem, int HighElem) const;
+  void SaveToStream(TStream* OutStream, int LowElem, int HighElem) const;
   bool LoadFromStream(TStream* InStream, bool AdjustVectorSize);
   // Reversed bounds are exchanged, FirstElem raised to 1 and LastElem lowered to NrOfElem, no
   // other normalisation (0, 0 writes "1 0" and no element).

@@ -17,7 +17,7 @@ void TIntVector::SaveToStream(TMemoryStream*& OutStream, int LowElem, int HighEl
   vi::SaveToStream(*this, OutStream, LowElem, HighElem);
 }
 
-void TIntVector::SaveToStream(TFileStream* OutStream, int LowElem, int HighElem) const {
+void TIntVector::SaveToStream(TStream* OutStream, int LowElem, int HighElem) const {
   if (OutStream != nullptr) vi::SaveToStream(*this, OutStream, LowElem, HighElem);
 }
 

@@ -210,8 +210,9 @@ class QELNUMORIX_EXPORT TVector : public TComponent {
   // Writes lo, hi and the elements of the made-valid range at the stream's position. A nil
   // OutStream gets a new TMemoryStream (the caller owns it). A failing write raises EWriteError.
   void SaveToStream(TMemoryStream*& OutStream, int LowElem, int HighElem) const;
-  // The same onto an open file stream; nil does nothing.
-  void SaveToStream(TFileStream* OutStream, int LowElem, int HighElem) const;
+  // The same onto an existing stream (a file stream, or a memory stream held by value); nil does
+  // nothing.
+  void SaveToStream(TStream* OutStream, int LowElem, int HighElem) const;
   // Reads lo and hi (rounded half to even) from the position. False, with nothing changed and no
   // event, for a nil stream or one that ends within them. With AdjustVectorSize the size becomes
   // hi (not hi - lo + 1; a hi below 1, or a stream too short for elements lo..hi, keeps it).

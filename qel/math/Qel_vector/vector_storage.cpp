@@ -16,7 +16,7 @@ void TVector::SaveToStream(TMemoryStream*& OutStream, int LowElem, int HighElem)
   vi::SaveToStream(*this, OutStream, LowElem, HighElem);
 }
 
-void TVector::SaveToStream(TFileStream* OutStream, int LowElem, int HighElem) const {
+void TVector::SaveToStream(TStream* OutStream, int LowElem, int HighElem) const {
   if (OutStream != nullptr) vi::SaveToStream(*this, OutStream, LowElem, HighElem);
 }
 

@@ -75,6 +75,9 @@ TYPED_TEST(VectorStorage, SaveToStreamWritesPositionsThenElements) {
   // Onto an existing stream, at its position; the range is made valid (0, 0 is all).
   this->v.SaveToStream(s, 0, 0);
   EXPECT_EQ(Content(*s), LE<TypeParam>({2, 3, 6, 7, 1, 3, 5, 6, 7}));
+  TMemoryStream held;
+  this->v.SaveToStream(&held, 3, 3);
+  EXPECT_EQ(Content(held), LE<TypeParam>({3, 3, 7}));
 }
 
 TYPED_TEST(VectorStorage, SaveToFileStreamAndReadBack) {
