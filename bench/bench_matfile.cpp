@@ -21,12 +21,15 @@ namespace {
 
 constexpr int NZ = 8, NT = 4;
 
+std::string NameOf(int nx, int ny) {
+  return (std::filesystem::temp_directory_path() / ("qel_bench_matfile_" + std::to_string(::getpid()) + "_" +
+                                                    std::to_string(nx) + "x" + std::to_string(ny) + ".mat"))
+      .string();
+}
+
 // The file of the shape, written on first use; cell k holds k / 7.
 std::string FileOf(int nx, int ny) {
-  const std::string name =
-      (std::filesystem::temp_directory_path() / ("qel_bench_matfile_" + std::to_string(::getpid()) + "_" +
-                                                 std::to_string(nx) + "x" + std::to_string(ny) + ".mat"))
-          .string();
+  const std::string name = NameOf(nx, ny);
   if (std::filesystem::exists(name)) return name;
   std::vector<uint8_t> header(4096, 0);
   const int32_t ext[4] = {nx, ny, NZ, NT};
@@ -48,7 +51,7 @@ std::string FileOf(int nx, int ny) {
 
 struct Cleanup {
   ~Cleanup() {
-    for (auto [nx, ny] : {std::pair{512, 512}, {4096, 64}, {64, 4096}}) std::filesystem::remove(FileOf(nx, ny));
+    for (auto [nx, ny] : {std::pair{512, 512}, {4096, 64}, {64, 4096}}) std::filesystem::remove(NameOf(nx, ny));
   }
 } cleanup;
 
