@@ -158,6 +158,15 @@ TYPED_TEST(VectorStorage, LoadFromShortStream) {
     auto t = StreamOf(full.substr(0, 4 * w));
     EXPECT_FALSE(v.LoadFromStream(t.get(), true));
     EXPECT_EQ(v.NrOfElem(), 2);
+    // One element stored at the last position of a 2^31 - 1 vector: a 16-byte stream may not
+    // make the reader zero-fill gigabytes; a store just inside the limit still sizes the vector.
+    auto u = StreamOf(LE<TypeParam>({2147483647, 2147483647, 5}));
+    EXPECT_FALSE(v.LoadFromStream(u.get(), true));
+    EXPECT_EQ(v.NrOfElem(), 2);
+    const double last = double(1 << 24) + 1;
+    auto x = StreamOf(LE<TypeParam>({last, last, 5}));
+    EXPECT_TRUE(v.LoadFromStream(x.get(), true));
+    EXPECT_EQ(v.NrOfElem(), (1 << 24) + 1);
   }
 }
 

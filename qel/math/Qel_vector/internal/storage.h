@@ -64,11 +64,17 @@ T FromText(double x) {
   return FromText(x, static_cast<T*>(nullptr));
 }
 
+// Positions below lo that a file may leave unfilled when a reader sizes the vector to hi: a
+// store of a few elements at the end of a huge vector must not make a tiny file allocate
+// gigabytes. Beyond it the reader keeps the size (and reads only if the vector is large enough).
+inline constexpr int64_t kMaxUnbackedPositions = int64_t{1} << 24;
+
 // Whether a store of the positions lo..hi is backed by at least Avail items (bytes or tokens
 // of the file): the only case in which a reader takes its size from the file. A reversed range
 // (no writer stores one with a meaning for the size) backs nothing.
 inline bool RangeBacked(int lo, int hi, int64_t Avail) {
-  return lo <= hi && static_cast<int64_t>(hi) - lo + 1 <= Avail;
+  return lo <= hi && static_cast<int64_t>(hi) - lo + 1 <= Avail &&
+         static_cast<int64_t>(lo) - 1 <= kMaxUnbackedPositions;
 }
 
 // Size of the file (what stat reports), -1 when it cannot be asked.
