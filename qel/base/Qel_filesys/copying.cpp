@@ -113,9 +113,9 @@ bool TargetInsideSource(const struct stat& Source, std::string TargetDir) {
     const size_t slash = TargetDir.rfind('/');
     if (slash == std::string::npos) {
       if (TargetDir == ".") return false;
-      TargetDir = ".";
+      TargetDir.assign(1, '.');
     } else {
-      TargetDir = slash == 0 ? std::string("/") : TargetDir.substr(0, slash);
+      TargetDir.resize(slash == 0 ? 1 : slash);  // the parent; "/" keeps its slash
     }
   }
   for (;;) {

@@ -20,6 +20,7 @@
 #include "qel/base/Qel_qelbase/events.h"
 #include "qel/base/Qel_qelbase/types.h"
 #include "qel/math/Qel_matrix/unit.h"
+#include "qel/math/Qel_matrix/xmltags.h"
 #include "qel/math/qelnumorix_export.h"
 #include "qel/platform/rtl/objects.h"
 
@@ -289,7 +290,24 @@ class QELNUMORIX_EXPORT TIntMatrix : public TComponent {
   void EdgeVector(TOrientation Orient, TEdgeOp EdgeOp, TVector* Dest) const;
   // ---- (end of the copies and edge vectors) ----
 
+  // ---- Binary file header, data fingerprint (matfile.cpp, fingerprint.cpp) ----
+
+  // As TMatrix::ReadBinaryHeader, true for the header of a two-dimensional matrix of integers
+  // (NrLayers and NrTimeSlots 0, Format 2).
+  static bool ReadBinaryHeader(const std::string& FName, int& NrColumns, int& NrRows, std::string& DataID, int& Format);
+  // 32 hex digits: the four byte lanes of the dense cells, column by column; empty for sparse
+  // storage.
+  std::string CRCofData() const;
+  // ---- (end of binary file header, data fingerprint) ----
+
  protected:
+  // ---- Matrix XML tags (xmltags.cpp) ----
+  // As TMatrix::ProcessXmlTag, the cell content read as a decimal integer; sparse storage grows
+  // with the cells (see SetVal).
+  int ProcessXmlTag(TMatXmlTag Tag, const std::string& Attributes, const std::string& Content);
+  bool FirstCell = false;
+  // ---- (end of matrix XML tags) ----
+
   struct TSparseStorage {};
   // Sparse storage, as CreateSparse makes it.
   TIntMatrix(TComponent* AOwner, int AllocBy, TSparseStorage);
@@ -314,6 +332,9 @@ class QELNUMORIX_EXPORT TIntMatrix : public TComponent {
 
   int FNCol = 1;
   int FNRow = 1;
+  // The size announced by XML tags.
+  int FAuxCol = 0;
+  int FAuxRow = 0;
   std::string FDataID;
   bool FIsSparse = false;
   int FAllocBy = 0;

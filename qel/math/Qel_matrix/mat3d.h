@@ -14,6 +14,7 @@
 
 #include "qel/base/Qel_qelbase/events.h"
 #include "qel/math/Qel_matrix/unit.h"
+#include "qel/math/Qel_matrix/xmltags.h"
 #include "qel/math/qelnumorix_export.h"
 #include "qel/platform/rtl/objects.h"
 
@@ -130,7 +131,25 @@ class QELNUMORIX_EXPORT TMat3D : public TComponent {
   TNotifyEvent OnResize;
   TOnPercentDoneEvent OnPercentDone;
 
+  // ---- Binary file header, data fingerprint (matfile.cpp, fingerprint.cpp) ----
+
+  // As TMatrix::ReadBinaryHeader, with the layer and time-slot counts; true for the header of a
+  // three-dimensional matrix of doubles (NrLayers above 0, NrTimeSlots 0, Format 1).
+  static bool ReadBinaryHeader(const std::string& FName, int& NrColumns, int& NrRows, int& NrLayers, int& NrTimeSlots,
+                               std::string& DataID, int& Format);
+  // 64 hex digits: the eight byte lanes of the cells, column outermost, then row, layer
+  // innermost.
+  std::string CRCofData() const;
+  // ---- (end of binary file header, data fingerprint) ----
+
  protected:
+  // ---- Matrix XML tags (xmltags.cpp) ----
+  // As TMatrix::ProcessXmlTag, with numplanes announcing the layers and the index attributes
+  // ix, iy and iz.
+  int ProcessXmlTag(TMatXmlTag Tag, const std::string& Attributes, const std::string& Content);
+  bool FirstCell = false;
+  // ---- (end of matrix XML tags) ----
+
   // Fires OnPercentDone with this cube as sender (Sender is not passed on).
   void PercDone(TObject* Sender, int Percent);
 
@@ -149,6 +168,10 @@ class QELNUMORIX_EXPORT TMat3D : public TComponent {
   int FNumX = 1;
   int FNumY = 1;
   int FNumZ = 1;
+  // The extents announced by XML tags.
+  int FAuxNx = 0;
+  int FAuxNy = 0;
+  int FAuxNz = 0;
   std::string FDataID;
   // The cells, layer fastest, then row, then column: cell (x, y, z) at Index(x, y, z).
   std::vector<double> FMat;

@@ -22,6 +22,7 @@
 #include "qel/base/Qel_qelbase/events.h"
 #include "qel/base/Qel_qelbase/types.h"
 #include "qel/math/Qel_matrix/unit.h"
+#include "qel/math/Qel_matrix/xmltags.h"
 #include "qel/math/qelnumorix_export.h"
 #include "qel/platform/rtl/objects.h"
 
@@ -275,6 +276,37 @@ class QELNUMORIX_EXPORT TMat4D : public TComponent {
   void StdDevOfLayersToMatrix(TMatrix* DestMat, int LowCol, int HighCol, int LowRow, int HighRow, int LowLayer,
                               int HighLayer, int LowTimeSlot, int HighTimeSlot) const;
 
+  // ---- Binary files, data fingerprint (mat4d_files.cpp) ----
+  //
+  // The file format is described in matfile.h. The readers check the header against the file
+  // before they use it, and read only files whose Format is 1.
+
+  // As TMatrix::ReadBinaryHeader, with the layer and time-slot counts; true for the header of a
+  // four-dimensional matrix of doubles (NrLayers and NrTimeSlots above 0, Format 1).
+  static bool ReadBinaryHeader(const std::string& FName, int& NrColumns, int& NrRows, int& NrLayers, int& NrTimeSlots,
+                               std::string& DataID, int& Format);
+  // Delivers the cells of the time slots TSlotStart..TSlotEnd of the file to OnReadElement (time
+  // slot outermost, then layer, row, column; the time-slot index counting from 1 at TSlotStart),
+  // firing OnPercentDone every hundredth of them; the matrix is not changed. TSlotEnd beyond the
+  // file's is its last; TSlotStart or TSlotEnd <= 0 reads every time slot. 0; -1 (nothing
+  // delivered) for a TSlotStart beyond the file's time slots. A missing or unreadable file, one
+  // shorter than the cells asked for, or Format not 1 raises EInOutError before any delivery.
+  int ReadBinary(const std::string& FName, int TSlotStart, int TSlotEnd);
+  // Reads the layer (Layer, TSlot) of the file into the same layer and time slot of the matrix,
+  // firing OnPercentDone every hundredth of its cells and OnChange once at the end. 0; -1 TSlot
+  // outside the file's time slots or the matrix's; -2 Layer outside the file's layers or the
+  // matrix's; -3 columns or rows differ from the matrix's (each later code wins); -4 any failure
+  // while reading (a missing or short file, Format not 1), the matrix then unchanged.
+  int ReadLayer(const std::string& FName, int Layer, int TSlot);
+  // CRCofData(1).
+  std::string CRCofData();
+  // 64 hex digits: the eight byte lanes of the cells, column outermost, then row, layer and time
+  // slot innermost, taking only the layers whose number is a multiple of Sample (lowered to
+  // NrOfLayers div 2, then raised to 1). Fires OnPercentDone every hundredth of the (column,
+  // row) positions.
+  std::string CRCofData(int Sample);
+  // ---- (end of binary files, data fingerprint) ----
+
   // Events (each fires only when a handler is assigned)
 
   void Changed() {
@@ -294,6 +326,13 @@ class QELNUMORIX_EXPORT TMat4D : public TComponent {
   // Fire OnPercentDone and OnReadElement with this matrix as sender (Sender is not passed on).
   void PercDone(TObject* Sender, int Percent);
   void ReadElement(TObject* Sender, int ix, int iy, int il, int it, double Value);
+
+  // ---- Matrix XML tags (xmltags.cpp) ----
+  // As TMatrix::ProcessXmlTag, with numplanes and numtimeslots announcing the layers and time
+  // slots and the index attributes ix, iy, il and it.
+  int ProcessXmlTag(TMatXmlTag Tag, const std::string& Attributes, const std::string& Content);
+  bool FirstCell = false;
+  // ---- (end of matrix XML tags) ----
 
  private:
   friend struct matrix_internal::Access;
@@ -319,6 +358,11 @@ class QELNUMORIX_EXPORT TMat4D : public TComponent {
   int FNumY = 1;
   int FNumZ = 1;
   int FNumT = 1;
+  // The extents announced by XML tags.
+  int FAuxNx = 0;
+  int FAuxNy = 0;
+  int FAuxNz = 0;
+  int FAuxNt = 0;
   std::string FDataID;
   // The cells, at Index(x, y, z, t).
   std::vector<double> FMat;

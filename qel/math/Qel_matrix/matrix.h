@@ -20,6 +20,7 @@
 #include "qel/base/Qel_qelbase/events.h"
 #include "qel/base/Qel_qelbase/types.h"
 #include "qel/math/Qel_matrix/unit.h"
+#include "qel/math/Qel_matrix/xmltags.h"
 #include "qel/math/qelnumorix_export.h"
 #include "qel/platform/rtl/objects.h"
 
@@ -288,6 +289,18 @@ class QELNUMORIX_EXPORT TMatrix : public TComponent {
   int CopyFromArray(const TInt2DArray& Src, int SrcColLo, int SrcRowLo, int SrcColHi, int SrcRowHi, int Col, int Row);
   // (end of statistics, sorting and copies)
 
+  // ---- Binary file header, data fingerprint (matfile.cpp, fingerprint.cpp) ----
+
+  // Reads the header record of a matrix binary file (see matfile.h) into the outputs and gives
+  // true when it is that of a two-dimensional matrix of doubles (NrLayers and NrTimeSlots 0,
+  // Format 1); the outputs are assigned either way. False, outputs untouched, when the file does
+  // not exist; a file shorter than a record, or one that cannot be opened, raises EInOutError.
+  static bool ReadBinaryHeader(const std::string& FName, int& NrColumns, int& NrRows, std::string& DataID, int& Format);
+  // 64 hex digits: the eight byte lanes (see Qel_vector/fingerprint.h) of the cells column by
+  // column, rows within a column.
+  std::string CRCofData() const;
+  // ---- (end of binary file header, data fingerprint) ----
+
   // Algebra, norms, decompositions and the threaded product
   //
   // Result objects are existing matrices and vectors of the caller, never one of the operands;
@@ -369,6 +382,18 @@ class QELNUMORIX_EXPORT TMatrix : public TComponent {
   bool Square(TMatrix* MatRes, double Norm) const;
 
  protected:
+  // ---- Matrix XML tags (xmltags.cpp) ----
+  // Applies one tag of a matrix element: numcols and numrows announce the size (Content read as
+  // a decimal integer; the other extents are ignored); the first cell tag after FirstCell was
+  // armed clears it and resizes the matrix to the announced size; a cell stores Content (a
+  // number with '.' and an exponent) at ix, iy through SetVal, an attribute that is absent
+  // counting as index 0 (so the cell is dropped). 0 go on; 1 for /matrix; -1 for an invalid
+  // tag. Raises nothing of its own.
+  int ProcessXmlTag(TMatXmlTag Tag, const std::string& Attributes, const std::string& Content);
+  // Armed by the walker before the tags of an element.
+  bool FirstCell = false;
+  // ---- (end of matrix XML tags) ----
+
   void AssignTo(TPersistent* Dest) const override;
   // Fires OnPercentDone with this matrix as sender (Sender is not passed on).
   void PercDone(TObject* Sender, int PercentDone);
@@ -383,6 +408,9 @@ class QELNUMORIX_EXPORT TMatrix : public TComponent {
 
   int FNCol = 1;
   int FNRow = 1;
+  // The size announced by XML tags.
+  int FAuxCol = 0;
+  int FAuxRow = 0;
   std::string FDataID;
   int FPrecis[2] = {15, -1};
   // The cells, column by column: cell (c, r) at (c - 1) * FNRow + (r - 1).

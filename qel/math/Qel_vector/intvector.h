@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "qel/base/Qel_qelbase/events.h"
@@ -12,6 +13,7 @@
 #include "qel/math/Qel_vector/vector.h"
 #include "qel/math/qelnumorix_export.h"
 #include "qel/platform/rtl/objects.h"
+#include "qel/platform/rtl/streams.h"
 
 namespace qel {
 
@@ -123,6 +125,30 @@ class QELNUMORIX_EXPORT TIntVector : public TComponent {
   // Into a vector (false and unchanged for a nil Histo).
   bool Histogram(int FirstElem, int LastElem, int32_t FirstBin, int32_t LastBin, int32_t BinWidth, TIntVector* Histo,
                  int& Underflow, int& Overflow, int& MaxCnt) const;
+
+  // ---- Storage: binary streams, plain text files, ASC files (intvector_storage.cpp) ----
+  //
+  // As TVector's (see vector.h), with these differences: the binary form holds lo, hi and the
+  // elements as little-endian 32-bit integers; the text forms write decimal integers, and
+  // numbers read from text are rounded half to even.
+
+  void SaveToStream(TMemoryStream*& OutStream, int LowElem, int HighElem) const;
+  void SaveToStream(TStream* OutStream, int LowElem, int HighElem) const;
+  bool LoadFromStream(TStream* InStream, bool AdjustVectorSize);
+  // Reversed bounds are exchanged, FirstElem raised to 1 and LastElem lowered to NrOfElem, no
+  // other normalisation (0, 0 writes "1 0" and no element).
+  bool StoreOnFile(int FirstElem, int LastElem, const std::string& FileName) const;
+  bool LoadFromFile(const std::string& FileName, bool AdjustVectorSize);
+  // The comment for an empty Comment is "Exported by QEL TIntVector component: " and the file
+  // name.
+  int ExportAsASC(const std::string& FName, const std::string& Comment) const;
+  int ImportASC(const std::string& FName, std::string& Comment);
+  // ---- (end of storage) ----
+
+  // ---- Data fingerprint (intvector_storage.cpp) ----
+  // 32 hex digits: the four byte lanes of elements 1..NrOfElem (see fingerprint.h).
+  std::string CRCofData() const;
+  // ---- (end of data fingerprint) ----
 
   TNotifyEvent OnChange;
   TNotifyEvent OnResize;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "qel/base/Qel_qelbase/events.h"
@@ -15,6 +16,7 @@
 #include "qel/math/Qel_vector/unit.h"
 #include "qel/math/qelnumorix_export.h"
 #include "qel/platform/rtl/objects.h"
+#include "qel/platform/rtl/streams.h"
 
 namespace qel {
 
@@ -197,6 +199,59 @@ class QELNUMORIX_EXPORT TVector : public TComponent {
   // Integral of the samples (taken at the abscissae 1..NrOfElem) from BoundLow to BoundHigh,
   // both clamped into 1..NrOfElem. NaN for a NaN bound.
   double Integrate(double BoundLow, double BoundHigh, TIntegMethod Method) const;
+
+  // ---- Storage: binary streams, plain text files, ASC files (vector_storage.cpp) ----
+  //
+  // Binary form: lo and hi, then the elements lo..hi, all as little-endian 8-byte doubles (the
+  // positions too). Plain text form: "lo hi", then one element per line; readers take
+  // blank-separated tokens. ASC form: the four header lines of the ASC table, then one value per
+  // line. A reader takes a size from a file only when the file holds the elements it announces.
+
+  // Writes lo, hi and the elements of the made-valid range at the stream's position. A nil
+  // OutStream gets a new TMemoryStream (the caller owns it). A failing write raises EWriteError.
+  void SaveToStream(TMemoryStream*& OutStream, int LowElem, int HighElem) const;
+  // The same onto an existing stream (a file stream, or a memory stream held by value); nil does
+  // nothing.
+  void SaveToStream(TStream* OutStream, int LowElem, int HighElem) const;
+  // Reads lo and hi (rounded half to even) from the position. False, with nothing changed and no
+  // event, for a nil stream or one that ends within them. With AdjustVectorSize the size becomes
+  // hi (not hi - lo + 1; a hi below 1, or a stream too short for elements lo..hi, keeps it).
+  // When hi <= NrOfElem each element is stored through SetVal (positions outside are dropped)
+  // and the result is true unless the stream ends first; otherwise nothing is read and the
+  // result is false. OnChange fires once more at the end in both cases.
+  bool LoadFromStream(TStream* InStream, bool AdjustVectorSize);
+  // Creates or overwrites the file with "lo hi" and one element per line as Str(x:w:Precision):
+  // Precision 0..20 fixed with that many decimals (w 1), -1 and -2 the exponent form in 13 and
+  // 26 characters; a Precision below -2 is taken as 2, above 20 as 20. Reversed bounds are
+  // exchanged, then the range made valid. False when the file cannot be created or written.
+  bool StoreOnFile(int FirstElem, int LastElem, int Precision, const std::string& FileName) const;
+  // Reads "lo hi", with AdjustVectorSize resizes to hi, and when hi <= NrOfElem stores one
+  // number per position lo..hi through SetVal, then fires OnChange. A token that is not a number
+  // is consumed and leaves its element unchanged. True when every position got its token; false
+  // when the file cannot be read, its positions are no integers, hi exceeds the size, or the
+  // file ends before hi (later elements stay as they were). Never raises.
+  bool LoadFromFile(const std::string& FileName, bool AdjustVectorSize);
+  // AutoDetect: the file is a plain list of numbers without the line of positions; the size
+  // (with AdjustVectorSize) is the number of lines that hold a decimal digit, and elements
+  // 1..NrOfElem are read as above. Without AutoDetect the form above.
+  bool LoadFromFile(const std::string& FileName, bool AdjustVectorSize, bool AutoDetect);
+  // Writes the ASC form with the values as strff(x, 12, Precision); the comment line is Comment
+  // with line ends made blanks, or "Exported by QEL TVector component: " and the file name when
+  // Comment is empty. 0; -1 when the file cannot be created. A later write failure raises
+  // EInOutError.
+  int ExportAsASC(const std::string& FName, int Precision, const std::string& Comment) const;
+  // Reads an ASC file of one column (optional row attributes, row names and column names are
+  // skipped; the values NAN and ### read as 0) into the vector, sized to its rows; Comment gets
+  // the comment line. 0 all rows read; -1..-4 the header's codes; -5 a row attribute that is no
+  // number; -6 a value that is no number (the vector keeps the rows up to that one); -7 two or
+  // more columns; -8 no such file. An unreadable file raises EInOutError.
+  int ImportASC(const std::string& FName, std::string& Comment);
+  // ---- (end of storage) ----
+
+  // ---- Data fingerprint (vector_storage.cpp) ----
+  // 64 hex digits: the eight byte lanes of elements 1..NrOfElem (see fingerprint.h).
+  std::string CRCofData() const;
+  // ---- (end of data fingerprint) ----
 
   TNotifyEvent OnChange;
   TNotifyEvent OnResize;

@@ -18,6 +18,7 @@
 #include "qel/math/Qel_vector/unit.h"
 #include "qel/platform/rtl/numconv.h"
 #include "qel/platform/rtl/objects.h"
+#include "qel/platform/sys/machine.h"
 
 namespace qel::vector_internal {
 
@@ -90,6 +91,11 @@ bool Resize(V& v, int NE) {
   if (NE == Access::NElem(v)) return true;
   if (NE <= 0) return false;
   const size_t n = static_cast<size_t>(NE);
+  // Sizes can come from files: one beyond the machine's memory fails as an allocation would,
+  // before zero-filling it could exhaust the memory.
+  const uint64_t bytes = uint64_t{n} * sizeof(vec[0]);
+  uint64_t total = 0, available = 0;
+  if (bytes >= (uint64_t{1} << 30) && PhysicalMemory(total, available) && bytes > total) Raise(v, "not enough memory");
   AllocOr(v, "not enough memory", [&] { vec.resize(n, 0); });
   // A vector cut far below its storage gives the memory back; failing to is harmless.
   if (vec.capacity() / 2 > n) {
