@@ -8,5 +8,6 @@
 #include "qel/math/Qel_matrix/mat4d.h"
 #include "qel/math/Qel_matrix/matfile.h"
 #include "qel/math/Qel_matrix/matrix.h"
+#include "qel/math/Qel_matrix/svd.h"
 #include "qel/math/Qel_matrix/unit.h"
 #include "qel/math/Qel_matrix/xmltags.h"

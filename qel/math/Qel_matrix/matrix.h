@@ -301,6 +301,86 @@ class QELNUMORIX_EXPORT TMatrix : public TComponent {
   std::string CRCofData() const;
   // ---- (end of binary file header, data fingerprint) ----
 
+  // Algebra, norms, decompositions and the threaded product
+  //
+  // Result objects are existing matrices and vectors of the caller, never one of the operands;
+  // an operation resizes them and stores every cell through their SetVal (one OnChange per cell
+  // when they have a handler). The sums of products are fused multiply-adds in an order fixed by
+  // the library, the same on every processor.
+
+  // Every cell multiplied by Scalar, or Scalar added to it; then OnChange.
+  void SMult(double Scalar);
+  void SAdd(double Scalar);
+  // A(c, r) := A(c, r) + B(c, r) (or minus), then OnChange. False, with nothing changed, for a
+  // nil MatB or one of another size.
+  bool Add(const TMatrix* MatB);
+  bool Subtract(const TMatrix* MatB);
+  // MatRes := A B (MatB.NrOfColumns columns, NrOfRows rows; needs NrOfColumns = MatB.NrOfRows),
+  // then OnChange on this matrix. False, with nothing changed, for a nil operand or result or
+  // sizes that do not fit.
+  bool Multiply(const TMatrix* MatB, TMatrix* MatRes);
+  // MatRes := A B' (MatB.NrOfRows x NrOfRows; needs equal column counts), then OnChange.
+  bool MultiplyTransposed(const TMatrix* MatB, TMatrix* MatRes);
+  // MatRes := A' B (MatB.NrOfColumns x NrOfColumns; needs equal row counts); no event here.
+  bool TransposeAndMultiply(const TMatrix* MatB, TMatrix* MatRes) const;
+  // MatRes := the cell-by-cell product (equal sizes), then OnChange.
+  bool EMult(const TMatrix* MatB, TMatrix* MatRes);
+  // VecRes := A b (NrOfRows elements; needs NrOfColumns elements in VecB), then OnChange.
+  bool Multiply(const TVector* VecB, TVector* VecRes);
+  // VecRes := A' b (NrOfColumns elements; needs NrOfRows elements in VecB); no event.
+  bool TransposeAndMultiply(const TVector* VecB, TVector* VecRes) const;
+
+  // Inverts the cells by the array unit's InvertArray (progress steps, abort polling); true when
+  // it succeeded, else the cells stay as they were. No event.
+  bool Invert();
+  // Cholesky factor of the square matrix: MatL (resized to n x n) gets L with L L' = A in its
+  // cells with column <= row (through SetVal, the diagonal last); the factor's entries are also
+  // left in this matrix's cells with column > row (no event). False, with nothing changed, when
+  // the matrix is not square, MatL is nil, or a pivot is not positive (not positive definite).
+  bool CholeskyDecomp(TMatrix* MatL);
+  // L and U with L U = A for the square matrix: U upper triangular, L lower triangular up to the
+  // row exchanges of the pivoting; the sign of the exchanges is carried by U's last row, so the
+  // product of U's diagonal is the determinant. MatL and MatU are resized to n x n and written
+  // cell by cell through SetVal. False, with nothing changed, for a matrix that is not square or
+  // singular, or a nil MatL or MatU.
+  bool LUdecomposition(TMatrix* MatL, TMatrix* MatU) const;
+  // The product of U's diagonal of the same decomposition; 0.0 for a singular or non-square
+  // matrix.
+  double Determinant() const;
+
+  // Order-th forward differences down each column (apColumns) or along each row (apRows), in
+  // place; the last Order rows (columns) are then dropped. Result 0 (OnChange, OnResize after
+  // those of the resize); -1 Order outside 1..10; -2 Order not below the row (column) count.
+  int Diff(int Order, TApplyColRow Mode);
+  // Balances the square matrix by scaling each index's off-diagonal row by 1/f and column by f,
+  // f = sqrt(row sum / column sum) of absolute values, until no f exceeds Tolerance (limited to
+  // 1.000001..1.05); true when that took fewer than 100 rounds. No event. False, with nothing
+  // changed, for a matrix that is not square or has an index whose off-diagonal row is zero
+  // while its column is not (no balancing factor exists).
+  bool Balance(double Tolerance);
+  // Largest column sum or row sum of absolute values, largest singular value (through
+  // SvdDecompose, with its progress steps; raises "near singular covariance matrix" when that
+  // fails), or the root of the sum of squares.
+  double Norm(TNormType nt) const;
+  // Distance between the rows obj1 and obj2 over all columns (cells read through GetVal, so a row
+  // outside reads zeros). Jaccard and Dice give 1 for two zero rows; dmUserDef asks
+  // OnCalcDistance (0.0 without a handler).
+  double DistanceOfObjects(TDistMode Mode, int obj1, int obj2);
+  // DMat's cells (i, j) and (j, i) := DistanceOfObjects(Mode, i, j) for all rows i < j, the
+  // diagonal 0.0, through DMat's SetVal; DMat is not resized. Result 0; -2 DMat nil or with a
+  // column count other than NrOfRows (this check first); -1 DMat not square.
+  int CalcDistMat(TDistMode Mode, TMatrix* DMat);
+
+  // MatRes := A' A / Norm (n x n for n columns), computed by one worker per result row, at most
+  // NThreads at a time (a count below 2 computes on the caller's thread). The caller's thread
+  // alone steps ProcStat (once per row) and calls MathFeedBackProc; AbortMathProc stops the
+  // handing out of rows (result false; the rows done so far are kept). The cells are written
+  // without events; MatRes's resize fires its own. False for a nil MatRes. The result is the same
+  // to the bit for any thread count.
+  bool Square(TMatrix* MatRes, double Norm, int NThreads) const;
+  // The same with the processor count less one (at least 1) threads.
+  bool Square(TMatrix* MatRes, double Norm) const;
+
  protected:
   // ---- Matrix XML tags (xmltags.cpp) ----
   // Applies one tag of a matrix element: numcols and numrows announce the size (Content read as

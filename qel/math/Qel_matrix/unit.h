@@ -16,6 +16,9 @@ QEL_EXCEPTION_CLASS(QELNUMORIX_EXPORT, EQELMatrixError, EQELError);
 // A distance between two rows (1-based) that a host computes itself.
 using TOnCalcDistanceEvent = std::function<void(TObject* Sender, int Row1, int Row2, double& Distance)>;
 
+// The matrix norms of TMatrix::Norm.
+enum TNormType : uint8_t { ntColwise, ntRowwise, ntSpectral, ntFrobenius };
+
 // One occupied cell of the sparse integer matrix (1-based column and row).
 struct TSpMatElemInt {
   int32_t colidx;

@@ -1,0 +1,77 @@
+#include "qel/math/Qel_matrix/internal/workbuffers.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <mutex>
+
+namespace qel::matrix_internal {
+
+namespace {
+
+// Up to kSlots buffers of kMaxCached doubles in all (128 MiB). Buffers below kMinCached come from
+// the ordinary heap anyway and are not kept.
+constexpr size_t kSlots = 16, kMaxCached = size_t{16} << 20, kMinCached = size_t{1} << 14;
+
+struct TEntry {
+  double* Data;
+  size_t Size;
+};
+
+constinit std::mutex gLock;
+constinit TEntry gCache[kSlots] = {};
+constinit size_t gCached = 0;  // doubles held
+
+}  // namespace
+
+TWorkBuffer::TWorkBuffer(size_t n) {
+  n = std::max<size_t>(n, 1);
+  if (n >= kMinCached) {
+    std::lock_guard<std::mutex> lock(gLock);
+    // The smallest cached buffer that is large enough.
+    TEntry* best = nullptr;
+    for (TEntry& e : gCache)
+      if (e.Data != nullptr && e.Size >= n && (best == nullptr || e.Size < best->Size)) best = &e;
+    if (best != nullptr) {
+      FData = best->Data;
+      FSize = best->Size;
+      gCached -= best->Size;
+      *best = {nullptr, 0};
+      return;
+    }
+  }
+  FData = new double[n]();
+  FSize = n;
+}
+
+TWorkBuffer::~TWorkBuffer() { reset(); }
+
+void TWorkBuffer::reset() {
+  if (FData == nullptr) return;
+  double* data = std::exchange(FData, nullptr);
+  const size_t size = std::exchange(FSize, 0);
+  if (size >= kMinCached && size <= kMaxCached) {
+    std::lock_guard<std::mutex> lock(gLock);
+    // Room for it, after dropping smaller buffers when the total would exceed the bound.
+    TEntry* free = nullptr;
+    for (TEntry& e : gCache)
+      if (e.Data == nullptr) free = &e;
+    while (gCached + size > kMaxCached || free == nullptr) {
+      TEntry* smallest = nullptr;
+      for (TEntry& e : gCache)
+        if (e.Data != nullptr && (smallest == nullptr || e.Size < smallest->Size)) smallest = &e;
+      if (smallest == nullptr || smallest->Size > size) break;
+      delete[] smallest->Data;
+      gCached -= smallest->Size;
+      *smallest = {nullptr, 0};
+      free = smallest;
+    }
+    if (free != nullptr && gCached + size <= kMaxCached) {
+      *free = {data, size};
+      gCached += size;
+      return;
+    }
+  }
+  delete[] data;
+}
+
+}  // namespace qel::matrix_internal

@@ -1,0 +1,39 @@
+// Large work buffers kept between calls. A buffer given back goes to a small process-wide cache
+// (a few buffers, bounded in total) instead of to the system, so that repeated products neither
+// fault their pages in again nor make the system flush the address translations of every thread
+// of the process, which returning large blocks to it does.
+#pragma once
+
+#include <cstddef>
+#include <utility>
+
+namespace qel::matrix_internal {
+
+class TWorkBuffer {
+ public:
+  TWorkBuffer() = default;
+  // At least n doubles, their values undefined (a new buffer is cleared once, by the calling
+  // thread). Raises std::bad_alloc.
+  explicit TWorkBuffer(size_t n);
+  ~TWorkBuffer();
+  TWorkBuffer(TWorkBuffer&& o) noexcept : FData(std::exchange(o.FData, nullptr)), FSize(std::exchange(o.FSize, 0)) {}
+  TWorkBuffer& operator=(TWorkBuffer&& o) noexcept {
+    std::swap(FData, o.FData);
+    std::swap(FSize, o.FSize);
+    return *this;
+  }
+  TWorkBuffer(const TWorkBuffer&) = delete;
+  TWorkBuffer& operator=(const TWorkBuffer&) = delete;
+
+  double* get() const { return FData; }
+  size_t size() const { return FSize; }
+  explicit operator bool() const { return FData != nullptr; }
+  // Gives the buffer back (to the cache or the system).
+  void reset();
+
+ private:
+  double* FData = nullptr;
+  size_t FSize = 0;
+};
+
+}  // namespace qel::matrix_internal
