@@ -18,30 +18,15 @@ namespace {
 
 using qeltest::CellsOf;
 using qeltest::EventRecorder;
+using qeltest::FillRandom;
 using qeltest::Log;
+using qeltest::SameBits;
 using qeltest::SetCells;
-
-void FillRandom(TMatrix& m, int nc, int nr, unsigned seed) {
-  std::mt19937_64 gen(seed);
-  std::uniform_real_distribution<double> d(-1.0, 1.0);
-  m.Resize(nc, nr);
-  for (int c = 1; c <= nc; ++c)
-    for (int r = 1; r <= nr; ++r) m.SetVal(c, r, d(gen));
-}
-
-std::vector<double> ValuesOf(const TVector& v) {
-  std::vector<double> x;
-  for (int i = 1; i <= v.NrOfElem(); ++i) x.push_back(v.GetVal(i));
-  return x;
-}
+using qeltest::ValuesOf;
 
 void SetValues(TVector& v, const std::vector<double>& x) {
   v.Resize(static_cast<int>(x.size()));
   for (size_t i = 0; i < x.size(); ++i) v.SetVal(static_cast<int>(i) + 1, x[i]);
-}
-
-bool SameBits(const std::vector<double>& a, const std::vector<double>& b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
 }
 
 // (A B)(c, r) in plain arithmetic, for comparisons within rounding.

@@ -1,10 +1,14 @@
 // Shared by the matrix tests: filling matrices from lists and reading their cells back.
 #pragma once
 
+#include <cstring>
 #include <initializer_list>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "qel/math/Qel_matrix.h"
+#include "qel/math/Qel_vector.h"
 
 namespace qeltest {
 
@@ -24,6 +28,25 @@ auto CellsOf(const M& m) {
   for (int c = 1; c <= m.NrOfColumns(); ++c)
     for (int r = 1; r <= m.NrOfRows(); ++r) v.push_back(m.GetVal(c, r));
   return v;
+}
+
+// nc x nr cells drawn uniformly from [-1, 1) by a seeded generator.
+inline void FillRandom(qel::TMatrix& m, int nc, int nr, unsigned seed) {
+  std::mt19937_64 gen(seed);
+  std::uniform_real_distribution<double> d(-1.0, 1.0);
+  m.Resize(nc, nr);
+  for (int c = 1; c <= nc; ++c)
+    for (int r = 1; r <= nr; ++r) m.SetVal(c, r, d(gen));
+}
+
+inline std::vector<double> ValuesOf(const qel::TVector& v) {
+  std::vector<double> x;
+  for (int i = 1; i <= v.NrOfElem(); ++i) x.push_back(v.GetVal(i));
+  return x;
+}
+
+inline bool SameBits(const std::vector<double>& a, const std::vector<double>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
 }
 
 using Log = std::vector<std::string>;

@@ -18,20 +18,10 @@ namespace {
 
 using qeltest::CellsOf;
 using qeltest::EventRecorder;
+using qeltest::FillRandom;
 using qeltest::Log;
+using qeltest::SameBits;
 using qeltest::SetCells;
-
-void FillRandom(TMatrix& m, int nc, int nr, unsigned seed) {
-  std::mt19937_64 gen(seed);
-  std::uniform_real_distribution<double> d(-1.0, 1.0);
-  m.Resize(nc, nr);
-  for (int c = 1; c <= nc; ++c)
-    for (int r = 1; r <= nr; ++r) m.SetVal(c, r, d(gen));
-}
-
-bool SameBits(const std::vector<double>& a, const std::vector<double>& b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
-}
 
 class SquareTest : public ::testing::Test {
  protected:

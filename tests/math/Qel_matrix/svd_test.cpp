@@ -18,25 +18,10 @@ namespace qel {
 namespace {
 
 using qeltest::CellsOf;
+using qeltest::FillRandom;
+using qeltest::SameBits;
 using qeltest::SetCells;
-
-void FillRandom(TMatrix& m, int nc, int nr, unsigned seed) {
-  std::mt19937_64 gen(seed);
-  std::uniform_real_distribution<double> d(-1.0, 1.0);
-  m.Resize(nc, nr);
-  for (int c = 1; c <= nc; ++c)
-    for (int r = 1; r <= nr; ++r) m.SetVal(c, r, d(gen));
-}
-
-std::vector<double> ValuesOf(const TVector& v) {
-  std::vector<double> x;
-  for (int i = 1; i <= v.NrOfElem(); ++i) x.push_back(v.GetVal(i));
-  return x;
-}
-
-bool SameBits(const std::vector<double>& a, const std::vector<double>& b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
-}
+using qeltest::ValuesOf;
 
 // Largest |(U diag(W) V')(c, r) - A(c, r)| relative to the largest |A|.
 double ReconstructionError(const TMatrix& A, const TMatrix& U, const TMatrix& V, const TVector& W) {
