@@ -27,7 +27,7 @@ QELRTL_EXPORT bool ForceDirectories(const std::string& Path, mode_t Mode);
 // The user's home directory ($HOME when absolute, else the password database); empty when
 // unknown.
 QELRTL_EXPORT std::string UserHomeDirectory();
-// A base directory of the XDG base-directory specification: the variable when it holds an
+// A per-user base directory as the desktops define it: the variable when it holds an
 // absolute path (a relative one is to be ignored), else the home directory followed by Fallback
 // (".config", ".local/share"); empty when neither is known.
 QELRTL_EXPORT std::string XdgDirectory(const char* Variable, const char* Fallback);

@@ -1,4 +1,4 @@
-// The recycle bin on Linux: the user's trash of the freedesktop.org trash specification,
+// The recycle bin on Linux: the user's desktop trash (the freedesktop.org layout),
 // $XDG_DATA_HOME/Trash (by default ~/.local/share/Trash), with its files/ and info/ folders.
 #pragma once
 
