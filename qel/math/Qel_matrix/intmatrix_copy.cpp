@@ -93,13 +93,7 @@ int TIntMatrix::CopyToArray(TInt2DArray& Dest, int SrcColLo, int SrcRowLo, int S
 
 int TIntMatrix::DuplicateDataAsArray(TInt2DArray& Dest) const {
   if (FIsSparse || Dest.empty()) return -1;
-  const size_t nr = static_cast<size_t>(FNRow);
-  mi::AllocOr(*this, [&] {
-    Dest.resize(static_cast<size_t>(FNCol));
-    for (size_t c = 0; c < Dest.size(); ++c)
-      Dest[c].assign(FMat.begin() + static_cast<ptrdiff_t>(c * nr),
-                     FMat.begin() + static_cast<ptrdiff_t>((c + 1) * nr));
-  });
+  mi::ColumnsToArrays(*this, Dest);
   return 0;
 }
 
@@ -127,22 +121,8 @@ int TIntMatrix::CopyFromArray(const TInt2DArray& Src, int SrcColLo, int SrcRowLo
 
 int TIntMatrix::EdgeVector(TOrientation Orient, TEdgeOp EdgeOp, const TIntArray& EdgeIx, TVector* Dest) const {
   if (FIsSparse || Dest == nullptr) return -1;
-  // The array routine has the same aggregates and the same 0-based indices; it gets a copy, so
-  // Dest's handlers see the finished result.
-  TInt2DArray cells;
-  TDoubleArray out;
-  const size_t nr = static_cast<size_t>(FNRow);
-  mi::AllocOr(*this, [&] {
-    cells.resize(static_cast<size_t>(FNCol));
-    for (size_t c = 0; c < cells.size(); ++c)
-      cells[c].assign(FMat.begin() + static_cast<ptrdiff_t>(c * nr),
-                      FMat.begin() + static_cast<ptrdiff_t>((c + 1) * nr));
-  });
-  const int result = qel::EdgeVector(cells, Orient, EdgeOp, EdgeIx, out);
-  if (result == -1) return -1;
-  Dest->SetVecSize(static_cast<int>(out.size()));
-  for (size_t i = 0; i < out.size(); ++i) Dest->SetVal(static_cast<int>(i + 1), out[i]);
-  return result;
+  // The array routine has the same aggregates and the same 0-based indices.
+  return mi::EdgeVectorOf(*this, Orient, EdgeOp, EdgeIx, Dest);
 }
 
 void TIntMatrix::EdgeVector(TOrientation Orient, TEdgeOp EdgeOp, TVector* Dest) const {

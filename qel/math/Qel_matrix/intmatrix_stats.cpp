@@ -98,21 +98,7 @@ int TIntMatrix::CountMaskedZeros(int LowCol, int HighCol, int LowRow, int HighRo
 
 int TIntMatrix::Dichotomize(int Threshold, TBool2DArray& ResultArray) const {
   if (FIsSparse) return 0;
-  const size_t nc = static_cast<size_t>(FNCol), nr = static_cast<size_t>(FNRow);
-  mi::AllocOr(*this, [&] {
-    ResultArray.resize(nc);
-    for (auto& col : ResultArray) col.resize(nr);
-  });
-  int64_t count = 0;
-  for (size_t c = 0; c < nc; ++c) {
-    const int32_t* p = FMat.data() + c * nr;
-    Boolean* out = ResultArray[c].data();
-    for (size_t r = 0; r < nr; ++r) {
-      out[r] = p[r] > Threshold;
-      count += out[r];
-    }
-  }
-  return Wrap32(count);
+  return mi::DichotomizeOf(*this, Threshold, ResultArray);
 }
 
 void TIntMatrix::Find(int LowCol, int HighCol, int LowRow, int HighRow, int Value, int& ColIx, int& RowIx) const {
@@ -210,33 +196,12 @@ void TIntMatrix::MeanVar(int LowCol, int LowRow, int HighCol, int HighRow, doubl
 
 double TIntMatrix::GeometricMean(int LowCol, int LowRow, int HighCol, int HighRow) const {
   if (FIsSparse) return 0.0;
-  const mi::TBlock b = mi::ValidBlock(*this, LowCol, LowRow, HighCol, HighRow);
-  double s = 0;
-  bool zero = false;
-  mi::ForEachColumnRun(*this, b, [&](int, const int32_t* p, size_t n) {
-    for (size_t i = 0; i < n; ++i) {
-      if (p[i] < 0) mi::Raise(*this, "negative argument passed to GeometricMean");
-      if (p[i] == 0)
-        zero = true;  // the rest is still checked for negative cells
-      else if (!zero)
-        s += std::log(static_cast<double>(p[i]));
-    }
-  });
-  if (zero) return 0.0;
-  return std::exp(s / static_cast<double>(b.Rows()) / static_cast<double>(b.Cols()));
+  return mi::GeometricMeanOf(*this, LowCol, LowRow, HighCol, HighRow);
 }
 
 double TIntMatrix::HarmonicMean(int LowCol, int LowRow, int HighCol, int HighRow) const {
   if (FIsSparse) return 0.0;
-  const mi::TBlock b = mi::ValidBlock(*this, LowCol, LowRow, HighCol, HighRow);
-  double s = 0;
-  mi::ForEachColumnRun(*this, b, [&](int, const int32_t* p, size_t n) {
-    for (size_t i = 0; i < n; ++i) {
-      if (p[i] <= 0) mi::Raise(*this, "negative or zero argument passed to HarmonicMean");
-      s += 1.0 / p[i];
-    }
-  });
-  return static_cast<double>(b.Cells()) / s;
+  return mi::HarmonicMeanOf(*this, LowCol, LowRow, HighCol, HighRow);
 }
 
 void TIntMatrix::SkewKurt(int LowCol, int LowRow, int HighCol, int HighRow, double& Skewness, double& Kurtosis) const {
@@ -284,16 +249,7 @@ void TIntMatrix::SkewKurt(int LowCol, int LowRow, int HighCol, int HighRow, doub
 
 void TIntMatrix::SkewKurtSample(int LowCol, int LowRow, int HighCol, int HighRow, double& Skewness,
                                 double& Kurtosis) const {
-  double g1 = 0, g2 = 0;
-  SkewKurt(LowCol, LowRow, HighCol, HighRow, g1, g2);
-  const double n = static_cast<double>(mi::ValidBlock(*this, LowCol, LowRow, HighCol, HighRow).Cells());
-  if (n < 4) {
-    Skewness = 0;
-    Kurtosis = 0;
-    return;
-  }
-  Skewness = g1 * n * n / ((n - 1) * (n - 2));
-  Kurtosis = (g2 + 3) * n * n * (n + 1) / ((n - 1) * (n - 2) * (n - 3)) - 3 * (n - 1) * (n - 1) / ((n - 2) * (n - 3));
+  mi::SkewKurtSampleOf(*this, LowCol, LowRow, HighCol, HighRow, Skewness, Kurtosis);
 }
 
 bool TIntMatrix::Quartiles(int LowCol, int LowRow, int HighCol, int HighRow, double& Q1, double& Q2, double& Q3) const {

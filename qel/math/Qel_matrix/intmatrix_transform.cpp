@@ -69,11 +69,7 @@ bool TIntMatrix::Transpose() {
       return a.colidx < b.colidx || (a.colidx == b.colidx && a.rowidx < b.rowidx);
     });
   } else {
-    std::vector<int32_t> t;
-    mi::AllocOr(*this, [&] { t.resize(FMat.size()); });
-    mi::TransposeInto(FMat.data(), static_cast<size_t>(FNCol), static_cast<size_t>(FNRow), t.data());
-    FMat.swap(t);
-    std::swap(FNCol, FNRow);
+    mi::TransposeCells(*this);
   }
   Changed();
   Resized();
@@ -147,35 +143,19 @@ void TIntMatrix::CopyFrom(const TIntMatrix* MatSource, int SourceColLo, int Sour
 }
 
 void TIntMatrix::MirrorColumns() {
-  if (FIsSparse) return;
-  const size_t nr = static_cast<size_t>(FNRow);
-  for (size_t a = 0, b = static_cast<size_t>(FNCol) - 1; a < b; ++a, --b)
-    std::swap_ranges(FMat.begin() + static_cast<ptrdiff_t>(a * nr), FMat.begin() + static_cast<ptrdiff_t>((a + 1) * nr),
-                     FMat.begin() + static_cast<ptrdiff_t>(b * nr));
-  Changed();
+  if (!FIsSparse) mi::MirrorColumnsOf(*this);
 }
 
 void TIntMatrix::MirrorRows() {
-  if (FIsSparse) return;
-  const size_t nr = static_cast<size_t>(FNRow);
-  for (size_t c = 0; c < static_cast<size_t>(FNCol); ++c)
-    std::reverse(FMat.begin() + static_cast<ptrdiff_t>(c * nr), FMat.begin() + static_cast<ptrdiff_t>((c + 1) * nr));
-  Changed();
+  if (!FIsSparse) mi::MirrorRowsOf(*this);
 }
 
 void TIntMatrix::ExchangeColumns(int c1, int c2) {
-  if (FIsSparse || c1 < 1 || c1 > FNCol || c2 < 1 || c2 > FNCol) return;
-  if (c1 != c2)
-    std::swap_ranges(FMat.begin() + static_cast<ptrdiff_t>(Index(c1, 1)),
-                     FMat.begin() + static_cast<ptrdiff_t>(Index(c1, 1) + static_cast<size_t>(FNRow)),
-                     FMat.begin() + static_cast<ptrdiff_t>(Index(c2, 1)));
-  Changed();
+  if (!FIsSparse) mi::ExchangeColumnsOf(*this, c1, c2);
 }
 
 void TIntMatrix::ExchangeRows(int r1, int r2) {
-  if (FIsSparse || r1 < 1 || r1 > FNRow || r2 < 1 || r2 > FNRow) return;
-  for (int c = 1; c <= FNCol; ++c) std::swap(FMat[Index(c, r1)], FMat[Index(c, r2)]);
-  Changed();
+  if (!FIsSparse) mi::ExchangeRowsOf(*this, r1, r2);
 }
 
 void TIntMatrix::SortRows(int SortColIx, bool Ascending, int LowCol, int LowRow, int HighCol, int HighRow) {

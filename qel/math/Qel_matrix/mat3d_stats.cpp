@@ -1,17 +1,14 @@
 // TMat3D: search, extremes, mean and variance, and percentiles over a range of cells.
-#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <vector>
 
 #include "qel/base/Qel_univconst/constants.h"
-#include "qel/math/Qel_math1/sort.h"
+#include "qel/math/Qel_matrix/internal/blocks.h"
 #include "qel/math/Qel_matrix/internal/cells.h"
 #include "qel/math/Qel_matrix/internal/progress.h"
 #include "qel/math/Qel_matrix/mat3d.h"
-#include "qel/platform/rtl/numconv.h"
 #include "qel/platform/rtl/random.h"
 
 namespace qel {
@@ -44,13 +41,6 @@ void ForEachRun(const double* Data, int NumY, int NumZ, const Box& b, bool Progr
       Run(x, y, Data + at, layers);
       if (Progress && ++pair % step == 0) mi::StepProgress();
     }
-}
-
-// The value of rank k (0-based, ascending) among the values, found by partitioning.
-double Select(std::vector<double>& v, double prob) {
-  const int64_t n = static_cast<int64_t>(v.size());
-  const int64_t k = std::min<int64_t>(Round(prob * static_cast<double>(n) / 100.0), n - 1);
-  return QuickSelect(std::span<double>(v), static_cast<int32_t>(k), 0, static_cast<int32_t>(n - 1));
 }
 
 }  // namespace
@@ -108,18 +98,11 @@ void TMat3D::MeanVar(int LowCol, int HighCol, int LowRow, int HighRow, int LowLa
       sumSq += p[i] * p[i];
     }
   });
-  const double n = static_cast<double>(b.Cells());
-  Mean = sum / n;
-  Variance = 1.0;
-  if (n >= 3) {
-    Variance = (sumSq - sum * sum / n) / (n - 1);
-    if (Variance < 0) Variance = 0.0;
-  }
+  mi::FinishMeanVar(sum, sumSq, static_cast<double>(b.Cells()), Mean, Variance);
 }
 
 double TMat3D::Percentile(double prob, int LowCol, int HighCol, int LowRow, int HighRow, int LowLayer,
                           int HighLayer) const {
-  prob = std::clamp(prob, 0.0, 100.0);
   MakeValidColRange(LowCol, HighCol);
   MakeValidRowRange(LowRow, HighRow);
   MakeValidLayerRange(LowLayer, HighLayer);
@@ -128,7 +111,7 @@ double TMat3D::Percentile(double prob, int LowCol, int HighCol, int LowRow, int 
   mi::AllocOr(*this, [&] { values.reserve(static_cast<size_t>(b.Cells())); });
   ForEachRun(FMat.data(), FNumY, FNumZ, b, false,
              [&](int, int, const double* p, size_t n) { values.insert(values.end(), p, p + n); });
-  return Select(values, prob);
+  return mi::SelectRank(values, prob);
 }
 
 double TMat3D::Percentile(double prob, int LowCol, int HighCol, int LowRow, int HighRow, int LowLayer, int HighLayer,
@@ -139,7 +122,6 @@ double TMat3D::Percentile(double prob, int LowCol, int HighCol, int LowRow, int 
   const Box b{LowCol, HighCol, LowRow, HighRow, LowLayer, HighLayer};
   if (SampleSize <= 0 || SampleSize >= b.Cells())
     return Percentile(prob, LowCol, HighCol, LowRow, HighRow, LowLayer, HighLayer);
-  prob = std::clamp(prob, 0.0, 100.0);
   std::vector<double> values;
   mi::AllocOr(*this, [&] { values.resize(static_cast<size_t>(SampleSize)); });
   Randomize();
@@ -151,7 +133,7 @@ double TMat3D::Percentile(double prob, int LowCol, int HighCol, int LowRow, int 
     const int z = LowLayer + Random(layers);
     v = FMat[Index(x, y, z)];
   }
-  return Select(values, prob);
+  return mi::SelectRank(values, prob);
 }
 
 }  // namespace qel

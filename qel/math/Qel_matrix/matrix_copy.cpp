@@ -58,13 +58,7 @@ void TMatrix::CopyRowTo1DArray(TDoubleArray& Dest, int Row, int FirstCol, int La
 
 int TMatrix::DuplicateDataAsArray(TDouble2DArray& Dest) const {
   if (Dest.empty() || Dest[0].empty()) return -1;
-  const size_t nr = static_cast<size_t>(FNRow);
-  mi::AllocOr(*this, [&] {
-    Dest.resize(static_cast<size_t>(FNCol));
-    for (size_t c = 0; c < Dest.size(); ++c)
-      Dest[c].assign(FMat.begin() + static_cast<ptrdiff_t>(c * nr),
-                     FMat.begin() + static_cast<ptrdiff_t>((c + 1) * nr));
-  });
+  mi::ColumnsToArrays(*this, Dest);
   return 0;
 }
 

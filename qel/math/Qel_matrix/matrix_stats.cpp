@@ -59,32 +59,11 @@ void TMatrix::MeanVar(int LowCol, int LowRow, int HighCol, int HighRow, double& 
 }
 
 double TMatrix::GeometricMean(int LowCol, int LowRow, int HighCol, int HighRow) const {
-  const mi::TBlock b = mi::ValidBlock(*this, LowCol, LowRow, HighCol, HighRow);
-  double s = 0;
-  bool zero = false;
-  mi::ForEachColumnRun(*this, b, [&](int, const double* p, size_t n) {
-    for (size_t i = 0; i < n; ++i) {
-      if (p[i] < 0) mi::Raise(*this, "negative argument passed to GeometricMean");
-      if (p[i] == 0)
-        zero = true;  // the rest is still checked for negative cells
-      else if (!zero)
-        s += std::log(p[i]);
-    }
-  });
-  if (zero) return 0.0;
-  return std::exp(s / static_cast<double>(b.Rows()) / static_cast<double>(b.Cols()));
+  return mi::GeometricMeanOf(*this, LowCol, LowRow, HighCol, HighRow);
 }
 
 double TMatrix::HarmonicMean(int LowCol, int LowRow, int HighCol, int HighRow) const {
-  const mi::TBlock b = mi::ValidBlock(*this, LowCol, LowRow, HighCol, HighRow);
-  double s = 0;
-  mi::ForEachColumnRun(*this, b, [&](int, const double* p, size_t n) {
-    for (size_t i = 0; i < n; ++i) {
-      if (p[i] <= 0) mi::Raise(*this, "negative or zero argument passed to HarmonicMean");
-      s += 1.0 / p[i];
-    }
-  });
-  return static_cast<double>(b.Cells()) / s;
+  return mi::HarmonicMeanOf(*this, LowCol, LowRow, HighCol, HighRow);
 }
 
 void TMatrix::SkewKurt(int LowCol, int LowRow, int HighCol, int HighRow, double& Skewness, double& Kurtosis) const {
@@ -117,16 +96,7 @@ void TMatrix::SkewKurt(int LowCol, int LowRow, int HighCol, int HighRow, double&
 
 void TMatrix::SkewKurtSample(int LowCol, int LowRow, int HighCol, int HighRow, double& Skewness,
                              double& Kurtosis) const {
-  double g1 = 0, g2 = 0;
-  SkewKurt(LowCol, LowRow, HighCol, HighRow, g1, g2);
-  const double n = static_cast<double>(mi::ValidBlock(*this, LowCol, LowRow, HighCol, HighRow).Cells());
-  if (n < 4) {
-    Skewness = 0;
-    Kurtosis = 0;
-    return;
-  }
-  Kurtosis = (g2 + 3) * n * n * (n + 1) / ((n - 1) * (n - 2) * (n - 3)) - 3 * (n - 1) * (n - 1) / ((n - 2) * (n - 3));
-  Skewness = g1 * n * n / ((n - 1) * (n - 2));
+  mi::SkewKurtSampleOf(*this, LowCol, LowRow, HighCol, HighRow, Skewness, Kurtosis);
 }
 
 bool TMatrix::Quartiles(int LowCol, int LowRow, int HighCol, int HighRow, double& Q1, double& Q2, double& Q3) const {
@@ -146,7 +116,6 @@ bool TMatrix::Quartiles(int LowCol, int LowRow, int HighCol, int HighRow, double
 }
 
 double TMatrix::Percentile(double prob, int LowCol, int LowRow, int HighCol, int HighRow) const {
-  prob = std::clamp(prob, 0.0, 100.0);
   const mi::TBlock b = mi::ValidBlock(*this, LowCol, LowRow, HighCol, HighRow);
   std::vector<double> v;
   mi::AllocOr(*this, [&] { v.reserve(b.Cells()); });
@@ -240,21 +209,7 @@ double TMatrix::Correlate(const TMatrix* OtherMat) const {
 }
 
 int TMatrix::Dichotomize(double Threshold, TBool2DArray& ResultArray) const {
-  const size_t nc = static_cast<size_t>(FNCol), nr = static_cast<size_t>(FNRow);
-  int64_t count = 0;
-  mi::AllocOr(*this, [&] {
-    ResultArray.resize(nc);
-    for (auto& col : ResultArray) col.resize(nr);
-  });
-  for (size_t c = 0; c < nc; ++c) {
-    const double* p = FMat.data() + c * nr;
-    Boolean* out = ResultArray[c].data();
-    for (size_t r = 0; r < nr; ++r) {
-      out[r] = p[r] > Threshold;
-      count += out[r];
-    }
-  }
-  return Wrap32(count);
+  return mi::DichotomizeOf(*this, Threshold, ResultArray);
 }
 
 void TMatrix::MeanVec(TDims Dim, TVector* Means) const {
@@ -335,23 +290,12 @@ bool TMatrix::Histogram(int LoX, int LoY, int HiX, int HiY, double FirstBin, dou
 int TMatrix::EdgeVector(TOrientation Orient, TEdgeOp EdgeOp, const TIntArray& EdgeIx, TVector* Dest) const {
   if (Dest == nullptr) return -1;
   // The array routine has the same aggregates; it takes 0-based indices.
-  TDouble2DArray cells;
   TIntArray ix;
-  TDoubleArray out;
-  const size_t nr = static_cast<size_t>(FNRow);
   mi::AllocOr(*this, [&] {
-    cells.resize(static_cast<size_t>(FNCol));
-    for (size_t c = 0; c < cells.size(); ++c)
-      cells[c].assign(FMat.begin() + static_cast<ptrdiff_t>(c * nr),
-                      FMat.begin() + static_cast<ptrdiff_t>((c + 1) * nr));
     ix.reserve(EdgeIx.size());
     for (const int32_t k : EdgeIx) ix.push_back(k >= 1 ? k - 1 : -1);
   });
-  const int result = qel::EdgeVector(cells, Orient, EdgeOp, ix, out);
-  if (result == -1) return -1;
-  Dest->SetVecSize(static_cast<int>(out.size()));
-  for (size_t i = 0; i < out.size(); ++i) Dest->SetVal(static_cast<int>(i + 1), out[i]);
-  return result;
+  return mi::EdgeVectorOf(*this, Orient, EdgeOp, ix, Dest);
 }
 
 void TMatrix::EdgeVector(TOrientation Orient, TEdgeOp EdgeOp, TVector* Dest) const {

@@ -166,45 +166,19 @@ void TMatrix::QNormalizeRows(double RefQuant, TVector* Medians, TVector* QuantDi
 }
 
 bool TMatrix::Transpose() {
-  std::vector<double> t;
-  mi::AllocOr(*this, [&] { t.resize(FMat.size()); });
-  mi::TransposeInto(FMat.data(), static_cast<size_t>(FNCol), static_cast<size_t>(FNRow), t.data());
-  FMat.swap(t);
-  std::swap(FNCol, FNRow);
+  mi::TransposeCells(*this);
   Changed();
   Resized();
   return true;
 }
 
-void TMatrix::MirrorColumns() {
-  const size_t nr = static_cast<size_t>(FNRow);
-  for (size_t a = 0, b = static_cast<size_t>(FNCol) - 1; a < b; ++a, --b)
-    std::swap_ranges(FMat.begin() + static_cast<ptrdiff_t>(a * nr), FMat.begin() + static_cast<ptrdiff_t>((a + 1) * nr),
-                     FMat.begin() + static_cast<ptrdiff_t>(b * nr));
-  Changed();
-}
+void TMatrix::MirrorColumns() { mi::MirrorColumnsOf(*this); }
 
-void TMatrix::MirrorRows() {
-  const size_t nr = static_cast<size_t>(FNRow);
-  for (size_t c = 0; c < static_cast<size_t>(FNCol); ++c)
-    std::reverse(FMat.begin() + static_cast<ptrdiff_t>(c * nr), FMat.begin() + static_cast<ptrdiff_t>((c + 1) * nr));
-  Changed();
-}
+void TMatrix::MirrorRows() { mi::MirrorRowsOf(*this); }
 
-void TMatrix::ExchangeColumns(int c1, int c2) {
-  if (c1 < 1 || c1 > FNCol || c2 < 1 || c2 > FNCol) return;
-  if (c1 != c2)
-    std::swap_ranges(FMat.begin() + static_cast<ptrdiff_t>(Index(c1, 1)),
-                     FMat.begin() + static_cast<ptrdiff_t>(Index(c1, 1) + static_cast<size_t>(FNRow)),
-                     FMat.begin() + static_cast<ptrdiff_t>(Index(c2, 1)));
-  Changed();
-}
+void TMatrix::ExchangeColumns(int c1, int c2) { mi::ExchangeColumnsOf(*this, c1, c2); }
 
-void TMatrix::ExchangeRows(int r1, int r2) {
-  if (r1 < 1 || r1 > FNRow || r2 < 1 || r2 > FNRow) return;
-  for (int c = 1; c <= FNCol; ++c) std::swap(FMat[Index(c, r1)], FMat[Index(c, r2)]);
-  Changed();
-}
+void TMatrix::ExchangeRows(int r1, int r2) { mi::ExchangeRowsOf(*this, r1, r2); }
 
 void TMatrix::Fill(double value) {
   std::fill(FMat.begin(), FMat.end(), value);

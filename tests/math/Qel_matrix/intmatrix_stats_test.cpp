@@ -18,27 +18,9 @@ namespace {
 
 using qeltest::DenseWith;
 using qeltest::EventRecorder;
+using qeltest::ModelSkewKurt;
 using qeltest::SetCells;
 using qeltest::SparseWith;
-
-// The moments as the statistics define them, over all cells of a plain list.
-void ModelSkewKurt(const std::vector<double>& x, double& Skew, double& Kurt) {
-  const double n = static_cast<double>(x.size());
-  double mean = 0;
-  for (double v : x) mean += v;
-  mean /= n;
-  double s1 = 0, s2 = 0, s3 = 0, s4 = 0;
-  for (double v : x) {
-    const double d = v - mean;
-    s1 += d;
-    s2 += d * d;
-    s3 += d * d * d;
-    s4 += d * d * d * d;
-  }
-  const double sd = std::sqrt((s2 - s1 * s1 / n) / (n - 1));
-  Skew = s3 / n / (sd * sd * sd);
-  Kurt = s4 / n / (sd * sd * sd * sd) - 3;
-}
 
 TEST(IntMatrixStats, CountingAndSearch) {
   TIntMatrix m;

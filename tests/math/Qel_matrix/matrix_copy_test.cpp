@@ -15,17 +15,10 @@ namespace {
 
 using qeltest::CellsOf;
 using qeltest::EventRecorder;
+using qeltest::Grid;
 using qeltest::Log;
 using qeltest::SetCells;
-
-std::vector<double> Elems(const TVector& v) {
-  std::vector<double> e;
-  for (int i = 1; i <= v.NrOfElem(); ++i) e.push_back(v.GetVal(i));
-  return e;
-}
-
-// A 3 x 3 matrix with cell (c, r) = 10 * c + r.
-void Grid(TMatrix& m) { SetCells(m, 3, 3, {11, 12, 13, 21, 22, 23, 31, 32, 33}); }
+using qeltest::ValuesOf;
 
 TEST(MatrixCopy, RowAndColumnToVector) {
   TMatrix m;
@@ -57,7 +50,7 @@ TEST(MatrixCopy, RowAndColumnToVector) {
       m.CopyColToVec(&v, c.line, c.first, c.last);
     else
       m.CopyColToVec(&v, c.line, c.first, c.last, c.destElem);
-    EXPECT_EQ(Elems(v), c.want) << c.row << " " << c.line << " " << c.first << " " << c.last << " " << c.destElem;
+    EXPECT_EQ(ValuesOf(v), c.want) << c.row << " " << c.line << " " << c.first << " " << c.last << " " << c.destElem;
   }
   m.CopyRowToVec(nullptr, 1, 0, 0);
   m.CopyColToVec(nullptr, 1, 0, 0, 1);
@@ -73,7 +66,7 @@ TEST(MatrixCopy, VectorStoresFireItsEventsAndNotTheMatrixs) {
   int changes = 0;
   v.OnChange = [&](TObject*) { ++changes; };
   m.CopyColToVec(&v, 1, 0, 0);
-  EXPECT_EQ(Elems(v), (std::vector<double>{11, 12}));
+  EXPECT_EQ(ValuesOf(v), (std::vector<double>{11, 12}));
   EXPECT_EQ(changes, 1 + 2);  // the zero fill, then one per stored element
   EXPECT_TRUE(rec.Log().empty());
 }

@@ -18,12 +18,11 @@ namespace qel {
 namespace {
 
 using qeltest::EventRecorder;
+using qeltest::Grid;
+using qeltest::ModelSkewKurt;
 using qeltest::SetCells;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-// A 3 x 3 matrix with cell (c, r) = 10 * c + r.
-void Grid(TMatrix& m) { SetCells(m, 3, 3, {11, 12, 13, 21, 22, 23, 31, 32, 33}); }
 
 std::string ErrorOf(const std::function<void()>& f) {
   try {
@@ -100,25 +99,6 @@ TEST(MatrixStats, GeometricMeanDividesByRowsThenColumns) {
   double s = 0;
   for (double x : {1, 2, 3, 4, 5, 6}) s += std::log(x);
   EXPECT_EQ(m.GeometricMean(0, 0, 0, 0), std::exp(s / 3 / 2));
-}
-
-// The moments as the algorithm defines them, on the cells of a whole matrix.
-void ModelSkewKurt(const std::vector<double>& x, double& sk, double& ku) {
-  const double n = static_cast<double>(x.size());
-  double mean = 0;
-  for (double v : x) mean += v;
-  mean /= n;
-  double s1 = 0, s2 = 0, s3 = 0, s4 = 0;
-  for (double v : x) {
-    const double d = v - mean;
-    s1 += d;
-    s2 += d * d;
-    s3 += d * d * d;
-    s4 += d * d * d * d;
-  }
-  const double s = std::sqrt((s2 - s1 * s1 / n) / (n - 1));
-  sk = s3 / n / (s * s * s);
-  ku = s4 / n / (s * s * s * s) - 3;
 }
 
 TEST(MatrixStats, SkewKurt) {

@@ -19,12 +19,7 @@ using qeltest::CellsOf;
 using qeltest::EventRecorder;
 using qeltest::Log;
 using qeltest::SetCells;
-
-std::vector<double> Elems(const TVector& v) {
-  std::vector<double> e;
-  for (int i = 1; i <= v.NrOfElem(); ++i) e.push_back(v.GetVal(i));
-  return e;
-}
+using qeltest::ValuesOf;
 
 // A matrix with a few distinct columns: steady, constant, two cells wide and scattered.
 void Sample(TMatrix& m) { SetCells(m, 3, 4, {1, 2, 3, 6, 5, 5, 5, 5, -4, 0, 9, 2.5}); }
@@ -75,8 +70,8 @@ TEST(MatrixTransform, StandardizeColumnsAndRows) {
     else
       m.StandardizeColumns(&mv, &sv);
     EXPECT_EQ(CellsOf(m), want) << rows;
-    EXPECT_EQ(Elems(mv), means) << rows;
-    EXPECT_EQ(Elems(sv), sds) << rows;
+    EXPECT_EQ(ValuesOf(mv), means) << rows;
+    EXPECT_EQ(ValuesOf(sv), sds) << rows;
     // The constant line keeps its cells and gets deviation 0.
     EXPECT_EQ(sds[1], 0.0);
     // Both vectors sized, then one element of each per line, then the matrix once.
@@ -99,10 +94,10 @@ TEST(MatrixTransform, MeanCenter) {
   rec.Attach(m);
   m.MeanCenterColumns(&v);
   EXPECT_EQ(CellsOf(m), (std::vector<double>{-2, -1, 3, -10, 0, 10}));
-  EXPECT_EQ(Elems(v), (std::vector<double>{3, 20}));
+  EXPECT_EQ(ValuesOf(v), (std::vector<double>{3, 20}));
   m.MeanCenterRows(&v);
   EXPECT_EQ(CellsOf(m), (std::vector<double>{4, -0.5, -3.5, -4, 0.5, 3.5}));
-  EXPECT_EQ(Elems(v), (std::vector<double>{-6, -0.5, 6.5}));
+  EXPECT_EQ(ValuesOf(v), (std::vector<double>{-6, -0.5, 6.5}));
   m.MeanCenterRows(nullptr);
   EXPECT_EQ(rec.Log(), (Log{"change", "change", "change"}));
 }
@@ -121,8 +116,8 @@ TEST(MatrixTransform, QNormalize) {
       m.QNormalizeColumns(25, &med, &diff);
     if (rows) m.Transpose();
     EXPECT_EQ(CellsOf(m), (std::vector<double>{2, -2, 0, -1, 1, 7, 7, 7, 7, 7})) << rows;
-    EXPECT_EQ(Elems(med), (std::vector<double>{3, 7})) << rows;
-    EXPECT_EQ(Elems(diff), (std::vector<double>{1, 0})) << rows;
+    EXPECT_EQ(ValuesOf(med), (std::vector<double>{3, 7})) << rows;
+    EXPECT_EQ(ValuesOf(diff), (std::vector<double>{1, 0})) << rows;
   }
 }
 

@@ -1,10 +1,12 @@
-// Shared by the vector tests: both classes under one typed suite, and filling from a list.
+// Shared by the vector tests: both classes under one typed suite, filling from a list, and the
+// message of a raised error.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -35,6 +37,17 @@ std::vector<ElemT<V>> Vals(std::initializer_list<double> Values) {
   std::vector<ElemT<V>> r;
   for (double x : Values) r.push_back(static_cast<ElemT<V>>(x));
   return r;
+}
+
+// The message of the EQELVectorError that f raises.
+template <class F>
+std::string MessageOf(F&& f) {
+  try {
+    f();
+  } catch (const qel::EQELVectorError& e) {
+    return e.Message();
+  }
+  return "(no EQELVectorError)";
 }
 
 using BothVectors = ::testing::Types<qel::TVector, qel::TIntVector>;

@@ -20,6 +20,7 @@ namespace qel {
 namespace {
 
 using qeltest::EventRecorder;
+using qeltest::MessageOf;
 using qeltest::SetTo;
 using qeltest::Vals;
 using qeltest::ValuesOf;
@@ -32,16 +33,6 @@ class VectorNumerics : public ::testing::Test {
   EventRecorder rec;
 };
 TYPED_TEST_SUITE(VectorNumerics, qeltest::BothVectors);
-
-template <class F>
-std::string MessageOf(F&& f) {
-  try {
-    f();
-  } catch (const EQELVectorError& e) {
-    return e.Message();
-  }
-  return "(no EQELVectorError)";
-}
 
 // Element-wise arithmetic and fills
 
@@ -278,7 +269,7 @@ TEST(IntVector, SortWithAndWithoutHandlerAgree) {
   }
 }
 
-// SortElems as documented, one comparison at a time (first gap n - 1).
+// The comb sort of SortElems written out, one comparison at a time (first gap n - 1).
 template <class T>
 void ReferenceSort(std::vector<T>& d, bool asc) {
   const int64_t n = static_cast<int64_t>(d.size());

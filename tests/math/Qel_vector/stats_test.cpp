@@ -19,6 +19,7 @@ namespace qel {
 namespace {
 
 using qeltest::EventRecorder;
+using qeltest::MessageOf;
 using qeltest::SetTo;
 using qeltest::Vals;
 using qeltest::ValuesOf;
@@ -30,16 +31,6 @@ class VectorStats : public ::testing::Test {
   V v;
 };
 TYPED_TEST_SUITE(VectorStats, qeltest::BothVectors);
-
-template <class F>
-std::string MessageOf(F&& f) {
-  try {
-    f();
-  } catch (const EQELVectorError& e) {
-    return e.Message();
-  }
-  return "(no EQELVectorError)";
-}
 
 TYPED_TEST(VectorStats, SumAndMinMaxOverRanges) {
   using T = qeltest::ElemT<TypeParam>;

@@ -1,9 +1,11 @@
 // Rectangular blocks of a column-major cell buffer, shared by TMatrix and the dense TIntMatrix:
 // made-valid ranges, column runs, block copies into and out of a matrix, lines copied to vectors
-// and arrays, rank selection and quartiles of a copy, and a cache-blocked transposition.
+// and arrays, rank selection and quartiles of a copy, a cache-blocked transposition, and the
+// operations whose dense forms the two classes share.
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -13,8 +15,11 @@
 
 #include "qel/math/Qel_math1/sort.h"
 #include "qel/math/Qel_matrix/internal/access.h"
+#include "qel/math/Qel_matrix/internal/cells.h"
 #include "qel/math/Qel_matrix/intmatrix.h"
 #include "qel/math/Qel_matrix/matrix.h"
+#include "qel/math/Qel_openarrays/marginals.h"
+#include "qel/math/Qel_vector/vector.h"
 #include "qel/platform/rtl/numconv.h"
 
 namespace qel::matrix_internal {
@@ -264,6 +269,160 @@ void TransposeInto(const T* Src, size_t nc, size_t nr, T* Dst) {
         for (size_t r = r0; r < r1; ++r) Dst[r * nc + c] = Src[c * nr + r];
     }
   }
+}
+
+// The operations of TMatrix and TIntMatrix that are the same on the dense buffer. M is the
+// class; its cells must be dense (the integer matrix's members guard against sparse storage).
+
+// Dest := one array per column, holding that column's cells.
+template <class M, class T>
+void ColumnsToArrays(const M& m, std::vector<std::vector<T>>& Dest) {
+  const auto& cells = Access::Cells(m);
+  const size_t nr = static_cast<size_t>(Access::NRow(m));
+  AllocOr(m, [&] {
+    Dest.resize(static_cast<size_t>(Access::NCol(m)));
+    for (size_t c = 0; c < Dest.size(); ++c)
+      Dest[c].assign(cells.begin() + static_cast<ptrdiff_t>(c * nr),
+                     cells.begin() + static_cast<ptrdiff_t>((c + 1) * nr));
+  });
+}
+
+// The array routine's edge vector of a copy of the cells, with 0-based indices Ix0; Dest (not
+// nil) is then sized to it and filled through SetVal, so its handlers see the finished result.
+// The routine's result; at -1 Dest is left alone.
+template <class M>
+int EdgeVectorOf(const M& m, TOrientation Orient, TEdgeOp EdgeOp, const TIntArray& Ix0, TVector* Dest) {
+  std::vector<std::vector<CellOf<M>>> cells;
+  TDoubleArray out;
+  ColumnsToArrays(m, cells);
+  const int result = qel::EdgeVector(cells, Orient, EdgeOp, Ix0, out);
+  if (result == -1) return -1;
+  Dest->SetVecSize(static_cast<int>(out.size()));
+  for (size_t i = 0; i < out.size(); ++i) Dest->SetVal(static_cast<int>(i + 1), out[i]);
+  return result;
+}
+
+template <class M>
+int DichotomizeOf(const M& m, CellOf<M> Threshold, TBool2DArray& ResultArray) {
+  const size_t nc = static_cast<size_t>(Access::NCol(m)), nr = static_cast<size_t>(Access::NRow(m));
+  AllocOr(m, [&] {
+    ResultArray.resize(nc);
+    for (auto& col : ResultArray) col.resize(nr);
+  });
+  int64_t count = 0;
+  for (size_t c = 0; c < nc; ++c) {
+    const auto* p = Access::Cells(m).data() + c * nr;
+    Boolean* out = ResultArray[c].data();
+    for (size_t r = 0; r < nr; ++r) {
+      out[r] = p[r] > Threshold;
+      count += out[r];
+    }
+  }
+  return Wrap32(count);
+}
+
+template <class M>
+double GeometricMeanOf(const M& m, int LowCol, int LowRow, int HighCol, int HighRow) {
+  const TBlock b = ValidBlock(m, LowCol, LowRow, HighCol, HighRow);
+  double s = 0;
+  bool zero = false;
+  ForEachColumnRun(m, b, [&](int, const auto* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+      if (p[i] < 0) Raise(m, "negative argument passed to GeometricMean");
+      if (p[i] == 0)
+        zero = true;  // the rest is still checked for negative cells
+      else if (!zero)
+        s += std::log(static_cast<double>(p[i]));
+    }
+  });
+  if (zero) return 0.0;
+  return std::exp(s / static_cast<double>(b.Rows()) / static_cast<double>(b.Cols()));
+}
+
+template <class M>
+double HarmonicMeanOf(const M& m, int LowCol, int LowRow, int HighCol, int HighRow) {
+  const TBlock b = ValidBlock(m, LowCol, LowRow, HighCol, HighRow);
+  double s = 0;
+  ForEachColumnRun(m, b, [&](int, const auto* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+      if (p[i] <= 0) Raise(m, "negative or zero argument passed to HarmonicMean");
+      s += 1.0 / p[i];
+    }
+  });
+  return static_cast<double>(b.Cells()) / s;
+}
+
+// The moments of the class's SkewKurt with the small-sample corrections; both 0 for fewer than
+// four cells.
+template <class M>
+void SkewKurtSampleOf(const M& m, int LowCol, int LowRow, int HighCol, int HighRow, double& Skewness,
+                      double& Kurtosis) {
+  double g1 = 0, g2 = 0;
+  m.SkewKurt(LowCol, LowRow, HighCol, HighRow, g1, g2);
+  const double n = static_cast<double>(ValidBlock(m, LowCol, LowRow, HighCol, HighRow).Cells());
+  if (n < 4) {
+    Skewness = 0;
+    Kurtosis = 0;
+    return;
+  }
+  Skewness = g1 * n * n / ((n - 1) * (n - 2));
+  Kurtosis = (g2 + 3) * n * n * (n + 1) / ((n - 1) * (n - 2) * (n - 3)) - 3 * (n - 1) * (n - 1) / ((n - 2) * (n - 3));
+}
+
+// Columns become rows, through a buffer of their own; no event.
+template <class M>
+void TransposeCells(M& m) {
+  auto& cells = Access::Cells(m);
+  std::remove_cvref_t<decltype(cells)> t;
+  AllocOr(m, [&] { t.resize(cells.size()); });
+  TransposeInto(cells.data(), static_cast<size_t>(Access::NCol(m)), static_cast<size_t>(Access::NRow(m)), t.data());
+  cells.swap(t);
+  std::swap(Access::NCol(m), Access::NRow(m));
+}
+
+template <class M>
+void MirrorColumnsOf(M& m) {
+  auto& cells = Access::Cells(m);
+  const size_t nr = static_cast<size_t>(Access::NRow(m));
+  for (size_t a = 0, b = static_cast<size_t>(Access::NCol(m)) - 1; a < b; ++a, --b)
+    std::swap_ranges(cells.begin() + static_cast<ptrdiff_t>(a * nr),
+                     cells.begin() + static_cast<ptrdiff_t>((a + 1) * nr),
+                     cells.begin() + static_cast<ptrdiff_t>(b * nr));
+  m.Changed();
+}
+
+template <class M>
+void MirrorRowsOf(M& m) {
+  auto& cells = Access::Cells(m);
+  const size_t nr = static_cast<size_t>(Access::NRow(m));
+  for (size_t c = 0; c < static_cast<size_t>(Access::NCol(m)); ++c)
+    std::reverse(cells.begin() + static_cast<ptrdiff_t>(c * nr), cells.begin() + static_cast<ptrdiff_t>((c + 1) * nr));
+  m.Changed();
+}
+
+// An index outside the matrix changes nothing (no event).
+template <class M>
+void ExchangeColumnsOf(M& m, int c1, int c2) {
+  const int nc = Access::NCol(m);
+  if (c1 < 1 || c1 > nc || c2 < 1 || c2 > nc) return;
+  auto& cells = Access::Cells(m);
+  const size_t nr = static_cast<size_t>(Access::NRow(m));
+  if (c1 != c2)
+    std::swap_ranges(cells.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(c1 - 1) * nr),
+                     cells.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(c1) * nr),
+                     cells.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(c2 - 1) * nr));
+  m.Changed();
+}
+
+template <class M>
+void ExchangeRowsOf(M& m, int r1, int r2) {
+  const int nr = Access::NRow(m);
+  if (r1 < 1 || r1 > nr || r2 < 1 || r2 > nr) return;
+  auto& cells = Access::Cells(m);
+  const size_t rows = static_cast<size_t>(nr);
+  for (size_t c = 0; c < static_cast<size_t>(Access::NCol(m)); ++c)
+    std::swap(cells[c * rows + static_cast<size_t>(r1 - 1)], cells[c * rows + static_cast<size_t>(r2 - 1)]);
+  m.Changed();
 }
 
 }  // namespace qel::matrix_internal

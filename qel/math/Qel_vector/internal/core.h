@@ -41,23 +41,9 @@ struct Access {
 template <class V>
 using ElemOf = typename std::remove_cvref_t<decltype(Access::Vec(std::declval<V&>()))>::value_type;
 
-// Element arithmetic: plain for doubles, wrapping modulo 2^32 for integers.
-template <class T>
-struct Arith;
-template <>
-struct Arith<double> {
-  static double Add(double a, double b) { return a + b; }
-  static double Sub(double a, double b) { return a - b; }
-  static double Mul(double a, double b) { return a * b; }
-  static double Abs(double a) { return std::fabs(a); }
-};
-template <>
-struct Arith<int32_t> {
-  static int32_t Add(int32_t a, int32_t b) { return WrapAdd(a, b); }
-  static int32_t Sub(int32_t a, int32_t b) { return WrapSub(a, b); }
-  static int32_t Mul(int32_t a, int32_t b) { return WrapMul(a, b); }
-  static int32_t Abs(int32_t a) { return WrapAbs(a); }
-};
+// Element addition: plain for doubles, wrapping modulo 2^32 for integers.
+inline double AddElem(double a, double b) { return a + b; }
+inline int32_t AddElem(int32_t a, int32_t b) { return WrapAdd(a, b); }
 
 template <class V>
 [[noreturn]] void Raise(const V& v, std::string_view Reason) {

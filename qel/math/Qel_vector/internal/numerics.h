@@ -51,7 +51,7 @@ void FillSerial(V& v, T Offset, T Diff) {
   T x = Offset;
   for (auto& e : Access::Vec(v)) {
     e = x;
-    x = Arith<T>::Add(x, Diff);
+    x = AddElem(x, Diff);
   }
   Access::Empty(v) = false;
   v.Changed();
