@@ -72,8 +72,8 @@ void TMat4D::CopyFrom(const TMat4D* MatSource, int SrcLowCol, int SrcHighCol, in
         for (int t = b.lo[3]; t <= b.hi[3]; ++t) {
           const int64_t tt = t + shift[3];
           if (!Inside(tx, FNumX) || !Inside(ty, FNumY) || !Inside(tz, FNumZ) || !Inside(tt, FNumT)) continue;
-          // Through SetVal when somebody listens: a handler that resizes either matrix cannot
-          // make the loop leave it.
+          // Through SetVal, so that a handler that resizes either matrix cannot make the loop
+          // leave it.
           SetVal(static_cast<int>(tx), static_cast<int>(ty), static_cast<int>(tz), static_cast<int>(tt),
                  src.GetVal(x, y, z, t));
         }

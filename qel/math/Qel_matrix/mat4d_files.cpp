@@ -100,18 +100,20 @@ int TMat4D::ReadLayer(const std::string& FName, int Layer, int TSlot) {
     const size_t nx = static_cast<size_t>(FNumX), ny = static_cast<size_t>(FNumY);
     const size_t strideY = static_cast<size_t>(FNumZ) * static_cast<size_t>(FNumT);
     const size_t strideX = ny * strideY;
-    double* cells = FMat.data() + Index(1, 1, Layer, TSlot);
     if (OnPercentDone) {
       // Row by row as the file holds them, each hundredth announced before its cell is stored.
+      // The handler may resize the matrix: each store checks the extents as they are then.
       const int64_t step = std::max<int64_t>(n / 100, 1);
       int64_t count = 0;
       for (size_t y = 0; y < ny; ++y)
         for (size_t x = 0; x < nx; ++x) {
           ++count;
           if (count % step == 0) PercDone(this, PercentOf(count, n));
-          cells[x * strideX + y * strideY] = layer[y * nx + x];
+          const int cx = static_cast<int>(x) + 1, cy = static_cast<int>(y) + 1;
+          if (InRange(cx, cy, Layer, TSlot)) FMat[Index(cx, cy, Layer, TSlot)] = layer[y * nx + x];
         }
     } else {
+      double* cells = FMat.data() + Index(1, 1, Layer, TSlot);
       // Column by column: the stores of a column run through the matrix at one stride, which
       // the processor streams, while the column's cells of the layer (one per row) stay cached
       // for the next column.
@@ -136,14 +138,16 @@ std::string TMat4D::CRCofData(int Sample) {
   if (s < 1) s = 1;
   const int64_t n = int64_t{FNumX} * FNumY;
   const int64_t step = std::max<int64_t>(n / 100, 1);
-  const size_t nt = static_cast<size_t>(FNumT);
   TCellFingerprint<double> fp;
   int64_t count = 0;
   for (int ix = 1; ix <= FNumX; ++ix)
     for (int iy = 1; iy <= FNumY; ++iy) {
       ++count;
       if (count % step == 0) PercDone(this, PercentOf(count, n));
+      // The handler may have resized the matrix: the pixel is read as the extents are now.
+      if (!InRange(ix, iy, 1, 1)) continue;
       // The time slots of a layer follow each other in the buffer.
+      const size_t nt = static_cast<size_t>(FNumT);
       for (int il = s; il <= FNumZ; il += s) fp.Add(FMat.data() + Index(ix, iy, il, 1), nt);
     }
   return fp.Text();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "qel/math/Qel_matrix/internal/access.h"
+#include "qel/math/Qel_matrix/internal/blocks.h"
 #include "qel/math/Qel_matrix/internal/cells.h"
 #include "qel/math/Qel_matrix/internal/kernels.h"
 #include "qel/math/Qel_matrix/internal/lu.h"
@@ -410,8 +411,7 @@ int TMatrix::CalcDistMat(TDistMode Mode, TMatrix* DMat) {
     const size_t nc = Sz(FNCol), nr = Sz(FNRow);
     Cells t;
     mi::AllocOr(*this, [&] { t.resize(FMat.size()); });
-    for (size_t c = 0; c < nc; ++c)
-      for (size_t r = 0; r < nr; ++r) t[r * nc + c] = FMat[c * nr + r];
+    mi::TransposeInto(FMat.data(), nc, nr, t.data());
     for (int i = 1; i <= n; ++i)
       for (int j = i + 1; j <= n; ++j) {
         const double d = ObjectDistance(Mode, t.data() + Sz(i - 1) * nc, 1, t.data() + Sz(j - 1) * nc, 1, nc);

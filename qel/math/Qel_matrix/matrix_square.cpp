@@ -74,8 +74,8 @@ class TSignal {
   std::atomic<int> FSleepers{0};
 };
 
-// Rows of A per packing task: the products' runs of k.
-constexpr size_t kPackRows = 256;
+// Rows of A per packing task: the products' runs of k, where a piece of packed B must begin.
+constexpr size_t kPackRows = mi::kGemmKc;
 // Blocks ahead of its own that a worker helps with.
 constexpr size_t kLookAhead = 3;
 // Columns per run of mirror images.

@@ -193,6 +193,41 @@ TEST_F(Mat4DFile, ReadLayerProgress) {
   EXPECT_EQ(m.GetVal(4, 2, 3, 5), 119.0);
 }
 
+// A progress handler that shrinks the matrix while a layer is read or fingerprinted: the rest of
+// the operation stays inside the new cells.
+TEST_F(Mat4DFile, ProgressHandlersThatResizeTheMatrix) {
+  struct Case {
+    const char* what;
+    int nc, nr, nl, nt;  // the size the handler sets at its second call
+  };
+  for (const Case& c :
+       {Case{"fewer columns", 1, 2, 3, 5}, Case{"fewer rows", 4, 1, 3, 5}, Case{"fewer layers", 4, 2, 1, 5},
+        Case{"fewer time slots", 4, 2, 3, 1}, Case{"one cell", 1, 1, 1, 1}})
+    for (bool read : {true, false}) {
+      SCOPED_TRACE(testing::Message() << c.what << (read ? ", ReadLayer" : ", CRCofData"));
+      TMat4D m;
+      m.Resize(4, 2, 3, 5);
+      m.Fill(7);
+      int calls = 0;
+      m.OnPercentDone = [&](TObject*, int) {
+        if (++calls == 2) m.Resize(c.nc, c.nr, c.nl, c.nt);
+      };
+      if (read) {
+        EXPECT_EQ(m.ReadLayer(name, 1, 1), 0);
+        // Cell (1, 1) is stored before the resize, which keeps it; then the cells the new size
+        // holds.
+        EXPECT_EQ(m.GetVal(1, 1, 1, 1), 0.0);
+        EXPECT_EQ(m.GetVal(2, 1, 1, 1), c.nc >= 2 ? 1.0 : 0.0);  // 0.0: outside
+        EXPECT_EQ(m.GetVal(1, 2, 1, 1), c.nr >= 2 ? 4.0 : 0.0);
+      } else {
+        EXPECT_EQ(m.CRCofData().size(), 64u);
+      }
+      // Every cell of the file's layer is announced; the pixels (1, 1), (1, 2), then those of
+      // the new size from column 2 on.
+      EXPECT_EQ(calls, read ? 8 : 2 + (c.nc - 1) * c.nr);
+    }
+}
+
 TEST_F(Mat4DFile, ReadLayerCodes) {
   struct Case {
     int nc, nr, nl, nt;  // the matrix

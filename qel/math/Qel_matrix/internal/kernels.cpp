@@ -636,7 +636,7 @@ TGemmKernel SelectGemmKernel() {
 namespace {
 // Blocks of the products: kKc values of k, kMc rows of A (in the second-level cache), column
 // blocks of B of kNcPanels panels.
-constexpr size_t kKc = 256, kMc = 128, kNcPanels = 340;
+constexpr size_t kKc = kGemmKc, kMc = 128, kNcPanels = 340;
 size_t RoundUp(size_t v, size_t to) { return (v + to - 1) / to * to; }
 }  // namespace
 

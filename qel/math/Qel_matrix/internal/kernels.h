@@ -46,6 +46,9 @@ void Gemm(bool Subtract, size_t M, size_t N, size_t K, const double* A, size_t l
 // block of mr x nr cells), B packed for it once, then products with any leading part of B's
 // columns (N <= NPacked). Start: the sums start here (from +0, or from C when Subtract);
 // otherwise they go on from the values in C. Scratch holds GemmScratchSize doubles.
+// Packed B lies in runs of kGemmKc values of k, so B may also be packed piecewise: PackB of K
+// rows from row r0 into Bp + r0 * (N rounded up to nr), r0 a multiple of kGemmKc.
+inline constexpr size_t kGemmKc = 256;
 using TGemmMicro = void(size_t kc, const double* Ap, size_t lda, const double* Bp, double* C, size_t ldc, size_t mr,
                         size_t nr, bool Zero, bool Subtract);
 struct TGemmKernel {
