@@ -2,23 +2,19 @@
 
 #include <cmath>
 
+#include "qel/base/Qel_univconst.h"
 #include "qel/platform/rtl/exceptions.h"
 
 namespace qel {
 
-namespace {
-constexpr double kLn10 = 2.302585092994046;
-constexpr double kLn2 = 0.6931471805599453;
-}  // namespace
-
 double lg(double x) {
   if (x <= 0) throw EMathError("logarithm: invalid argument");
-  return std::log(x) / kLn10;
+  return std::log(x) / uc_ln10;
 }
 
 double ld(double x) {
   if (x <= 0) throw EMathError("logarithm: invalid argument");
-  return std::log(x) / kLn2;
+  return std::log(x) / uc_ln2;
 }
 
 double sinh(double x) {

@@ -3,15 +3,12 @@
 #include <cmath>
 #include <cstdint>
 
+#include "qel/base/Qel_univconst.h"
 #include "qel/platform/rtl/numconv.h"
 
 namespace qel {
 
 namespace {
-
-constexpr double kLn10 = 2.302585092994046;
-constexpr double kLog10of2 = 0.3010299956639812;
-constexpr double kLog10of5 = 0.6989700043360189;
 
 // Round to a whole number, halves to even, kept as a double. From 2^52 up every double is
 // whole already (the integer conversion would saturate at 2^63).
@@ -24,17 +21,17 @@ double Series125(double x, TRound125 mode) {
   const double sign = x < 0 ? -1.0 : 1.0;
   const double a = std::fabs(x);
   if (a == 0) return 0.0;
-  double e = std::log(a) / kLn10;
+  double e = std::log(a) / uc_ln10;
   if (std::fabs(e - RoundWhole(e)) < 1e-14) e = RoundWhole(e);
   const int32_t k = IntNeg(e);
-  const double m = std::exp((e - k) * kLn10);  // mantissa, 1 <= m < 10
+  const double m = std::exp((e - k) * uc_ln10);  // mantissa, 1 <= m < 10
   double step;
   switch (mode) {
     case TRound125::Nearest: step = m < 1.5 ? 1 : m < 3 ? 2 : m < 8 ? 5 : 10; break;
     case TRound125::Up: step = m > 5 ? 10 : m > 2 ? 5 : m > 1 ? 2 : 1; break;
     default: step = m < 2 ? 1 : m < 5 ? 2 : m < 10 ? 5 : 10; break;
   }
-  double result = sign * step * std::exp(k * kLn10);
+  double result = sign * step * std::exp(k * uc_ln10);
   if (result > 1) result = RoundWhole(result);
   return result;
 }
@@ -103,7 +100,7 @@ void CalcScalePars(int32_t NTicks, double Low, double High, double& StartTick, d
     NSubTicks = std::fabs(High - Low) > 10 ? 1 : 5;
     return;
   }
-  double e = std::log(std::fabs(High - Low) / NTicks) / kLn10;
+  double e = std::log(std::fabs(High - Low) / NTicks) / uc_ln10;
   double f = e - Int(e);
   if (std::fabs(f) < 1e-10 || std::fabs(f) > 0.9999999999) {
     f = 0;
@@ -112,17 +109,17 @@ void CalcScalePars(int32_t NTicks, double Low, double High, double& StartTick, d
   if (e < 0 && f != 0) e = e - 1;
   if (f < 0) f = f + 1;
   constexpr double delta = 1e-10;
-  if (f < kLog10of2 + delta) {
+  if (f < uc_lg2 + delta) {
     e = Int(e);
     NSubTicks = 5;
-  } else if (f < kLog10of5 + delta) {
-    e = Int(e) + kLog10of2;
+  } else if (f < uc_lg5 + delta) {
+    e = Int(e) + uc_lg2;
     NSubTicks = 4;
   } else {
-    e = Int(e) + kLog10of5;
+    e = Int(e) + uc_lg5;
     NSubTicks = 5;
   }
-  TickDist = dir * std::exp(e * kLn10);
+  TickDist = dir * std::exp(e * uc_ln10);
   StartTick = TickDist * (Int(Low / TickDist) - 1);
   AdvanceStart(StartTick, TickDist, Low, dir);
 }

@@ -35,13 +35,8 @@ inline int CheckColRow(Idx Cols, Idx Rows, bool AlongRows, Idx Index, Idx Low, I
 }
 
 template <class T>
-Shape<2> Dims2(const std::vector<std::vector<T>>& A) {
-  return Dims(A);
-}
-
-template <class T>
 int ColumnOut(const std::vector<std::vector<T>>& Src, int Col, int LowRow, int HighRow, std::vector<T>& Dest) {
-  const auto s = Dims2(Src);
+  const auto s = Dims(Src);
   if (const int r = CheckColRow(s[0], s[1], true, Col, LowRow, HighRow)) return r;
   const auto& col = Src[static_cast<size_t>(Col)];
   const Idx n = Idx{HighRow} - LowRow + 1;
@@ -64,7 +59,7 @@ void GatherRow(const std::vector<std::vector<T>>& Src, Idx Row, Idx LowCol, Idx 
 
 template <class T>
 int RowOut(const std::vector<std::vector<T>>& Src, int Row, int LowCol, int HighCol, std::vector<T>& Dest) {
-  const auto s = Dims2(Src);
+  const auto s = Dims(Src);
   if (const int r = CheckColRow(s[0], s[1], false, Row, LowCol, HighCol)) return r;
   const Idx n = Idx{HighCol} - LowCol + 1;
   if (IsElementOf(Dest, Src)) {  // resizing Dest would change Src
@@ -148,7 +143,7 @@ int CopyArrayRow(const TBool2DArray& Src, int Row, int LowCol, int HighCol, TBoo
 }
 
 int Copy2DColTo1DArray(const TDouble2DArray& Src, int Col, int LowRow, int HighRow, TDoubleArray& Dest, int DestElem) {
-  const auto s = Dims2(Src);
+  const auto s = Dims(Src);
   Idx n = 0;
   if (const int r = CheckInto(s[0], s[1], true, Col, LowRow, HighRow, static_cast<Idx>(Dest.size()), DestElem, n))
     return r;
@@ -159,7 +154,7 @@ int Copy2DColTo1DArray(const TDouble2DArray& Src, int Col, int LowRow, int HighR
 }
 
 int Copy2DRowTo1DArray(const TDouble2DArray& Src, int Row, int LowCol, int HighCol, TDoubleArray& Dest, int DestElem) {
-  const auto s = Dims2(Src);
+  const auto s = Dims(Src);
   Idx n = 0;
   if (const int r = CheckInto(s[0], s[1], false, Row, LowCol, HighCol, static_cast<Idx>(Dest.size()), DestElem, n))
     return r;

@@ -25,7 +25,7 @@ double SelectPercentile(double prob, TDoubleArray& Copy) {
 
 Idx ClampIndex(Idx i, Idx n) { return std::clamp<Idx>(i, 0, n - 1); }
 
-// Bin layout shared by the histogram members; -3, -4 or -5 when refused, else 0.
+// Bin layout shared by the histogram members.
 struct TBins {
   double First, Last, Width;
   Idx Count;

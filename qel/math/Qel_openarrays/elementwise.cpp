@@ -4,26 +4,12 @@
 #include <cstdint>
 
 #include "qel/math/Qel_openarrays/internal/kernels.h"
-#include "qel/platform/rtl/numconv.h"
 
 namespace qel {
 
 namespace {
 
 using namespace openarrays_internal;
-
-struct Plus {
-  static double Do(double a, double b) { return a + b; }
-  static int32_t Do(int32_t a, int32_t b) { return WrapAdd(a, b); }
-};
-struct Minus {
-  static double Do(double a, double b) { return a - b; }
-  static int32_t Do(int32_t a, int32_t b) { return WrapAdd(a, WrapNeg(b)); }
-};
-struct Times {
-  static double Do(double a, double b) { return a * b; }
-  static int32_t Do(int32_t a, int32_t b) { return WrapMul(a, b); }
-};
 
 // Dest[i] := Op(Data1[i], Data2[i]) over the shape; Dest may be either input (each result uses
 // only its own indices, read before the store).
@@ -55,66 +41,66 @@ int Elementwise(const A& Data1, const A& Data2, A& Dest) {
 }  // namespace
 
 int AddArrays(const TDoubleArray& Data1, const TDoubleArray& Data2, TDoubleArray& Dest) {
-  return Elementwise<Plus>(Data1, Data2, Dest);
+  return Elementwise<OpAdd>(Data1, Data2, Dest);
 }
 int AddArrays(const TDouble2DArray& Data1, const TDouble2DArray& Data2, TDouble2DArray& Dest) {
-  return Elementwise<Plus>(Data1, Data2, Dest);
+  return Elementwise<OpAdd>(Data1, Data2, Dest);
 }
 int AddArrays(const TDouble3DArray& Data1, const TDouble3DArray& Data2, TDouble3DArray& Dest) {
-  return Elementwise<Plus>(Data1, Data2, Dest);
+  return Elementwise<OpAdd>(Data1, Data2, Dest);
 }
 int AddArrays(const TDouble4DArray& Data1, const TDouble4DArray& Data2, TDouble4DArray& Dest) {
-  return Elementwise<Plus>(Data1, Data2, Dest);
+  return Elementwise<OpAdd>(Data1, Data2, Dest);
 }
 int AddArrays(const TIntArray& Data1, const TIntArray& Data2, TIntArray& Dest) {
-  return Elementwise<Plus>(Data1, Data2, Dest);
+  return Elementwise<OpAdd>(Data1, Data2, Dest);
 }
 int AddArrays(const TInt2DArray& Data1, const TInt2DArray& Data2, TInt2DArray& Dest) {
-  return Elementwise<Plus>(Data1, Data2, Dest);
+  return Elementwise<OpAdd>(Data1, Data2, Dest);
 }
 int AddArrays(const TInt3DArray& Data1, const TInt3DArray& Data2, TInt3DArray& Dest) {
-  return Elementwise<Plus>(Data1, Data2, Dest);
+  return Elementwise<OpAdd>(Data1, Data2, Dest);
 }
 int AddArrays(const TInt4DArray& Data1, const TInt4DArray& Data2, TInt4DArray& Dest) {
-  return Elementwise<Plus>(Data1, Data2, Dest);
+  return Elementwise<OpAdd>(Data1, Data2, Dest);
 }
 
 int SubtractArrays(const TDoubleArray& Data1, const TDoubleArray& Data2, TDoubleArray& Dest) {
-  return Elementwise<Minus>(Data1, Data2, Dest);
+  return Elementwise<OpSub>(Data1, Data2, Dest);
 }
 int SubtractArrays(const TDouble2DArray& Data1, const TDouble2DArray& Data2, TDouble2DArray& Dest) {
-  return Elementwise<Minus>(Data1, Data2, Dest);
+  return Elementwise<OpSub>(Data1, Data2, Dest);
 }
 int SubtractArrays(const TDouble3DArray& Data1, const TDouble3DArray& Data2, TDouble3DArray& Dest) {
-  return Elementwise<Minus>(Data1, Data2, Dest);
+  return Elementwise<OpSub>(Data1, Data2, Dest);
 }
 int SubtractArrays(const TDouble4DArray& Data1, const TDouble4DArray& Data2, TDouble4DArray& Dest) {
-  return Elementwise<Minus>(Data1, Data2, Dest);
+  return Elementwise<OpSub>(Data1, Data2, Dest);
 }
 int SubtractArrays(const TIntArray& Data1, const TIntArray& Data2, TIntArray& Dest) {
-  return Elementwise<Minus>(Data1, Data2, Dest);
+  return Elementwise<OpSub>(Data1, Data2, Dest);
 }
 int SubtractArrays(const TInt2DArray& Data1, const TInt2DArray& Data2, TInt2DArray& Dest) {
-  return Elementwise<Minus>(Data1, Data2, Dest);
+  return Elementwise<OpSub>(Data1, Data2, Dest);
 }
 int SubtractArrays(const TInt3DArray& Data1, const TInt3DArray& Data2, TInt3DArray& Dest) {
-  return Elementwise<Minus>(Data1, Data2, Dest);
+  return Elementwise<OpSub>(Data1, Data2, Dest);
 }
 int SubtractArrays(const TInt4DArray& Data1, const TInt4DArray& Data2, TInt4DArray& Dest) {
-  return Elementwise<Minus>(Data1, Data2, Dest);
+  return Elementwise<OpSub>(Data1, Data2, Dest);
 }
 
 int MultiplyArraysElemw(const TDoubleArray& Data1, const TDoubleArray& Data2, TDoubleArray& Dest) {
-  return Elementwise<Times>(Data1, Data2, Dest);
+  return Elementwise<OpMul>(Data1, Data2, Dest);
 }
 int MultiplyArraysElemw(const TDouble2DArray& Data1, const TDouble2DArray& Data2, TDouble2DArray& Dest) {
-  return Elementwise<Times>(Data1, Data2, Dest);
+  return Elementwise<OpMul>(Data1, Data2, Dest);
 }
 int MultiplyArraysElemw(const TIntArray& Data1, const TIntArray& Data2, TIntArray& Dest) {
-  return Elementwise<Times>(Data1, Data2, Dest);
+  return Elementwise<OpMul>(Data1, Data2, Dest);
 }
 int MultiplyArraysElemw(const TInt2DArray& Data1, const TInt2DArray& Data2, TInt2DArray& Dest) {
-  return Elementwise<Times>(Data1, Data2, Dest);
+  return Elementwise<OpMul>(Data1, Data2, Dest);
 }
 
 }  // namespace qel

@@ -6,12 +6,13 @@
 #include <vector>
 
 #include "qel/math/Qel_openarrays/grids.h"
+#include "qel/math/Qel_openarrays/internal/kernels.h"
 
 namespace qel {
 
 namespace {
 
-using Idx = int64_t;
+using namespace openarrays_internal;
 
 // Fills the region of cells that satisfy Match and connect to [X][Y]. NewValue never matches,
 // so a filled cell is never taken again and the fill ends.

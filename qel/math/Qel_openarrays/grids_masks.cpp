@@ -4,20 +4,14 @@
 #include <vector>
 
 #include "qel/math/Qel_openarrays/grids.h"
+#include "qel/math/Qel_openarrays/internal/kernels.h"
 #include "qel/platform/rtl/numconv.h"
 
 namespace qel {
 
 namespace {
 
-using Idx = int64_t;
-
-// Columns and the rows of column 0; 0 rows when there are no columns.
-template <class T>
-void GridSize(const std::vector<std::vector<T>>& A, Idx& NC, Idx& NR) {
-  NC = static_cast<Idx>(A.size());
-  NR = NC > 0 ? static_cast<Idx>(A[0].size()) : 0;
-}
+using namespace openarrays_internal;
 
 // Rows of column C that exist in a grid of NR rows.
 template <class T>
@@ -28,8 +22,8 @@ Idx RowsOf(const std::vector<T>& Col, Idx NR) {
 // The mask cells of a shape: a clipped box of candidate cells and a test per cell.
 template <class In>
 void SetCells(TBool2DArray& Mask, Idx X1, Idx Y1, Idx X2, Idx Y2, In&& Inside) {
-  Idx nc, nr;
-  GridSize(Mask, nc, nr);
+  const auto s = Dims(Mask);
+  const Idx nc = s[0], nr = s[1];
   const Idx xa = std::max<Idx>(X1, 0), xb = std::min<Idx>(X2, nc - 1);
   const Idx ya = std::max<Idx>(Y1, 0), yb = std::min<Idx>(Y2, nr - 1);
   for (Idx x = xa; x <= xb; ++x) {
@@ -97,9 +91,9 @@ namespace {
 
 template <class T, class Test>
 int Dichotomize2D(const std::vector<std::vector<T>>& Data, TBool2DArray& Mask, Test&& In) {
-  Idx nc, nr;
-  GridSize(Data, nc, nr);
-  if (nc == 0 || nr == 0) return -1;
+  const auto s = Dims(Data);
+  if (AnyZero(s)) return -1;
+  const Idx nc = s[0], nr = s[1];
   Mask.resize(static_cast<size_t>(nc));
   for (Idx c = 0; c < nc; ++c) {
     const auto& col = Data[static_cast<size_t>(c)];
@@ -161,9 +155,9 @@ int ListCellPositions(const TBoolArray& Data, bool State, int MaxCount, int Offs
 }
 
 int ListCellPositions(const TBool2DArray& Data, bool State, int MaxCount, int Offset, TInt2DArray& Positions) {
-  Idx nc, nr;
-  GridSize(Data, nc, nr);
-  if (nc == 0 || nr == 0) return -1;
+  const auto s = Dims(Data);
+  if (AnyZero(s)) return -1;
+  const Idx nc = s[0], nr = s[1];
   const Idx cells = nc * nr;
   const Idx limit = MaxCount < 1 || MaxCount > cells ? cells : MaxCount;
   TIntArray cols, rows;
@@ -189,8 +183,8 @@ namespace {
 // the number of cells set.
 template <class T>
 Idx FillUnprotected(std::vector<std::vector<T>>& A, T Value, const TBool2DArray* Mask) {
-  Idx nc, nr;
-  GridSize(A, nc, nr);
+  const auto s = Dims(A);
+  const Idx nc = s[0], nr = s[1];
   Idx count = 0;
   for (Idx c = 0; c < nc; ++c) {
     auto& col = A[static_cast<size_t>(c)];
@@ -205,32 +199,20 @@ Idx FillUnprotected(std::vector<std::vector<T>>& A, T Value, const TBool2DArray*
   return count;
 }
 
-template <class T>
-bool SameGrid(const std::vector<std::vector<T>>& A, const TBool2DArray& Mask) {
-  Idx nc, nr, mc, mr;
-  GridSize(A, nc, nr);
-  GridSize(Mask, mc, mr);
-  return nc == mc && nr == mr;
-}
-
 }  // namespace
 
 int FillArrayMasked(TDouble2DArray& A, double Value, const TBool2DArray& Mask) {
-  Idx nc, nr, mc, mr;
-  GridSize(A, nc, nr);
-  GridSize(Mask, mc, mr);
-  if (nc == 0 || nr == 0) return -2;
-  if (mc == 0 || mr == 0) return static_cast<int>(FillUnprotected(A, Value, nullptr));
-  if (!SameGrid(A, Mask)) return -1;
+  const auto s = Dims(A), m = Dims(Mask);
+  if (AnyZero(s)) return -2;
+  if (AnyZero(m)) return static_cast<int>(FillUnprotected(A, Value, nullptr));
+  if (s != m) return -1;
   return static_cast<int>(FillUnprotected(A, Value, &Mask));
 }
 
 int FillArrayMasked(TInt2DArray& A, int Value, const TBool2DArray& Mask) {
-  Idx nc, nr, mc, mr;
-  GridSize(A, nc, nr);
-  GridSize(Mask, mc, mr);
-  if (nc == 0 || nr == 0 || mc == 0 || mr == 0) return -2;
-  if (!SameGrid(A, Mask)) return -1;
+  const auto s = Dims(A), m = Dims(Mask);
+  if (AnyZero(s) || AnyZero(m)) return -2;
+  if (s != m) return -1;
   FillUnprotected(A, Value, &Mask);
   return 0;
 }
@@ -240,9 +222,9 @@ namespace {
 template <class T>
 void Bounds(const std::vector<std::vector<T>>& Data, int& ColLow, int& ColHigh, int& RowLow, int& RowHigh) {
   ColLow = ColHigh = RowLow = RowHigh = -1;
-  Idx nc, nr;
-  GridSize(Data, nc, nr);
-  if (nc == 0 || nr == 0) return;
+  const auto s = Dims(Data);
+  if (AnyZero(s)) return;
+  const Idx nc = s[0], nr = s[1];
   // NaN != 0 holds, so a NaN cell counts as non-zero.
   auto firstRow = [&](Idx c) -> Idx {
     const auto& col = Data[static_cast<size_t>(c)];

@@ -13,16 +13,6 @@ namespace {
 
 using namespace openarrays_internal;
 
-// Integer operations wrap around; double operations are plain IEEE arithmetic.
-struct Mul {
-  static double Do(double x, double f) { return x * f; }
-  static int32_t Do(int32_t x, int32_t f) { return WrapMul(x, f); }
-};
-struct Add {
-  static double Do(double x, double f) { return x + f; }
-  static int32_t Do(int32_t x, int32_t f) { return WrapAdd(x, f); }
-};
-
 // Dest := Op(Src element, Arg); Dest may be Src.
 template <class Op, class A, class T>
 int ToDest(const A& Src, T Arg, A& Dest) {
@@ -61,98 +51,98 @@ T Abs(T x) {
 }  // namespace
 
 int MultiplyArrayByScalar(const TDoubleArray& Src, double Factor, TDoubleArray& Dest) {
-  return ToDest<Mul>(Src, Factor, Dest);
+  return ToDest<OpMul>(Src, Factor, Dest);
 }
 int MultiplyArrayByScalar(const TDouble2DArray& Src, double Factor, TDouble2DArray& Dest) {
-  return ToDest<Mul>(Src, Factor, Dest);
+  return ToDest<OpMul>(Src, Factor, Dest);
 }
 int MultiplyArrayByScalar(const TDouble3DArray& Src, double Factor, TDouble3DArray& Dest) {
-  return ToDest<Mul>(Src, Factor, Dest);
+  return ToDest<OpMul>(Src, Factor, Dest);
 }
 int MultiplyArrayByScalar(const TDouble4DArray& Src, double Factor, TDouble4DArray& Dest) {
-  return ToDest<Mul>(Src, Factor, Dest);
+  return ToDest<OpMul>(Src, Factor, Dest);
 }
 int MultiplyArrayByScalar(const TIntArray& Src, int32_t Factor, TIntArray& Dest) {
-  return ToDest<Mul>(Src, Factor, Dest);
+  return ToDest<OpMul>(Src, Factor, Dest);
 }
 int MultiplyArrayByScalar(const TInt2DArray& Src, int32_t Factor, TInt2DArray& Dest) {
-  return ToDest<Mul>(Src, Factor, Dest);
+  return ToDest<OpMul>(Src, Factor, Dest);
 }
 int MultiplyArrayByScalar(const TInt3DArray& Src, int32_t Factor, TInt3DArray& Dest) {
-  return ToDest<Mul>(Src, Factor, Dest);
+  return ToDest<OpMul>(Src, Factor, Dest);
 }
 int MultiplyArrayByScalar(const TInt4DArray& Src, int32_t Factor, TInt4DArray& Dest) {
-  return ToDest<Mul>(Src, Factor, Dest);
+  return ToDest<OpMul>(Src, Factor, Dest);
 }
 int MultiplyArrayByScalar(TDoubleArray& Data, double Factor) {
-  return InPlace(Data, [Factor](double x) { return Mul::Do(x, Factor); });
+  return InPlace(Data, [Factor](double x) { return OpMul::Do(x, Factor); });
 }
 int MultiplyArrayByScalar(TDouble2DArray& Data, double Factor) {
-  return InPlace(Data, [Factor](double x) { return Mul::Do(x, Factor); });
+  return InPlace(Data, [Factor](double x) { return OpMul::Do(x, Factor); });
 }
 int MultiplyArrayByScalar(TDouble3DArray& Data, double Factor) {
-  return InPlace(Data, [Factor](double x) { return Mul::Do(x, Factor); });
+  return InPlace(Data, [Factor](double x) { return OpMul::Do(x, Factor); });
 }
 int MultiplyArrayByScalar(TDouble4DArray& Data, double Factor) {
-  return InPlace(Data, [Factor](double x) { return Mul::Do(x, Factor); });
+  return InPlace(Data, [Factor](double x) { return OpMul::Do(x, Factor); });
 }
 int MultiplyArrayByScalar(TIntArray& Data, int32_t Factor) {
-  return InPlace(Data, [Factor](int32_t x) { return Mul::Do(x, Factor); });
+  return InPlace(Data, [Factor](int32_t x) { return OpMul::Do(x, Factor); });
 }
 int MultiplyArrayByScalar(TInt2DArray& Data, int32_t Factor) {
-  return InPlace(Data, [Factor](int32_t x) { return Mul::Do(x, Factor); });
+  return InPlace(Data, [Factor](int32_t x) { return OpMul::Do(x, Factor); });
 }
 int MultiplyArrayByScalar(TInt3DArray& Data, int32_t Factor) {
-  return InPlace(Data, [Factor](int32_t x) { return Mul::Do(x, Factor); });
+  return InPlace(Data, [Factor](int32_t x) { return OpMul::Do(x, Factor); });
 }
 int MultiplyArrayByScalar(TInt4DArray& Data, int32_t Factor) {
-  return InPlace(Data, [Factor](int32_t x) { return Mul::Do(x, Factor); });
+  return InPlace(Data, [Factor](int32_t x) { return OpMul::Do(x, Factor); });
 }
 int AddScalarToArray(const TDoubleArray& Src, double Scalar, TDoubleArray& Dest) {
-  return ToDest<Add>(Src, Scalar, Dest);
+  return ToDest<OpAdd>(Src, Scalar, Dest);
 }
 int AddScalarToArray(const TDouble2DArray& Src, double Scalar, TDouble2DArray& Dest) {
-  return ToDest<Add>(Src, Scalar, Dest);
+  return ToDest<OpAdd>(Src, Scalar, Dest);
 }
 int AddScalarToArray(const TDouble3DArray& Src, double Scalar, TDouble3DArray& Dest) {
-  return ToDest<Add>(Src, Scalar, Dest);
+  return ToDest<OpAdd>(Src, Scalar, Dest);
 }
 int AddScalarToArray(const TDouble4DArray& Src, double Scalar, TDouble4DArray& Dest) {
-  return ToDest<Add>(Src, Scalar, Dest);
+  return ToDest<OpAdd>(Src, Scalar, Dest);
 }
-int AddScalarToArray(const TIntArray& Src, int32_t Scalar, TIntArray& Dest) { return ToDest<Add>(Src, Scalar, Dest); }
+int AddScalarToArray(const TIntArray& Src, int32_t Scalar, TIntArray& Dest) { return ToDest<OpAdd>(Src, Scalar, Dest); }
 int AddScalarToArray(const TInt2DArray& Src, int32_t Scalar, TInt2DArray& Dest) {
-  return ToDest<Add>(Src, Scalar, Dest);
+  return ToDest<OpAdd>(Src, Scalar, Dest);
 }
 int AddScalarToArray(const TInt3DArray& Src, int32_t Scalar, TInt3DArray& Dest) {
-  return ToDest<Add>(Src, Scalar, Dest);
+  return ToDest<OpAdd>(Src, Scalar, Dest);
 }
 int AddScalarToArray(const TInt4DArray& Src, int32_t Scalar, TInt4DArray& Dest) {
-  return ToDest<Add>(Src, Scalar, Dest);
+  return ToDest<OpAdd>(Src, Scalar, Dest);
 }
 int IncArray(TDoubleArray& Data, double Increment) {
-  return InPlace(Data, [Increment](double x) { return Add::Do(x, Increment); });
+  return InPlace(Data, [Increment](double x) { return OpAdd::Do(x, Increment); });
 }
 int IncArray(TDouble2DArray& Data, double Increment) {
-  return InPlace(Data, [Increment](double x) { return Add::Do(x, Increment); });
+  return InPlace(Data, [Increment](double x) { return OpAdd::Do(x, Increment); });
 }
 int IncArray(TDouble3DArray& Data, double Increment) {
-  return InPlace(Data, [Increment](double x) { return Add::Do(x, Increment); });
+  return InPlace(Data, [Increment](double x) { return OpAdd::Do(x, Increment); });
 }
 int IncArray(TDouble4DArray& Data, double Increment) {
-  return InPlace(Data, [Increment](double x) { return Add::Do(x, Increment); });
+  return InPlace(Data, [Increment](double x) { return OpAdd::Do(x, Increment); });
 }
 int IncArray(TIntArray& Data, int32_t Increment) {
-  return InPlace(Data, [Increment](int32_t x) { return Add::Do(x, Increment); });
+  return InPlace(Data, [Increment](int32_t x) { return OpAdd::Do(x, Increment); });
 }
 int IncArray(TInt2DArray& Data, int32_t Increment) {
-  return InPlace(Data, [Increment](int32_t x) { return Add::Do(x, Increment); });
+  return InPlace(Data, [Increment](int32_t x) { return OpAdd::Do(x, Increment); });
 }
 int IncArray(TInt3DArray& Data, int32_t Increment) {
-  return InPlace(Data, [Increment](int32_t x) { return Add::Do(x, Increment); });
+  return InPlace(Data, [Increment](int32_t x) { return OpAdd::Do(x, Increment); });
 }
 int IncArray(TInt4DArray& Data, int32_t Increment) {
-  return InPlace(Data, [Increment](int32_t x) { return Add::Do(x, Increment); });
+  return InPlace(Data, [Increment](int32_t x) { return OpAdd::Do(x, Increment); });
 }
 int AbsValArray(TDoubleArray& Data) {
   return InPlace(Data, [](ElemOf<TDoubleArray> x) { return Abs(x); });

@@ -85,11 +85,16 @@ int FindInArray(int32_t Value, const TIntArray& Data) {
 int FindInArray(const std::string& FindStr, const TStrArray& Data, bool IgnoreCase, bool Partial) {
   if (Data.empty()) return -1;
   if (Partial && FindStr.empty()) return -2;
-  const std::string key = IgnoreCase ? LowerCase(FindStr) : FindStr;
+  // Only the search for a part needs folded copies; whole texts compare folded in place.
+  const std::string key = IgnoreCase && Partial ? LowerCase(FindStr) : std::string();
   for (size_t i = 0; i < Data.size(); ++i) {
-    const std::string folded = IgnoreCase ? LowerCase(Data[i]) : std::string();
-    const std::string& e = IgnoreCase ? folded : Data[i];
-    if (Partial ? e.find(key) != std::string::npos : e == key) return static_cast<int>(i);
+    const std::string& e = Data[i];
+    bool hit;
+    if (!Partial)
+      hit = IgnoreCase ? SameText(e, FindStr) : e == FindStr;
+    else
+      hit = IgnoreCase ? LowerCase(e).find(key) != std::string::npos : e.find(FindStr) != std::string::npos;
+    if (hit) return static_cast<int>(i);
   }
   return -2;
 }

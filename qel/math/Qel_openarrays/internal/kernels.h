@@ -92,6 +92,21 @@ inline To Convert(From X) {
     return static_cast<To>(X);
 }
 
+// Element arithmetic of the scalar and element-wise routines: integers wrap around (32-bit
+// two's complement), doubles are plain IEEE arithmetic.
+struct OpAdd {
+  static double Do(double a, double b) { return a + b; }
+  static int32_t Do(int32_t a, int32_t b) { return WrapAdd(a, b); }
+};
+struct OpSub {
+  static double Do(double a, double b) { return a - b; }
+  static int32_t Do(int32_t a, int32_t b) { return WrapSub(a, b); }
+};
+struct OpMul {
+  static double Do(double a, double b) { return a * b; }
+  static int32_t Do(int32_t a, int32_t b) { return WrapMul(a, b); }
+};
+
 // Copies a run of N > 0 elements, converting; runs of one type may overlap.
 struct ConvertRun {
   template <class S, class D>
