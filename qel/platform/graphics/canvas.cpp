@@ -87,6 +87,15 @@ void OutlineInto(Coverage& Cov, const Surface& S, std::span<const TPoint> Pts, b
   }
 }
 
+// A coverage box over the points' bounding box grown by Margin on every side (Points not empty).
+Coverage CoverageAround(const Surface& S, std::span<const TPoint> Points, int64_t Margin) {
+  int64_t x0 = Points[0].X, x1 = x0, y0 = Points[0].Y, y1 = y0;
+  for (const TPoint& p : Points)
+    x0 = std::min<int64_t>(x0, p.X), x1 = std::max<int64_t>(x1, p.X), y0 = std::min<int64_t>(y0, p.Y),
+    y1 = std::max<int64_t>(y1, p.Y);
+  return Coverage(S, x0 - Margin, y0 - Margin, x1 + Margin, y1 + Margin);
+}
+
 // The pixels of a rectangle's outline walked clockwise from the top-left corner, and their places in
 // the style pattern.
 template <class F>
@@ -148,11 +157,7 @@ void TCanvas::Polyline(std::span<const TPoint> Points) {
     }
     return;
   }
-  int64_t x0 = Points[0].X, x1 = x0, y0 = Points[0].Y, y1 = y0;
-  for (const TPoint& p : Points)
-    x0 = std::min<int64_t>(x0, p.X), x1 = std::max<int64_t>(x1, p.X), y0 = std::min<int64_t>(y0, p.Y),
-    y1 = std::max<int64_t>(y1, p.Y);
-  Coverage cov(s, x0 - t.Width, y0 - t.Width, x1 + t.Width, y1 + t.Width);
+  Coverage cov = CoverageAround(s, Points, t.Width);
   if (cov.Empty()) return;
   OutlineInto(cov, s, Points, false, t);
   cov.Apply(s, {0, t.Brush, t.Pen, t.Brush}, t.Mode);
@@ -162,12 +167,7 @@ void TCanvas::Polygon(std::span<const TPoint> Points) {
   const Surface s = SurfaceOf(FTarget);
   const Tools t = ToolsOf(FPen, FBrush);
   if (s.Px == nullptr || Points.size() < 2 || (t.NoPen && t.NoBrush)) return;
-  int64_t x0 = Points[0].X, x1 = x0, y0 = Points[0].Y, y1 = y0;
-  for (const TPoint& p : Points)
-    x0 = std::min<int64_t>(x0, p.X), x1 = std::max<int64_t>(x1, p.X), y0 = std::min<int64_t>(y0, p.Y),
-    y1 = std::max<int64_t>(y1, p.Y);
-  const int64_t m = t.NoPen ? 0 : t.Width;
-  Coverage cov(s, x0 - m, y0 - m, x1 + m, y1 + m);
+  Coverage cov = CoverageAround(s, Points, t.NoPen ? 0 : t.Width);
   if (cov.Empty()) return;
   if (!t.NoPen) OutlineInto(cov, s, Points, true, t);
   if (!t.NoBrush) {

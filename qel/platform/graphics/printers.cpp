@@ -7,6 +7,7 @@
 #include "qel/platform/graphics/bitmap.h"
 #include "qel/platform/graphics/canvas.h"
 #include "qel/platform/graphics/images.h"
+#include "qel/platform/rtl/chars.h"
 
 namespace qel {
 
@@ -16,7 +17,7 @@ namespace {
 std::string FileStem(const std::string& Title) {
   std::string s;
   for (char c : Title) {
-    const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    const bool ok = ascii::IsLetterOrDigit(c) || c == '-' || c == '_';
     s += ok ? c : '_';
   }
   return s.empty() ? std::string("qelprint") : s;

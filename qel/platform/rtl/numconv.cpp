@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "qel/platform/rtl/chars.h"
 #include "qel/platform/rtl/simd.h"
 
 namespace qel {
@@ -206,8 +207,6 @@ std::string StrInt(int64_t V, int Width) { return PadLeft(std::to_string(V), Wid
 
 namespace {
 
-bool IsDigitChar(char c) { return c >= '0' && c <= '9'; }
-
 // Accumulates decimal digits: the first 19 significant ones exactly, the rest only noted.
 struct TDigits {
   uint64_t W = 0;
@@ -274,10 +273,10 @@ void Val(std::string_view S, double& Value, int& Code) {
   TDigits digits;
   size_t nd = 0;
   int64_t fraction = 0;
-  for (; i < n && IsDigitChar(S[i]); ++i, ++nd) digits.Add(S[i] - '0');
+  for (; i < n && ascii::IsDigit(S[i]); ++i, ++nd) digits.Add(S[i] - '0');
   if (i < n && S[i] == '.') {
     ++i;
-    for (; i < n && IsDigitChar(S[i]); ++i, ++nd, ++fraction) digits.Add(S[i] - '0');
+    for (; i < n && ascii::IsDigit(S[i]); ++i, ++nd, ++fraction) digits.Add(S[i] - '0');
   }
   size_t endNum = i;  // end of the part that forms a number
   size_t errAt = 0;   // 0-based position of the first unfit character
@@ -290,7 +289,7 @@ void Val(std::string_view S, double& Value, int& Code) {
     bool negExp = false;
     if (j < n && (S[j] == '+' || S[j] == '-')) negExp = S[j++] == '-';
     size_t ed = 0;
-    for (; j < n && IsDigitChar(S[j]); ++j, ++ed) exp10 = std::min<int64_t>(exp10 * 10 + (S[j] - '0'), 100000);
+    for (; j < n && ascii::IsDigit(S[j]); ++j, ++ed) exp10 = std::min<int64_t>(exp10 * 10 + (S[j] - '0'), 100000);
     if (ed == 0) {
       bad = true;
       errAt = j;

@@ -237,10 +237,10 @@ std::string Cp1252ToUtf8(std::string_view S) {
   return out;
 }
 
-static char CodePointToCp1252(char32_t cp) {
-  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<char>(cp);
+char CodePointToCp1252(char32_t CodePoint) {
+  if (CodePoint < 0x80 || (CodePoint >= 0xA0 && CodePoint <= 0xFF)) return static_cast<char>(CodePoint);
   for (int i = 0; i < 32; ++i)
-    if (kCp1252High[i] == cp) return static_cast<char>(0x80 + i);
+    if (kCp1252High[i] == CodePoint) return static_cast<char>(0x80 + i);
   return '?';
 }
 

@@ -58,5 +58,7 @@ QELRTL_EXPORT std::string Cp1252ToUtf8(std::string_view S);
 QELRTL_EXPORT std::string Utf8ToCp1252(std::string_view S);
 // Unicode code point of a Windows-1252 byte.
 QELRTL_EXPORT char32_t Cp1252ToCodePoint(unsigned char Ch);
+// The Windows-1252 byte of a code point; '?' for one the code page lacks.
+QELRTL_EXPORT char CodePointToCp1252(char32_t CodePoint);
 
 }  // namespace qel

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "qel/platform/rtl/chars.h"
 #include "qel/platform/rtl/strutils.h"
 
 namespace qel {
@@ -95,8 +96,7 @@ class TDateFormatter {
         i = stop == F.size() ? stop : stop + 1;
         continue;
       }
-      const bool letter = (token >= 'A' && token <= 'Z') || (token >= 'a' && token <= 'z');
-      if (!letter) {
+      if (!ascii::IsLetter(token)) {
         if (token == '/')
           FOut += FSettings.DateSeparator;
         else if (token == ':')

@@ -109,19 +109,12 @@ static std::string TypeName(TVarType t) {
 }
 
 // Strings hold Windows-1252: a character it lacks becomes '?', a surrogate pair one '?'.
-static char ToCp1252(char16_t c) {
-  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
-  for (int b = 0x80; b < 0xA0; ++b)
-    if (Cp1252ToCodePoint(static_cast<unsigned char>(b)) == c) return static_cast<char>(b);
-  return '?';
-}
-
 static std::string NarrowUtf16(const std::u16string& s) {
   std::string r;
   r.reserve(s.size());
   for (size_t i = 0; i < s.size(); ++i) {
     if (s[i] >= 0xD800 && s[i] <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) ++i;
-    r += ToCp1252(s[i]);
+    r += CodePointToCp1252(s[i]);
   }
   return r;
 }

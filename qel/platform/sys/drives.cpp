@@ -8,6 +8,7 @@
 #include <fstream>
 #include <mutex>
 
+#include "qel/platform/rtl/chars.h"
 #include "qel/platform/sys/internal/mounts.h"
 
 namespace qel {
@@ -50,7 +51,7 @@ bool ParseUnsigned(std::string_view S, unsigned& V) {
   if (S.empty() || S.size() > 9) return false;
   V = 0;
   for (char c : S) {
-    if (c < '0' || c > '9') return false;
+    if (!ascii::IsDigit(c)) return false;
     V = V * 10 + static_cast<unsigned>(c - '0');
   }
   return true;

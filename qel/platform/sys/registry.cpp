@@ -32,13 +32,12 @@ void TRegistry::SetRootKey(HKEY Value) {
   FRootKey = Value;
 }
 
-bool TRegistry::Resolve(const std::string& Key, std::string& Path) const {
-  std::vector<std::string> parts;
+bool TRegistry::Resolve(const std::string& Key, std::string& Path, std::vector<std::string>& Parts) const {
   const bool absolute = !Key.empty() && Key[0] == '\\';
   std::string full = (absolute || !FKeyOpen || FCurrentPath.empty()) ? Key : FCurrentPath + "\\" + Key;
-  if (!SplitKeyPath(full, parts)) return false;
+  if (!SplitKeyPath(full, Parts)) return false;
   Path.clear();
-  for (const auto& p : parts) {
+  for (const auto& p : Parts) {
     if (!Path.empty()) Path += '\\';
     Path += p;
   }
@@ -48,7 +47,7 @@ bool TRegistry::Resolve(const std::string& Key, std::string& Path) const {
 bool TRegistry::OpenKey(const std::string& Key, bool CanCreate) {
   std::string path;
   std::vector<std::string> parts;
-  if (!Resolve(Key, path) || !SplitKeyPath(path, parts)) return false;
+  if (!Resolve(Key, path, parts)) return false;
   const bool ok =
       AccessRegistry(FRootKey, CanCreate, [&](TRegKey& Root) { return FindKey(Root, parts, CanCreate) != nullptr; });
   if (!ok) return false;
@@ -61,7 +60,7 @@ bool TRegistry::OpenKey(const std::string& Key, bool CanCreate) {
 bool TRegistry::OpenKeyReadOnly(const std::string& Key) {
   std::string path;
   std::vector<std::string> parts;
-  if (!Resolve(Key, path) || !SplitKeyPath(path, parts)) return false;
+  if (!Resolve(Key, path, parts)) return false;
   if (!AccessRegistry(FRootKey, false, [&](TRegKey& Root) { return FindKey(Root, parts, false) != nullptr; }))
     return false;
   FCurrentPath = path;
@@ -79,14 +78,14 @@ void TRegistry::CloseKey() {
 bool TRegistry::KeyExists(const std::string& Key) {
   std::string path;
   std::vector<std::string> parts;
-  if (!Resolve(Key, path) || !SplitKeyPath(path, parts)) return false;
+  if (!Resolve(Key, path, parts)) return false;
   return AccessRegistry(FRootKey, false, [&](TRegKey& Root) { return FindKey(Root, parts, false) != nullptr; });
 }
 
 bool TRegistry::DeleteKey(const std::string& Key) {
   std::string path;
   std::vector<std::string> parts;
-  if (!Resolve(Key, path) || !SplitKeyPath(path, parts) || parts.empty()) return false;
+  if (!Resolve(Key, path, parts) || parts.empty()) return false;
   const std::string last = parts.back();
   parts.pop_back();
   return AccessRegistry(FRootKey, true, [&](TRegKey& Root) {

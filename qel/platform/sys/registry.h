@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "qel/platform/qelrtl_export.h"
 #include "qel/platform/rtl/exceptions.h"
@@ -71,7 +72,8 @@ class QELRTL_EXPORT TRegistry : public TObject {
   void WriteBinaryData(const std::string& Name, const void* Buffer, size_t BufSize);
 
  private:
-  bool Resolve(const std::string& Key, std::string& Path) const;
+  // The absolute path of Key below the root and its parts; false for an invalid name.
+  bool Resolve(const std::string& Key, std::string& Path, std::vector<std::string>& Parts) const;
   void WriteValue(const std::string& Name, TRegDataType Type, std::string Data);
 
   HKEY FRootKey = HKEY_CURRENT_USER;

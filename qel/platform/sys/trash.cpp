@@ -9,6 +9,7 @@
 #include <ctime>
 #include <vector>
 
+#include "qel/platform/rtl/chars.h"
 #include "qel/platform/sys/fileops.h"
 
 namespace qel {
@@ -34,9 +35,8 @@ std::string EncodePath(const std::string& Path) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string r;
   for (unsigned char c : Path) {
-    const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' ||
-                      c == '-' || c == '_' || c == '.' || c == '!' || c == '~' || c == '*' || c == '\'' || c == '(' ||
-                      c == ')';
+    const bool keep = ascii::IsLetterOrDigit(static_cast<char>(c)) || c == '/' || c == '-' || c == '_' || c == '.' ||
+                      c == '!' || c == '~' || c == '*' || c == '\'' || c == '(' || c == ')';
     if (keep) {
       r += static_cast<char>(c);
     } else {

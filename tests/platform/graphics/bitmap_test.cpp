@@ -13,19 +13,10 @@
 namespace qel {
 namespace {
 
+using qeltest::Load;
 using qeltest::PutLE;
 using qeltest::SamePixels;
-
-std::string Saved(const TGraphic& G) {
-  TStringStream s;
-  G.SaveToStream(&s);
-  return s.DataString();
-}
-
-void Load(TGraphic& G, const std::string& Bytes) {
-  TStringStream s(Bytes);
-  G.LoadFromStream(&s);
-}
+using qeltest::Saved;
 
 // A bitmap file with a BITMAPINFOHEADER: Width x Height (negative: top-down), Bpp, the palette
 // (ClrUsed entries written), Data (rows as stored) and, if given, another pixel offset.

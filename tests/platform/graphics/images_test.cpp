@@ -13,21 +13,12 @@
 namespace qel {
 namespace {
 
+using qeltest::Load;
 using qeltest::MakePng;
 using qeltest::PngChunk;
 using qeltest::PutBE;
 using qeltest::SamePixels;
-
-std::string Saved(const TGraphic& G) {
-  TStringStream s;
-  G.SaveToStream(&s);
-  return s.DataString();
-}
-
-void Load(TGraphic& G, const std::string& Bytes) {
-  TStringStream s(Bytes);
-  G.LoadFromStream(&s);
-}
+using qeltest::Saved;
 
 // A smooth picture, as photographs and scanned maps are.
 void Smooth(TBitmap& B, int W, int H) {

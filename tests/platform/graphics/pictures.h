@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "qel/platform/graphics/graphics.h"
+#include "qel/platform/rtl/streams.h"
 
 namespace qeltest {
 
@@ -53,6 +54,18 @@ inline void Colourful(qel::TBitmap& B, int W, int H) {
     for (int x = 0; x < W; ++x)
       B.ScanLine(y)[x] = qel::RGB(static_cast<uint8_t>(x * 37 + y * 11), static_cast<uint8_t>(x * 5 + y * 71),
                                   static_cast<uint8_t>((x ^ y) * 13));
+}
+
+// The file a graphic writes, and a graphic read from file bytes, through memory streams.
+inline std::string Saved(const qel::TGraphic& G) {
+  qel::TStringStream s;
+  G.SaveToStream(&s);
+  return s.DataString();
+}
+
+inline void Load(qel::TGraphic& G, const std::string& Bytes) {
+  qel::TStringStream s(Bytes);
+  G.LoadFromStream(&s);
 }
 
 // --- hand-made files -----------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "qel/platform/sys/filetimes.h"
 #include "qel/platform/sys/securerandom.h"
 #include "qel/platform/sys/trash.h"
+#include "tests/support/env_override.h"
 #include "tests/support/temp_dir.h"
 
 namespace qel {
@@ -79,9 +80,7 @@ TEST(FileTimes, UnixConversions) {
 
 TEST(Trash, FollowsTheEnvironment) {
   qeltest::TempDir tmp;
-  const char* old = std::getenv("XDG_DATA_HOME");
-  const std::string saved = old ? old : "";
-  ::setenv("XDG_DATA_HOME", tmp.File("data").c_str(), 1);
+  qeltest::EnvOverride data("XDG_DATA_HOME", tmp.File("data"));
   EXPECT_EQ(TrashDirectory(), tmp.File("data/Trash"));
   qeltest::WriteBytes(tmp.File("f"), "f");
   EXPECT_EQ(MoveToTrash(AT_FDCWD, tmp.File("f"), tmp.File("f")), 0);
@@ -89,13 +88,8 @@ TEST(Trash, FollowsTheEnvironment) {
   EXPECT_EQ(MoveToTrash(AT_FDCWD, tmp.File("f"), tmp.File("f")), ENOENT);
   EXPECT_FALSE(fs::exists(tmp.Path() / "data" / "Trash" / "info" / "f.2.trashinfo"));
   // A relative XDG_DATA_HOME is ignored.
-  ::setenv("XDG_DATA_HOME", "relative", 1);
+  qeltest::EnvOverride relative("XDG_DATA_HOME", "relative");
   EXPECT_NE(TrashDirectory(), "relative/Trash");
-  if (old) {
-    ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
-  } else {
-    ::unsetenv("XDG_DATA_HOME");
-  }
 }
 
 }  // namespace

@@ -316,31 +316,35 @@ void WriteBmp(TStream& St, const TBitmap& B, const ProgressFn& Progress) {
   for (int64_t i = 0; i < h; ++i) {
     const TColor* src = B.ScanLine(static_cast<int>(h - 1 - i));
     std::fill(row.begin(), row.end(), 0);
-    for (int64_t x = 0; x < w; ++x) {
-      const uint32_t c = static_cast<uint32_t>(src[x]);
-      const uint32_t r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;
-      switch (bpp) {
-        case 1:
-        case 4:
-        case 8: {
-          const int perByte = 8 / bpp;
-          row[size_t(x / perByte)] |= static_cast<uint8_t>(pal->Index(c) << (8 - bpp * (1 + int(x % perByte))));
-          break;
-        }
-        case 16:
+    switch (bpp) {
+      case 1:
+      case 4:
+      case 8: {
+        const int perByte = 8 / bpp;
+        for (int64_t x = 0; x < w; ++x)
+          row[size_t(x / perByte)] |=
+              static_cast<uint8_t>(pal->Index(static_cast<uint32_t>(src[x])) << (8 - bpp * (1 + int(x % perByte))));
+        break;
+      }
+      case 16:
+        for (int64_t x = 0; x < w; ++x) {
+          const uint32_t c = static_cast<uint32_t>(src[x]);
+          const uint32_t r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;
           Put16(row.data() + 2 * x, fields565 ? ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3)
                                               : ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3));
-          break;
-        case 24:
-          row[size_t(3 * x)] = static_cast<uint8_t>(b);
-          row[size_t(3 * x + 1)] = static_cast<uint8_t>(g);
-          row[size_t(3 * x + 2)] = static_cast<uint8_t>(r);
-          break;
-        default:
-          row[size_t(4 * x)] = static_cast<uint8_t>(b);
-          row[size_t(4 * x + 1)] = static_cast<uint8_t>(g);
-          row[size_t(4 * x + 2)] = static_cast<uint8_t>(r);
-          break;
+        }
+        break;
+      default: {
+        // 24 or 32 bits: blue, green, red (and a zero byte).
+        const int64_t bytes = bpp / 8;
+        for (int64_t x = 0; x < w; ++x) {
+          const uint32_t c = static_cast<uint32_t>(src[x]);
+          uint8_t* px = row.data() + bytes * x;
+          px[0] = static_cast<uint8_t>(c >> 16);
+          px[1] = static_cast<uint8_t>(c >> 8);
+          px[2] = static_cast<uint8_t>(c);
+        }
+        break;
       }
     }
     St.WriteBuffer(row.data(), stride);

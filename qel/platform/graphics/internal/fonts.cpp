@@ -238,16 +238,6 @@ Engine& TheEngine() {
   return engine;
 }
 
-inline uint32_t Blend(uint32_t D, uint32_t C, uint32_t A) {
-  if (A >= 255) return C;
-  uint32_t r = 0;
-  for (int sh = 0; sh < 24; sh += 8) {
-    const uint32_t d = (D >> sh) & 0xFF, c = (C >> sh) & 0xFF;
-    r |= ((c * A + d * (255 - A) + 127) / 255) << sh;
-  }
-  return r;
-}
-
 // The quadrilateral (u0, v0) .. (u1, v1) of the text's own axes (u along the base line, v down),
 // placed at (X, Y) and rotated by Angle, filled in Color.
 void FillTextBand(const Surface& S, int X, int Y, double Angle, double U0, double V0, double U1, double V1,

@@ -59,14 +59,8 @@ void OnFlush(png_structp) {}
 // RGBA (R lowest) laid on white, to 0x00BBGGRR.
 void Flatten(TColor* Px, size_t N) {
   for (size_t i = 0; i < N; ++i) {
-    const uint32_t v = static_cast<uint32_t>(Px[i]), a = v >> 24;
-    if (a == 255) {
-      Px[i] = static_cast<TColor>(v & kRGBMask);
-      continue;
-    }
-    uint32_t r = 0;
-    for (int sh = 0; sh < 24; sh += 8) r |= ((((v >> sh) & 0xFF) * a + 255 * (255 - a) + 127) / 255) << sh;
-    Px[i] = static_cast<TColor>(r);
+    const uint32_t v = static_cast<uint32_t>(Px[i]);
+    Px[i] = static_cast<TColor>(Blend(uint32_t(clWhite), v & kRGBMask, v >> 24));
   }
 }
 

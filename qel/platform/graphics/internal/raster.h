@@ -50,6 +50,17 @@ inline uint32_t Mix(TPenMode Mode, uint32_t P, uint32_t D) {
   return r & kRGBMask;
 }
 
+// Colour C laid over pixel D with coverage A (0 .. 255), each channel rounded.
+inline uint32_t Blend(uint32_t D, uint32_t C, uint32_t A) {
+  if (A >= 255) return C;
+  uint32_t r = 0;
+  for (int sh = 0; sh < 24; sh += 8) {
+    const uint32_t d = (D >> sh) & 0xFF, c = (C >> sh) & 0xFF;
+    r |= ((c * A + d * (255 - A) + 127) / 255) << sh;
+  }
+  return r;
+}
+
 // The ternary raster operation Rop (bits 16..23 of a copy mode) on pattern, source and pixel.
 inline uint32_t Rop3(uint8_t Rop, uint32_t P, uint32_t S, uint32_t D) {
   switch (Rop) {

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <mutex>
 
+#include "qel/platform/rtl/chars.h"
 #include "qel/platform/sys/fileops.h"
 
 namespace qel::sys_internal {
@@ -20,8 +21,6 @@ constexpr std::string_view kHeader = "QELREG 1";
 constexpr std::string_view kTypeNames[] = {"unknown", "sz", "expand", "dword", "binary"};
 // A registry file larger than this is taken as damaged rather than read into memory.
 constexpr off_t kMaxFileSize = off_t{64} << 20;
-
-char Fold(char C) { return (C >= 'a' && C <= 'z') ? static_cast<char>(C - 'a' + 'A') : C; }
 
 // Fields of a line never hold blanks: bytes up to 32, 127 and '%' are written as %HH, and every
 // field begins with '=' so that an empty one is still a token.
@@ -40,13 +39,6 @@ std::string Encode(std::string_view S) {
   return r;
 }
 
-int HexValue(char C) {
-  if (C >= '0' && C <= '9') return C - '0';
-  if (C >= 'A' && C <= 'F') return C - 'A' + 10;
-  if (C >= 'a' && C <= 'f') return C - 'a' + 10;
-  return -1;
-}
-
 bool Decode(std::string_view Field, std::string& Out) {
   if (Field.empty() || Field[0] != '=') return false;
   Out.clear();
@@ -56,7 +48,7 @@ bool Decode(std::string_view Field, std::string& Out) {
       continue;
     }
     if (i + 2 >= Field.size()) return false;
-    const int hi = HexValue(Field[i + 1]), lo = HexValue(Field[i + 2]);
+    const int hi = ascii::HexDigitValue(Field[i + 1]), lo = ascii::HexDigitValue(Field[i + 2]);
     if (hi < 0 || lo < 0) return false;
     Out += static_cast<char>(hi * 16 + lo);
     i += 2;
@@ -167,7 +159,8 @@ TMemoryRoots& MemoryRoots() {
 bool TRegNameLess::operator()(const std::string& A, const std::string& B) const {
   const size_t n = A.size() < B.size() ? A.size() : B.size();
   for (size_t i = 0; i < n; ++i) {
-    const auto a = static_cast<unsigned char>(Fold(A[i])), b = static_cast<unsigned char>(Fold(B[i]));
+    const auto a = static_cast<unsigned char>(ascii::ToUpper(A[i])),
+               b = static_cast<unsigned char>(ascii::ToUpper(B[i]));
     if (a != b) return a < b;
   }
   return A.size() < B.size();
