@@ -47,9 +47,9 @@ void TAssocArray::Add(const std::string& Key, const Variant& Value) {
     FValues[static_cast<size_t>(slot)] = Value;
     return;
   }
-  std::string key = FIgnoreCase ? LowerCase(Key) : Key;
+  std::string key = Folded(Key);
   if (FKeys.size() >= FCapacity) Reserve(FKeys.size() + 1 + static_cast<size_t>(std::max(FGranularity, 0)));
-  FIndex.emplace(Folded(key), static_cast<int>(FKeys.size()));
+  FIndex.emplace(key, static_cast<int>(FKeys.size()));
   FKeys.push_back(std::move(key));
   FValues.push_back(Value);
 }

@@ -129,6 +129,12 @@ int64_t RandomBelow(int64_t n) {
 // Bits 0 .. k of a byte.
 constexpr uint8_t LowMask(int k) { return static_cast<uint8_t>((2u << k) - 1u); }
 
+// Set bits among 0 .. Size of a field's storage.
+int64_t CountSet(const std::vector<uint8_t>& Bits, int Size) {
+  const size_t last = static_cast<size_t>(Size / 8);
+  return PopCount(Bits.data(), last) + std::popcount(static_cast<uint8_t>(Bits[last] & LowMask(Size % 8)));
+}
+
 }  // namespace
 
 TBitFld::TBitFld(TComponent* AOwner) : TComponent(AOwner) {
@@ -166,10 +172,7 @@ void TBitFld::Invert() {
 }
 
 int TBitFld::CountTrueBits() const {
-  const size_t last = static_cast<size_t>(FSize / 8);
-  const int64_t c =
-      PopCount(FBits.data(), last) + std::popcount(static_cast<uint8_t>(FBits[last] & LowMask(FSize % 8)));
-  return Wrap32(c);  // only a field of 2^31 set bits does not fit
+  return Wrap32(CountSet(FBits, FSize));  // only a field of 2^31 set bits does not fit
 }
 
 int TBitFld::FirstTrueBit() const {
@@ -194,8 +197,7 @@ int TBitFld::SelectRandomBit(bool PreCondition) const {
     if (i == last) b &= LowMask(FSize % 8);
     return b;
   };
-  const int64_t trues =
-      PopCount(FBits.data(), last) + std::popcount(static_cast<uint8_t>(FBits[last] & LowMask(FSize % 8)));
+  const int64_t trues = CountSet(FBits, FSize);
   const int64_t count = PreCondition ? trues : int64_t{FSize} + 1 - trues;
   if (count < 1) return -1;
   int64_t r = RandomBelow(count);
@@ -261,25 +263,21 @@ TSHACode TBitFld::Hash() const { return Sha1OfMemory(FBits.data(), static_cast<s
 
 void TBitFld::Clone(const TBitFld* Source) {
   if (Source == nullptr || Source == this) return;
-  SetSize(Source->FSize);
+  FSize = Source->FSize;
   FBits = Source->FBits;
 }
 
 void TBitFld::Assign(const TPersistent* Source) {
-  if (const auto* src = dynamic_cast<const TBitFld*>(Source)) {
-    if (src == this) return;
-    FBits = src->FBits;
-    FSize = src->FSize;
+  if (AssignSameClass(*this, Source, [&](const TBitFld& src) {
+        FBits = src.FBits;
+        FSize = src.FSize;
+      }))
     return;
-  }
   TPersistent::Assign(Source);
 }
 
 void TBitFld::AssignTo(TPersistent* Dest) const {
-  if (auto* dst = dynamic_cast<TBitFld*>(Dest)) {
-    dst->Assign(this);
-    return;
-  }
+  if (AssignToSameClass(*this, Dest)) return;
   TPersistent::AssignTo(Dest);
 }
 

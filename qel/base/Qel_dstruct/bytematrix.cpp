@@ -2,11 +2,9 @@
 
 #include <algorithm>
 
-#include "qel/base/Qel_dstruct/internal/checksums.h"
+#include "qel/platform/rtl/objects.h"
 
 namespace qel {
-
-using namespace dstruct_internal;
 
 TByteMatrix::TByteMatrix(TComponent* AOwner) : TComponent(AOwner) {
   AllocOrRaise<EQELDStructError>(*this, [&] { FCells.assign(1, 0); });
@@ -93,23 +91,19 @@ void TByteMatrix::Changed() {
 }
 
 void TByteMatrix::Assign(const TPersistent* Source) {
-  if (const auto* src = dynamic_cast<const TByteMatrix*>(Source)) {
-    if (src == this) return;
-    FCells = src->FCells;
-    FNCols = src->FNCols;
-    FNRows = src->FNRows;
-    FDefault = src->FDefault;
-    OnChange = src->OnChange;
+  if (AssignSameClass(*this, Source, [&](const TByteMatrix& src) {
+        FCells = src.FCells;
+        FNCols = src.FNCols;
+        FNRows = src.FNRows;
+        FDefault = src.FDefault;
+        OnChange = src.OnChange;
+      }))
     return;
-  }
   TPersistent::Assign(Source);
 }
 
 void TByteMatrix::AssignTo(TPersistent* Dest) const {
-  if (auto* dst = dynamic_cast<TByteMatrix*>(Dest)) {
-    dst->Assign(this);
-    return;
-  }
+  if (AssignToSameClass(*this, Dest)) return;
   TPersistent::AssignTo(Dest);
 }
 

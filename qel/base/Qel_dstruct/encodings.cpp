@@ -270,9 +270,6 @@ void EncodeBase64(TStream& InStream, TStream& OutStream, bool LineBreaks) {
 
 namespace {
 
-// Decodes one block of Len (<= 88) characters into Out, which has room for one byte more than
-// the block can give; returns the number of bytes, or -1 when the
-// block holds a character outside the alphabet, a misplaced "=" or a lone last character.
 // Decodes the groups of Blk[From .. Len) by the rules, appending to Out[Nb ..); the new count
 // of bytes, or -1.
 int DecodeGroupsByRules(const uint8_t* Blk, size_t From, size_t Len, uint8_t* Out, int Nb) {

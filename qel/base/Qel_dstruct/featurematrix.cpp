@@ -338,9 +338,8 @@ int TFeatureMatrix::GenerateFeatNames(const std::string& Template, int IxFrom, i
 }
 
 int TFeatureMatrix::FindFeatName(const std::string& Name) const {
-  const std::string n = LowerCase(Name);
   for (int f = 1; f <= FNFeat; ++f)
-    if (LowerCase(FProps[static_cast<size_t>(f - 1)]->FeatName()) == n) return f;
+    if (SameText(FProps[static_cast<size_t>(f - 1)]->FeatName(), Name)) return f;
   return -1;
 }
 

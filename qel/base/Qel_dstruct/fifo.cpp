@@ -1,10 +1,8 @@
 #include "qel/base/Qel_dstruct/fifo.h"
 
-#include "qel/base/Qel_dstruct/internal/checksums.h"
+#include "qel/platform/rtl/objects.h"
 
 namespace qel {
-
-using namespace dstruct_internal;
 
 TFifo::TFifo(TComponent* AOwner) : TComponent(AOwner) {
   AllocOrRaise<EQELDStructError>(

@@ -2,11 +2,9 @@
 
 #include <algorithm>
 
-#include "qel/base/Qel_dstruct/internal/checksums.h"
+#include "qel/platform/rtl/objects.h"
 
 namespace qel {
-
-using namespace dstruct_internal;
 
 TRLEncoder::TRLEncoder(TComponent* AOwner) : TComponent(AOwner) {
   AllocOrRaise<EQELDStructError>(*this, [&] { FBuffer.reserve(4 * static_cast<size_t>(FBufLeng)); });

@@ -65,9 +65,8 @@ int TD2DArrayStack::CloneArray(int ix, TDouble2DArray& Arr) const {
 }
 
 int TD2DArrayStack::FindByName(const std::string& Name) const {
-  const std::string key = LowerCase(Name);
   for (int i = 0; i < FNumEntries; ++i)
-    if (LowerCase(FNames[static_cast<size_t>(i)]) == key) return i + 1;
+    if (SameText(FNames[static_cast<size_t>(i)], Name)) return i + 1;
   return 0;
 }
 

@@ -1,11 +1,9 @@
 #include "qel/base/Qel_dstruct/stringaccu.h"
 
-#include "qel/base/Qel_dstruct/internal/checksums.h"
 #include "qel/platform/rtl/numconv.h"
+#include "qel/platform/rtl/objects.h"
 
 namespace qel {
-
-using namespace dstruct_internal;
 
 TStringAccu::TStringAccu(TComponent* AOwner) : TComponent(AOwner) {
   AllocOrRaise<EQELDStructError>(*this, [&] {

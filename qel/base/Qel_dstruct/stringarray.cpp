@@ -264,26 +264,25 @@ void ClampPair(int& Low, int& High, int Min, int Max) {
   if (Low > High) std::swap(Low, High);
 }
 
-}  // namespace
-
-bool TStringArray::FindCell(const std::string& FindStr, bool MatchCase, int ColLow, int ColHigh, int RowLow,
-                            int RowHigh, int& Col, int& row) const {
-  const std::string key = MatchCase ? FindStr : LowerCase(FindStr);
-  if (key.empty()) return false;  // an empty text is contained nowhere
+// The search of FindCell and FindCellExact over the range they take: the first cell, row by
+// row, whose text (lower-cased without MatchCase) satisfies Match.
+template <class M>
+bool FindInRange(const TStringArray& A, bool MatchCase, int ColLow, int ColHigh, int RowLow, int RowHigh, int& Col,
+                 int& row, M Match) {
   if (ColLow == -1 || ColHigh == -1) {
     ColLow = 0;
-    ColHigh = FNCols;
+    ColHigh = A.NrOfColumns();
   }
   if (RowLow == -1 && RowHigh == -1) {
     RowLow = 1;
-    RowHigh = FNRows;
+    RowHigh = A.NrOfRows();
   }
-  ClampPair(ColLow, ColHigh, 0, FNCols);
-  ClampPair(RowLow, RowHigh, 1, FNRows);
+  ClampPair(ColLow, ColHigh, 0, A.NrOfColumns());
+  ClampPair(RowLow, RowHigh, 1, A.NrOfRows());
   for (int r = RowLow; r <= RowHigh; ++r)
     for (int c = ColLow; c <= ColHigh; ++c) {
-      const std::string text = MatchCase ? GetString(c, r) : LowerCase(GetString(c, r));
-      if (text.find(key) != std::string::npos) {
+      const std::string text = MatchCase ? A.GetString(c, r) : LowerCase(A.GetString(c, r));
+      if (Match(text)) {
         Col = c;
         row = r;
         return true;
@@ -292,29 +291,21 @@ bool TStringArray::FindCell(const std::string& FindStr, bool MatchCase, int ColL
   return false;
 }
 
+}  // namespace
+
+bool TStringArray::FindCell(const std::string& FindStr, bool MatchCase, int ColLow, int ColHigh, int RowLow,
+                            int RowHigh, int& Col, int& row) const {
+  const std::string key = MatchCase ? FindStr : LowerCase(FindStr);
+  if (key.empty()) return false;  // an empty text is contained nowhere
+  return FindInRange(*this, MatchCase, ColLow, ColHigh, RowLow, RowHigh, Col, row,
+                     [&key](const std::string& text) { return text.find(key) != std::string::npos; });
+}
+
 bool TStringArray::FindCellExact(const std::string& FindStr, bool MatchCase, int ColLow, int ColHigh, int RowLow,
                                  int RowHigh, int& Col, int& row) const {
   const std::string key = MatchCase ? FindStr : LowerCase(FindStr);
-  if (ColLow == -1 || ColHigh == -1) {
-    ColLow = 0;
-    ColHigh = FNCols;
-  }
-  if (RowLow == -1 && RowHigh == -1) {
-    RowLow = 1;
-    RowHigh = FNRows;
-  }
-  ClampPair(ColLow, ColHigh, 0, FNCols);
-  ClampPair(RowLow, RowHigh, 1, FNRows);
-  for (int r = RowLow; r <= RowHigh; ++r)
-    for (int c = ColLow; c <= ColHigh; ++c) {
-      const std::string text = MatchCase ? GetString(c, r) : LowerCase(GetString(c, r));
-      if (text == key) {
-        Col = c;
-        row = r;
-        return true;
-      }
-    }
-  return false;
+  return FindInRange(*this, MatchCase, ColLow, ColHigh, RowLow, RowHigh, Col, row,
+                     [&key](const std::string& text) { return text == key; });
 }
 
 bool TStringArray::FindCellInSortedColumn(const std::string& FindStr, bool MatchCase, int ColIx, int RowLow,

@@ -98,13 +98,13 @@ Integer ReadLongintFromStream(TStream* Stream, bool& Error) {
 
 std::string StreamAsString(TStream* Stream) {
   const std::string bytes = ReadRest(Stream);
-  std::string utf8;
   const size_t units = bytes.size() / 2;
   auto unit = [&](size_t i) -> char32_t {
     return static_cast<char32_t>(static_cast<uint8_t>(bytes[2 * i]) | (static_cast<uint8_t>(bytes[2 * i + 1]) << 8));
   };
-  std::string out;
-  out.reserve(units);
+  // Through UTF-8, whose conversion knows Windows-1252's characters above 127.
+  std::string utf8;
+  utf8.reserve(units);
   for (size_t i = 0; i < units; ++i) {
     char32_t cp = unit(i);
     if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < units && unit(i + 1) >= 0xDC00 && unit(i + 1) <= 0xDFFF) {
@@ -113,15 +113,9 @@ std::string StreamAsString(TStream* Stream) {
     } else if (cp >= 0xD800 && cp <= 0xDFFF) {
       cp = U'?';  // a lone surrogate names no character
     }
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else {
-      utf8.clear();
-      AppendUtf8(utf8, cp);
-      out += Utf8ToCp1252(utf8);
-    }
+    AppendUtf8(utf8, cp);
   }
-  return out;
+  return Utf8ToCp1252(utf8);
 }
 
 std::string StreamAsByteString(TStream* Stream) { return ReadRest(Stream); }

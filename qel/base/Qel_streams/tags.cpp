@@ -5,7 +5,6 @@
 #include "qel/base/Qel_streams/internal/bytesource.h"
 #include "qel/base/Qel_streams/internal/tagscan.h"
 #include "qel/base/Qel_stringl/strings.h"
-#include "qel/platform/rtl/chars.h"
 #include "qel/platform/rtl/strutils.h"
 
 namespace qel {
@@ -105,9 +104,7 @@ void ReadContent(Src& Source, const std::string& LName, bool KeepPartial, std::s
     }
     if (Content.size() < endTag.size()) continue;
     const size_t at = Content.size() - endTag.size();
-    bool match = true;
-    for (size_t k = 0; k < endTag.size() && match; ++k) match = ascii::ToLower(Content[at + k]) == endTag[k];
-    if (match) {
+    if (SameText(std::string_view(Content).substr(at), endTag)) {
       Content.resize(at);
       return;
     }
@@ -161,16 +158,11 @@ int TagFromTextFile(TextFile& F, std::span<const S> TagList, std::string& Attrib
 }  // namespace
 
 std::string ScanForXMLAttrib(std::string_view Attribs, std::string_view AttName) {
-  const std::string name = LowerCase(AttName);
   size_t pos = 1;
   std::string_view n;
   std::string_view v;
-  while (FindXMLAttribValue(Attribs, pos, n, v) == asPair) {
-    if (n.size() != name.size()) continue;
-    bool same = true;
-    for (size_t k = 0; k < n.size() && same; ++k) same = ascii::ToLower(n[k]) == name[k];
-    if (same) return std::string(v);
-  }
+  while (FindXMLAttribValue(Attribs, pos, n, v) == asPair)
+    if (SameText(n, AttName)) return std::string(v);
   return {};
 }
 

@@ -91,10 +91,7 @@ std::string ReadStreamUntil(TStream* Stream, std::string_view Pattern, int& Code
   while (src.Next(c)) {
     text += c;
     if (ascii::ToLower(c) != last || text.size() < m) continue;
-    const size_t at = text.size() - m;
-    bool match = true;
-    for (size_t k = 0; k + 1 < m && match; ++k) match = ascii::ToLower(text[at + k]) == pattern[k];
-    if (match) {
+    if (SameText(std::string_view(text).substr(text.size() - m), pattern)) {
       Code = 0;
       break;
     }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "qel/base/Qel_stringl/strings.h"
 #include "qel/platform/rtl/numconv.h"
 
 namespace qel {
@@ -28,13 +29,6 @@ int DigitsBeforePoint(double ax) {
       ++e;
   }
   return e;
-}
-
-std::string StripBlanks(const std::string& s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  const auto e = s.find_last_not_of(' ');
-  return s.substr(b, e - b + 1);
 }
 
 }  // namespace
@@ -102,7 +96,7 @@ std::string SigDigStr(double x, int Width, int SigDigits) {
 
 std::string SigDigStr(double x, int Width, int SigDigits, bool StripBlanksFlag) {
   std::string s = SigDigStr(x, Width, SigDigits);
-  return StripBlanksFlag ? StripBlanks(s) : s;
+  return StripBlanksFlag ? StripLTBlanks(s) : s;
 }
 
 std::string AutoFormatData(double x, int SigDigits) {
@@ -118,7 +112,7 @@ std::string AutoFormatData(double x, int SigDigits) {
     else
       s = strff(x, n + 6, -2);
   }
-  return StripBlanks(s);
+  return StripLTBlanks(s);
 }
 
 std::string AutoFormatData(double x, int SigDigits, bool CommaAsDecPoint) {

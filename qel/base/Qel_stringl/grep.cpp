@@ -467,7 +467,7 @@ bool TGrep::MatchToken(int p, int k) {
   if (Failed(k, p)) return false;
   TGrepToken& t = FregExp[static_cast<size_t>(k - 1)];
   const bool last = k == FLengRegExp;
-  const int w = t.NumChars > 0 ? t.NumChars : 1;
+  const int w = ItemWidth(t);
 
   bool pass = false;
   switch (t.Action) {

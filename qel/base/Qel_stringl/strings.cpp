@@ -47,18 +47,6 @@ struct TSearchPair {
   }
 };
 
-// Every occurrence of Old (not empty) replaced by New in one left-to-right pass.
-std::string ReplaceAll(std::string_view S, std::string_view Old, std::string_view New) {
-  std::string out;
-  size_t from = 0;
-  for (size_t p; (p = S.find(Old, from)) != npos; from = p + Old.size()) {
-    out.append(S.substr(from, p - from));
-    out.append(New);
-  }
-  out.append(S.substr(from));
-  return out;
-}
-
 template <class Table>
 int StringIxIn(std::string_view Str, bool CaseSensitive, const Table& T) {
   if (CaseSensitive) {
@@ -619,9 +607,9 @@ std::string ProcessHexChars(std::string_view Str) {
 
 std::string ConvertToTabs(std::string_view Str, bool ColonTab, bool PlusMinusTab) {
   // One pass leaves no pair of blanks: a tab never forms a new pair.
-  std::string s = ReplaceAll(Str, "  ", "\t");
-  if (ColonTab) s = ReplaceAll(s, ": ", ":\t");
-  if (PlusMinusTab) s = ReplaceAll(s, " +/-", "\t+/-");
+  std::string s = ReplaceStringInString(Str, "  ", "\t", false);
+  if (ColonTab) s = ReplaceStringInString(s, ": ", ":\t", false);
+  if (PlusMinusTab) s = ReplaceStringInString(s, " +/-", "\t+/-", false);
   return s;
 }
 

@@ -1,5 +1,4 @@
-// Text toolbox of the string unit: search, trimming, fields and tokens, case, value lists,
-// and value lists.
+// Text toolbox of the string unit: search, trimming, fields and tokens, case, value lists.
 //
 // Texts are Windows-1252 bytes; positions are 1-based. A blank is the character 32 only, a
 // control character one below 32. Case-insensitive comparisons lower-case both sides with

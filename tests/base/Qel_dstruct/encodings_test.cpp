@@ -176,7 +176,7 @@ TEST(Base64, RefusedBlockLeavesEarlierBlocks) {
   EXPECT_EQ(out, in.substr(0, 66));
 }
 
-// The Base64 text of the documented layout, written plainly: the model of the encoder.
+// The Base64 text in the layout EncodeBase64 promises, written plainly: the model of the encoder.
 std::string ModelEncode(const std::string& in, bool breaks) {
   static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string t;
@@ -198,7 +198,7 @@ struct TModelDecode {
   size_t Consumed = 0;  // where the input stream is left
 };
 
-// The decoder's documented rules, block by block: the model the bulk paths are held to.
+// The decoder's rules, block by block: the model the bulk paths are held to.
 TModelDecode ModelDecode(const std::string& text) {
   auto value = [](char c) -> int {
     if (c >= 'A' && c <= 'Z') return c - 'A';

@@ -1,15 +1,12 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "qel/base/Qel_stringl.h"
+#include "tests/support/temp_dir.h"
 
 namespace qel {
 namespace {
@@ -454,24 +451,13 @@ TEST(GrepErrors, ReasonTexts) {
 
 class GrepDumpTest : public GrepTest {
  protected:
-  GrepDumpTest() {
-    FDir = std::filesystem::temp_directory_path() / ("qel_grep_" + std::to_string(::getpid()) + "_" +
-                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(FDir);
-  }
-  ~GrepDumpTest() override {
-    std::error_code ec;
-    std::filesystem::remove_all(FDir, ec);
-  }
-
   std::string Dump() {
-    const std::string name = (FDir / "tokens.txt").string();
+    const std::string name = FDir.File("tokens.txt");
     g.PrintRegExp(name);
-    std::ifstream f(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    return qeltest::ReadBytes(name);
   }
 
-  std::filesystem::path FDir;
+  qeltest::TempDir FDir;
 };
 
 TEST_F(GrepDumpTest, WritesTheTokenTable) {
@@ -501,7 +487,7 @@ TEST_F(GrepDumpTest, WritesTheTokenTable) {
 
 TEST_F(GrepDumpTest, UnwritableFileRaises) {
   Compile("a");
-  EXPECT_THROW(g.PrintRegExp((FDir / "missing" / "tokens.txt").string()), EInOutError);
+  EXPECT_THROW(g.PrintRegExp(FDir.File("missing/tokens.txt")), EInOutError);
 }
 
 // Patterns that make a plain backtracking search take exponential or high polynomial time.
