@@ -29,15 +29,6 @@ constexpr int kSourceMissing = -100;
 
 using TBlockFeedBack = std::function<void(int64_t BytesCopied, int64_t Size)>;
 
-ssize_t ReadSome(int Fd, char* Buf, size_t Count) {
-  for (;;) {
-    const ssize_t n = ::read(Fd, Buf, Count);
-    if (n >= 0 || errno != EINTR) return n;
-  }
-}
-
-bool SameFile(const struct stat& A, const struct stat& B) { return A.st_dev == B.st_dev && A.st_ino == B.st_ino; }
-
 // Copies SrcName (relative to SrcDirFd) to TgtName (relative to TgtDirFd), with the codes of
 // FileCopyFeedBk; Err receives the system error behind kSourceMissing.
 int CopyOne(int SrcDirFd, const std::string& SrcName, int TgtDirFd, const std::string& TgtName, bool CopyAttributes,

@@ -113,7 +113,7 @@ std::string DelDirTree(const std::string& Directory) {
   }, rootSt{};
   if (!d.Valid() || ::fstat(d.Get(), &st) != 0) return full;
   // The root by another way (a bind mount, a race): same device and inode.
-  if (::stat("/", &rootSt) == 0 && st.st_dev == rootSt.st_dev && st.st_ino == rootSt.st_ino) return Directory;
+  if (::stat("/", &rootSt) == 0 && SameFile(st, rootSt)) return Directory;
   std::string failed;
   if (!DeleteContents(d.Get(), full, failed, 0)) return failed;
   d.Reset();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "qel/base/Qel_filesys/internal/adapters.h"
+#include "qel/base/Qel_qelbase/scanners.h"
 #include "qel/platform/rtl/exceptions.h"
 #include "qel/platform/rtl/strutils.h"
 #include "qel/platform/sys/machine.h"
@@ -22,8 +23,6 @@ namespace filesys_internal {
 
 namespace {
 
-bool StartsWith(const std::string& S, std::string_view Prefix) { return S.compare(0, Prefix.size(), Prefix) == 0; }
-
 bool HasAddress(const TNetInterface& N) {
   for (uint8_t b : N.HardwareAddress)
     if (b != 0) return true;
@@ -35,19 +34,17 @@ bool HasAddress(const TNetInterface& N) {
 const TNetInterface* SelectAdapter(const std::vector<TNetInterface>& List, int Kind) {
   for (const auto& n : List) {
     if (n.Loopback || !HasAddress(n)) continue;
-    if (Kind == 1 && !n.Wireless && (StartsWith(n.Name, "eth") || StartsWith(n.Name, "en"))) return &n;
-    if (Kind == 2 && (n.Wireless || StartsWith(n.Name, "wl"))) return &n;
+    if (Kind == 1 && !n.Wireless && (n.Name.starts_with("eth") || n.Name.starts_with("en"))) return &n;
+    if (Kind == 2 && (n.Wireless || n.Name.starts_with("wl"))) return &n;
   }
   return nullptr;
 }
 
 std::string FormatHardwareAddress(const std::vector<uint8_t>& Address) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string r;
   for (size_t i = 0; i < Address.size(); ++i) {
     if (i > 0) r += '-';
-    r += kHex[Address[i] >> 4];
-    r += kHex[Address[i] & 15];
+    r += FormatHexDigits(Address[i], 2);
   }
   return r;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "qel/base/Qel_qelbase/scanners.h"
 #include "qel/platform/rtl/chars.h"
 #include "qel/platform/sys/securerandom.h"
 
@@ -26,9 +27,8 @@ std::string InventPassword(int N) {
     s += Pick(kConsonants);
     s += Pick(kVowels);
   }
-  const uint32_t number = SecureRandomBelow(100);
-  const std::string digits{static_cast<char>('0' + number / 10), static_cast<char>('0' + number % 10)};
-  s.insert(std::min<size_t>(6, s.size()), digits);
+  const auto number = static_cast<int32_t>(SecureRandomBelow(100));
+  s.insert(std::min<size_t>(6, s.size()), ZeroPaddedIntStr(number, 2));
   return s;
 }
 

@@ -64,8 +64,7 @@ TTextfileType CheckTextFileType(const std::string& Name) {
   uint8_t b[4] = {0, 0, 0, 0};
   size_t got = 0;
   while (got < 4) {
-    const ssize_t n = ::read(fd.Get(), b + got, 4 - got);
-    if (n < 0 && errno == EINTR) continue;
+    const ssize_t n = ReadSome(fd.Get(), b + got, 4 - got);
     if (n < 0 && errno != EAGAIN) RaiseInOutError(100);
     if (n <= 0) break;
     got += static_cast<size_t>(n);

@@ -10,7 +10,6 @@
 #include <limits>
 
 #include "qel/base/Qel_filesys/internal/fsutil.h"
-#include "qel/base/Qel_filesys/names.h"
 #include "qel/platform/rtl/exceptions.h"
 #include "qel/platform/rtl/strutils.h"
 #include "qel/platform/sys/registry.h"
@@ -86,9 +85,7 @@ int FilterCopyTextFile(const std::string& SourceName, const std::string& TargetN
   // Creating the target would empty the source before a line of it was read.
   struct stat a {
   }, b{};
-  if (::stat(SourceName.c_str(), &a) == 0 && ::stat(TargetName.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
-      a.st_ino == b.st_ino)
-    return -2;
+  if (::stat(SourceName.c_str(), &a) == 0 && ::stat(TargetName.c_str(), &b) == 0 && SameFile(a, b)) return -2;
   TIntArray drop(LinesToDrop);
   std::sort(drop.begin(), drop.end());
   TextFile dst(TargetName);
@@ -252,7 +249,7 @@ std::string InsertBeforeFileExt(const std::string& Insertion, const std::string&
 
 std::string EnsureDefaultFileExt(const std::string& FName, const std::string& DefaultExt) {
   if (DefaultExt.empty() || FName.find('.', NamePartStart(FName)) != std::string::npos) return FName;
-  return StripExtension(FName) + (DefaultExt[0] == '.' ? "" : ".") + DefaultExt;
+  return FName + (DefaultExt[0] == '.' ? "" : ".") + DefaultExt;
 }
 
 std::string GetProgAssoc(const std::string& Ext) {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "qel/platform/rtl/chars.h"
 #include "qel/platform/rtl/numconv.h"
-#include "qel/platform/rtl/strutils.h"
 
 namespace qel {
 
@@ -38,7 +38,7 @@ int32_t ScanDecimalInString(std::string_view Text, int& Pos) {
   uint32_t value = 0;
   while (InText(Text, Pos)) {
     const char c = At(Text, Pos);
-    if (c < '0' || c > '9') break;
+    if (!ascii::IsDigit(c)) break;
     value = value * 10u + static_cast<uint32_t>(c - '0');
     ++Pos;
   }
@@ -51,14 +51,10 @@ int32_t ScanHexInString(std::string_view Text, int& Pos) {
   SkipBlanks(Text, Pos);
   uint32_t result = 0;
   while (InText(Text, Pos)) {
-    const char c = UpCase(At(Text, Pos));
+    const char c = At(Text, Pos);
     ++Pos;
     if (c == '$' && Pos - 1 == 1) continue;
-    int digit = -1;
-    if (c >= '0' && c <= '9')
-      digit = c - '0';
-    else if (c >= 'A' && c <= 'F')
-      digit = c - 'A' + 10;
+    const int digit = ascii::HexDigitValue(c);
     if (digit < 0) {
       --Pos;
       break;
@@ -86,7 +82,7 @@ constexpr int8_t kNext[9][6] = {
 };
 
 CharClass Classify(char c, TDecPSep sep) {
-  if (c >= '0' && c <= '9') return ccDigit;
+  if (ascii::IsDigit(c)) return ccDigit;
   switch (c) {
     case '.': return (sep == dsDot || sep == dsBoth) ? ccSep : ccOther;
     case ',': return (sep == dsComma || sep == dsBoth) ? ccSep : ccOther;
@@ -146,7 +142,6 @@ double ScanFloatInString(std::string_view Text, bool AllowExp, TDecPSep DecPSep,
   // Past the end reads as a character that no rule accepts.
   auto at = [t, n](size_t k) { return k < n ? t[k] : '\x01'; };
   auto isSep = [dot, comma](char c) { return (c == '.' && dot) || (c == ',' && comma); };
-  auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
   auto isE = [](char c) { return c == 'E' || c == 'e'; };
   auto isSign = [](char c) { return c == '+' || c == '-'; };
   auto fail = [&Pos](size_t k) {
@@ -174,16 +169,16 @@ double ScanFloatInString(std::string_view Text, bool AllowExp, TDecPSep DecPSep,
   const bool neg = at(i) == '-';
   if (isSign(at(i))) {
     ++i;  // state 2: a digit or a separator must follow
-    if (!isDigit(at(i)) && !isSep(at(i))) return fail(i);
-  } else if (!isDigit(at(i)) && !isSep(at(i))) {
+    if (!ascii::IsDigit(at(i)) && !isSep(at(i))) return fail(i);
+  } else if (!ascii::IsDigit(at(i)) && !isSep(at(i))) {
     return fail(i);
   }
-  for (; isDigit(at(i)); ++i) digit(t[i]);  // state 3
+  for (; ascii::IsDigit(at(i)); ++i) digit(t[i]);  // state 3
   char c = at(i);
   if (isSep(c)) {
     ++i;  // state 4
     if (isSep(at(i))) return fail(i);
-    for (; isDigit(at(i)); ++i, ++fraction) digit(t[i]);  // state 5
+    for (; ascii::IsDigit(at(i)); ++i, ++fraction) digit(t[i]);  // state 5
     if (isSep(at(i))) return fail(i);
     c = at(i);
   }
@@ -197,7 +192,7 @@ double ScanFloatInString(std::string_view Text, bool AllowExp, TDecPSep DecPSep,
       c = at(i);
       if (isSep(c) || isSign(c) || c == ' ' || isE(c)) return fail(i);
     }
-    for (; isDigit(at(i)); ++i) exp10 = std::min<int64_t>(exp10 * 10 + (t[i] - '0'), kMaxExponentText + 1);  // 8
+    for (; ascii::IsDigit(at(i)); ++i) exp10 = std::min<int64_t>(exp10 * 10 + (t[i] - '0'), kMaxExponentText + 1);  // 8
   }
   // The number ends on the character at i (state 9).
   double value;

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 #include <utility>
 #include <vector>
 
 #include "qel/base/Qel_qelbase/scanners.h"
 #include "qel/base/Qel_qelcolors/colors.h"
 #include "qel/base/Qel_qelcolors/tables.h"
+#include "qel/platform/rtl/chars.h"
 #include "qel/platform/rtl/exceptions.h"
 #include "qel/platform/rtl/numconv.h"
 
@@ -38,8 +38,7 @@ bool ParseHeader(std::string_view Line, int& First, int& Last) {
     const int before = Pos;
     Value = ScanDecimalInString(Line, Pos);
     if (Pos <= before || Pos - 2 >= static_cast<int>(Line.size())) return false;
-    const char last = Line[static_cast<size_t>(Pos - 2)];
-    return last >= '0' && last <= '9';
+    return ascii::IsDigit(Line[static_cast<size_t>(Pos - 2)]);
   };
   int pos = 1;
   if (!scan(pos, First)) return false;
@@ -61,22 +60,17 @@ TColorArray::TColorArray(TComponent* AOwner) : TComponent(AOwner) {
 TColorArray::~TColorArray() = default;
 
 void TColorArray::Assign(const TPersistent* Source) {
-  const auto* src = dynamic_cast<const TColorArray*>(Source);
-  if (src == nullptr) {
-    TComponent::Assign(Source);
+  if (AssignSameClass(*this, Source, [&](const TColorArray& src) {
+        FColArray = src.FColArray;
+        FColArrayBak = src.FColArrayBak;
+        FNColors = src.FNColors;
+      }))
     return;
-  }
-  if (src == this) return;
-  FColArray = src->FColArray;
-  FColArrayBak = src->FColArrayBak;
-  FNColors = src->FNColors;
+  TComponent::Assign(Source);
 }
 
 void TColorArray::AssignTo(TPersistent* Dest) const {
-  if (auto* dst = dynamic_cast<TColorArray*>(Dest)) {
-    dst->Assign(this);
-    return;
-  }
+  if (AssignToSameClass(*this, Dest)) return;
   TComponent::AssignTo(Dest);
 }
 
@@ -91,17 +85,16 @@ void TColorArray::SetSize(int n) {
 bool TColorArray::Resize(int n) {
   if (n == FNColors) return true;
   if (n < 1) return false;
-  try {
-    std::vector<TColor> a(FColArray), bak(FColArrayBak);
-    a.resize(static_cast<size_t>(n), 0);
-    bak.resize(static_cast<size_t>(n), 0);
-    FColArray.swap(a);
-    FColArrayBak.swap(bak);
-  } catch (const std::bad_alloc&) {
-    RaiseComponentError<EQELColArrayError>(*this, "not enough memory");
-  } catch (const std::length_error&) {
-    RaiseComponentError<EQELColArrayError>(*this, "not enough memory");
-  }
+  // Room for both arrays first: when that fails, both keep their entries and length.
+  AllocOrRaise<EQELColArrayError>(
+      *this,
+      [&] {
+        FColArray.reserve(static_cast<size_t>(n));
+        FColArrayBak.reserve(static_cast<size_t>(n));
+      },
+      "not enough memory");
+  FColArray.resize(static_cast<size_t>(n), 0);
+  FColArrayBak.resize(static_cast<size_t>(n), 0);
   FNColors = n;
   Changed();
   return true;

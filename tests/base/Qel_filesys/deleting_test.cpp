@@ -22,18 +22,6 @@ using qeltest::WriteBytes;
 
 bool Exists(const fs::path& P) { return fs::exists(fs::symlink_status(P)); }
 
-// Runs Fn with the working directory set to Dir.
-template <class F>
-auto InDirectory(const fs::path& Dir, F&& Fn) {
-  const auto old = fs::current_path();
-  fs::current_path(Dir);
-  struct Restore {
-    fs::path P;
-    ~Restore() { fs::current_path(P); }
-  } restore{old};
-  return Fn();
-}
-
 // Files of every kind the mask selection must tell apart.
 void MakeSelection(const fs::path& D) {
   fs::create_directories(D / "dir.txt");
@@ -68,10 +56,10 @@ TEST(DeleteFiles, NeedsAnAbsoluteDirectory) {
   WriteBytes(tmp.File("a.txt"), "a");
   WriteBytes(tmp.File("sub/b.txt"), "b");
   for (const char* mask : {"*.txt", "a.txt", "sub/*.txt", "./sub/*", "", "*"})
-    EXPECT_EQ(InDirectory(tmp.Path(), [&] { return DeleteFiles(mask); }), 0) << mask;
+    EXPECT_EQ(qeltest::InDirectory(tmp.Path(), [&] { return DeleteFiles(mask); }), 0) << mask;
   EXPECT_TRUE(Exists(tmp.Path() / "a.txt"));
   EXPECT_TRUE(Exists(tmp.Path() / "sub" / "b.txt"));
-  EXPECT_EQ(InDirectory(tmp.Path(), [&] { return MoveToRecycleBin("*.txt"); }), 0);
+  EXPECT_EQ(qeltest::InDirectory(tmp.Path(), [&] { return MoveToRecycleBin("*.txt"); }), 0);
   EXPECT_TRUE(Exists(tmp.Path() / "a.txt"));
 }
 

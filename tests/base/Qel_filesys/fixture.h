@@ -1,5 +1,6 @@
 // Helpers of the file-system tests: environment overrides that point the user's directories
-// into a scratch folder, and running a check without root's privileges.
+// into a scratch folder, running code in another working directory, and running a check without
+// root's privileges.
 #pragma once
 
 #include <grp.h>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -35,6 +37,18 @@ class EnvOverride {
   const char* FName;
   std::optional<std::string> FOld;
 };
+
+// Runs Fn with the working directory set to Dir; the old one is back afterwards, also when Fn
+// throws.
+template <class F>
+auto InDirectory(const std::filesystem::path& Dir, F&& Fn) {
+  struct Restore {
+    std::filesystem::path P;
+    ~Restore() { std::filesystem::current_path(P); }
+  } restore{std::filesystem::current_path()};
+  std::filesystem::current_path(Dir);
+  return Fn();
+}
 
 // Runs Fn as an ordinary user: directly when the tests do not run as root, else in a child
 // process that has switched to the user "nobody" (65534). Fn's result (0 .. 98) is returned;

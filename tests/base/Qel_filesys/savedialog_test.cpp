@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "qel/base/Qel_filesys.h"
+#include "tests/base/Qel_filesys/fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace qel {
@@ -340,15 +341,12 @@ TEST_F(SaveDialog, ForbiddenDirectoryPaths) {
     EXPECT_EQ(FDlg.Execute(), !c.Forbidden) << backslashed << " " << c.Name;
   }
   // A name without a directory lands in the working directory.
-  const fs::path cwd = fs::current_path();
   FDlg.SetForbiddenDir(t + "/sys");
   for (const auto& [dir, forbidden] : {std::pair{t + "/sys/deep", true}, {t + "/other", false}}) {
-    fs::current_path(dir);
     FSelectCalls.clear();
     OwnDialogAnswers({"x.dat"});
-    EXPECT_EQ(FDlg.Execute(), !forbidden) << dir;
+    EXPECT_EQ(qeltest::InDirectory(dir, [&] { return FDlg.Execute(); }), !forbidden) << dir;
   }
-  fs::current_path(cwd);
   // An empty ForbiddenDir forbids nothing.
   FDlg.SetForbiddenDir("");
   FSelectCalls.clear();

@@ -16,40 +16,14 @@ void TFd::Reset(int Fd) noexcept {
   FFd = Fd;
 }
 
-std::string ExpandPath(const std::string& Path) {
-  if (Path.empty()) return {};
-  std::string full;
-  if (Path[0] != '/') {
-    std::vector<char> buf(4096);
-    while (::getcwd(buf.data(), buf.size()) == nullptr) {
-      if (errno != ERANGE) return Path;
-      buf.resize(buf.size() * 2);
-    }
-    full = std::string(buf.data()) + "/" + Path;
-  } else {
-    full = Path;
+ssize_t ReadSome(int Fd, void* Buf, size_t Count) {
+  for (;;) {
+    const ssize_t n = ::read(Fd, Buf, Count);
+    if (n >= 0 || errno != EINTR) return n;
   }
-  std::vector<std::string> parts;
-  size_t i = 0;
-  while (i < full.size()) {
-    while (i < full.size() && full[i] == '/') ++i;
-    const size_t start = i;
-    while (i < full.size() && full[i] != '/') ++i;
-    const std::string part = full.substr(start, i - start);
-    if (part.empty() || part == ".") continue;
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-      continue;
-    }
-    parts.push_back(part);
-  }
-  std::string r;
-  for (const auto& p : parts) r += "/" + p;
-  if (r.empty()) r = "/";
-  // A trailing separator names a directory; keep it.
-  if (full.back() == '/' && r != "/") r += '/';
-  return r;
 }
+
+bool SameFile(const struct stat& A, const struct stat& B) { return A.st_dev == B.st_dev && A.st_ino == B.st_ino; }
 
 namespace {
 
@@ -82,6 +56,34 @@ std::string JoinComponents(const std::vector<std::string>& Parts) {
 }
 
 }  // namespace
+
+std::string ExpandPath(const std::string& Path) {
+  if (Path.empty()) return {};
+  std::string full = Path;
+  if (Path[0] != '/') {
+    const std::string cwd = WorkingDirectory();
+    if (cwd.empty()) return Path;
+    full = cwd + "/" + Path;
+  }
+  std::vector<std::string> parts;
+  size_t i = 0;
+  while (i < full.size()) {
+    while (i < full.size() && full[i] == '/') ++i;
+    const size_t start = i;
+    while (i < full.size() && full[i] != '/') ++i;
+    const std::string part = full.substr(start, i - start);
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+      continue;
+    }
+    parts.push_back(part);
+  }
+  std::string r = JoinComponents(parts);
+  // A trailing separator names a directory; keep it.
+  if (full.back() == '/' && r != "/") r += '/';
+  return r;
+}
 
 bool CanonicalPathComponents(const std::string& Path, bool BackslashSeparates, std::vector<std::string>& Components) {
   constexpr int kMaxLinks = 40;  // what the kernel follows before ELOOP

@@ -2,6 +2,7 @@
 // mapping of system errors onto the run-time's input/output codes.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -36,6 +37,11 @@ class TFd {
  private:
   int FFd;
 };
+
+// read() that goes on after EINTR.
+ssize_t ReadSome(int Fd, void* Buf, size_t Count);
+// The same file: same device and inode.
+bool SameFile(const struct stat& A, const struct stat& B);
 
 // The absolute form of a path: a relative one is taken from the working directory, and ".",
 // ".." and repeated "/" are resolved from the text alone. Empty stays empty.
