@@ -1,5 +1,7 @@
 #include "qel/platform/rtl/exceptions.h"
 
+#include <cerrno>
+
 namespace qel {
 
 std::string InOutErrorText(int Code) {
@@ -20,5 +22,19 @@ std::string InOutErrorText(int Code) {
 }
 
 void RaiseInOutError(int Code) { throw EInOutError(InOutErrorText(Code), Code); }
+
+int InOutCodeOfErrno(int Err) {
+  switch (Err) {
+    case ENOENT: return 2;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return 3;
+    case EMFILE:
+    case ENFILE: return 4;
+    case ENOSPC:
+    case EDQUOT: return 101;
+    default: return 5;  // EACCES, EPERM, EISDIR, EROFS, ETXTBSY, ...
+  }
+}
 
 }  // namespace qel

@@ -60,5 +60,8 @@ class QELRTL_EXPORT EInOutError : public Exception {
 // Message of an EInOutError for a run-time error code.
 QELRTL_EXPORT std::string InOutErrorText(int Code);
 [[noreturn]] QELRTL_EXPORT void RaiseInOutError(int Code);
+// The run-time code of a system error (errno): 2 file not found, 3 path not found, 4 too many
+// open files, 101 disk full, 5 for the rest (access denied and the like).
+QELRTL_EXPORT int InOutCodeOfErrno(int Err);
 
 }  // namespace qel

@@ -27,17 +27,8 @@ bool DirectoryOf(const std::string& FileName) {
 
 // Run-time code of a failed open.
 int OpenErrorCode(int Err, const std::string& FileName, bool Creating) {
-  switch (Err) {
-    case ENOENT: return (!Creating && DirectoryOf(FileName)) ? 2 : 3;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP: return 3;
-    case EMFILE:
-    case ENFILE: return 4;
-    case ENOSPC:
-    case EDQUOT: return 101;
-    default: return 5;  // EACCES, EPERM, EISDIR, EROFS, ETXTBSY, ...
-  }
+  if (Err == ENOENT) return (!Creating && DirectoryOf(FileName)) ? 2 : 3;
+  return InOutCodeOfErrno(Err);
 }
 
 // Integer token: [sign] (digits | '$' hexdigits | 0x hexdigits). Decimal values must fit the

@@ -14,29 +14,9 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/env_override.h"
+
 namespace qeltest {
-
-// Sets an environment variable for the life of the object.
-class EnvOverride {
- public:
-  EnvOverride(const char* Name, const std::string& Value) : FName(Name) {
-    if (const char* old = std::getenv(Name)) FOld = old;
-    ::setenv(Name, Value.c_str(), 1);
-  }
-  ~EnvOverride() {
-    if (FOld) {
-      ::setenv(FName, FOld->c_str(), 1);
-    } else {
-      ::unsetenv(FName);
-    }
-  }
-  EnvOverride(const EnvOverride&) = delete;
-  EnvOverride& operator=(const EnvOverride&) = delete;
-
- private:
-  const char* FName;
-  std::optional<std::string> FOld;
-};
 
 // Runs Fn with the working directory set to Dir; the old one is back afterwards, also when Fn
 // throws.

@@ -221,18 +221,4 @@ bool IsPlainDirectory(const TDirEntry& E) { return E.Kind == TEntryKind::Directo
 
 bool IsReadOnlyMode(mode_t Mode) { return S_ISREG(Mode) && (Mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0; }
 
-int InOutCodeOfErrno(int Err) {
-  switch (Err) {
-    case ENOENT: return 2;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP: return 3;
-    case EMFILE:
-    case ENFILE: return 4;
-    case ENOSPC:
-    case EDQUOT: return 101;
-    default: return 5;
-  }
-}
-
 }  // namespace qel::filesys_internal

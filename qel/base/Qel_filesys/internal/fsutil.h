@@ -91,8 +91,5 @@ bool ListDirectory(int DirFd, std::vector<TDirEntry>& Entries);
 bool IsPlainDirectory(const TDirEntry& E);
 // A file that carries no write permission at all: what Windows calls read-only.
 bool IsReadOnlyMode(mode_t Mode);
-// The run-time input/output code of a system error (2 file not found, 3 path not found, 4 too
-// many open files, 5 access denied, 101 disk full).
-int InOutCodeOfErrno(int Err);
 
 }  // namespace qel::filesys_internal

@@ -20,18 +20,6 @@ int32_t Int32At(const uint8_t* p) {
                               static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
 }
 
-int OpenErrorCode(int Err) {
-  switch (Err) {
-    case ENOENT: return 2;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP: return 3;
-    case EMFILE:
-    case ENFILE: return 4;
-    default: return 5;
-  }
-}
-
 }  // namespace
 
 bool MatFileExists(const std::string& FName) {
@@ -43,7 +31,7 @@ TMatFile::TMatFile(const std::string& FName) {
   do {
     FHandle = ::open(FName.c_str(), O_RDONLY | O_CLOEXEC);
   } while (FHandle < 0 && errno == EINTR);
-  if (FHandle < 0) RaiseInOutError(OpenErrorCode(errno));
+  if (FHandle < 0) RaiseInOutError(InOutCodeOfErrno(errno));
   struct stat st {};
   if (::fstat(FHandle, &st) != 0) {
     ::close(FHandle);
