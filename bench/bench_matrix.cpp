@@ -2,7 +2,8 @@
 // uniform random values: SvdDecompose against dgesvd (left vectors n x n, right vectors n x n),
 // Square against dsyrk (A'A, one triangle) at 1 and 8 threads, Multiply against dgemm, Invert
 // against dgetrf + dgetri and Determinant against dgetrf. Every iteration starts from the same
-// input, copied outside the timed region; single-thread runs set OpenBLAS to one thread.
+// input, copied outside the timed region; single-thread runs set OpenBLAS to one thread. OpenBLAS
+// runs the best kernels the machine has (blas_peer.h).
 #include <benchmark/benchmark.h>
 #include <cblas.h>
 
@@ -11,6 +12,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/blas_peer.h"
 #include "qel/math/Qel_matrix.h"
 #include "qel/math/Qel_vector.h"
 
@@ -178,13 +180,13 @@ void BM_dgetrf_dgetri(benchmark::State& state) {
       ->Unit(benchmark::kMillisecond) \
       ->Repetitions(5)                \
       ->ReportAggregatesOnly(true)
-#define QEL_SQUARE_BENCH(fn)                          \
-  BENCHMARK(fn)                                       \
-      ->ArgsProduct({{100, 300, 1000, 2000}, {1, 8}}) \
-      ->ArgNames({"n", "threads"})                    \
-      ->Unit(benchmark::kMillisecond)                 \
-      ->UseRealTime()                                 \
-      ->Repetitions(5)                                \
+#define QEL_SQUARE_BENCH(fn)                                        \
+  BENCHMARK(fn)                                                     \
+      ->ArgsProduct({{50, 100, 200, 300, 500, 1000, 2000}, {1, 8}}) \
+      ->ArgNames({"n", "threads"})                                  \
+      ->Unit(benchmark::kMillisecond)                               \
+      ->UseRealTime()                                               \
+      ->Repetitions(5)                                              \
       ->ReportAggregatesOnly(true)
 
 QEL_MATRIX_BENCH(BM_SvdDecompose);
@@ -199,3 +201,12 @@ QEL_MATRIX_BENCH(BM_dgetrf);
 QEL_MATRIX_BENCH(BM_dgetrf_dgetri);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  qelbench::UseBestBlasKernels(argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
