@@ -26,10 +26,14 @@ using qeltest::Log;
 using qeltest::SameBits;
 using qeltest::SetCells;
 
-// Small cases run on every thread asked, not only on those their work pays for.
+// Small cases run on every thread asked, not only on those their work pays for. The counter
+// starts from 0, so that whole steps add up exactly.
 class SquareTest : public ::testing::Test {
  protected:
-  void SetUp() override { matrix_internal::gUseAllThreads = true; }
+  void SetUp() override {
+    matrix_internal::gUseAllThreads = true;
+    ProcStat = 0;
+  }
   void TearDown() override {
     matrix_internal::gUseAllThreads = false;
     AbortMathProc = false;
