@@ -16,10 +16,8 @@ namespace di = datatable_internal;
 
 namespace {
 
-constexpr bool IsCategorical(TMScaleType t) { return t == stNominal || t == stOrdinal; }
-
 // The lowest slot holding ID; -1 for an empty ID or none.
-int SlotOf(const TVTypeSpec& Spec, const TNominalIDStr& ID, bool IgnoreCase) {
+int NominalSlotOf(const TVTypeSpec& Spec, const TNominalIDStr& ID, bool IgnoreCase) {
   if (ID.empty()) return -1;
   for (int k = 0; k <= kMaxNominalID; ++k) {
     const std::string& s = Spec.IDs[static_cast<size_t>(k)];
@@ -28,7 +26,7 @@ int SlotOf(const TVTypeSpec& Spec, const TNominalIDStr& ID, bool IgnoreCase) {
   return -1;
 }
 
-int FirstEmptySlot(const TVTypeSpec& Spec) {
+int FirstEmptyNominalSlot(const TVTypeSpec& Spec) {
   for (int k = 0; k <= kMaxNominalID; ++k)
     if (Spec.IDs[static_cast<size_t>(k)].empty()) return k;
   return -1;
@@ -41,7 +39,7 @@ int FirstEmptySlot(const TVTypeSpec& Spec) {
 double TDataTable::GetElem(int ACol, int ARow) const {
   if (!ColInside(ACol) || !RowInside(ARow)) return 0.0;
   const double x = NumericData->GetVal(ACol, ARow);
-  return IsCategorical(FVType[static_cast<size_t>(ACol - 1)].MScaleType) ? std::nearbyint(x) : x;
+  return di::IsCategorical(FVType[static_cast<size_t>(ACol - 1)].MScaleType) ? std::nearbyint(x) : x;
 }
 
 void TDataTable::SetElem(int ACol, int ARow, double Value) {
@@ -53,7 +51,7 @@ void TDataTable::SetElem(int ACol, int ARow, double Value) {
 TNominalIDStr TDataTable::GetElemNominal(int ACol, int ARow) const {
   if (!ColInside(ACol) || !RowInside(ARow)) return {};
   const TVTypeSpec& spec = FVType[static_cast<size_t>(ACol - 1)];
-  if (!IsCategorical(spec.MScaleType)) return {};
+  if (!di::IsCategorical(spec.MScaleType)) return {};
   const double v = std::nearbyint(NumericData->GetVal(ACol, ARow));
   if (v >= 0 && v <= kMaxNominalID) return spec.IDs[static_cast<size_t>(v)];
   return strff(v, 1, 0);
@@ -63,9 +61,9 @@ void TDataTable::SetElemNominal(int ACol, int ARow, const TNominalIDStr& Value) 
   if (!ColInside(ACol) || !RowInside(ARow)) return;
   TVTypeSpec& spec = FVType[static_cast<size_t>(ACol - 1)];
   // Found whatever the scale, so that repeated calls never fill the slots with duplicates.
-  int k = SlotOf(spec, Value, true);
+  int k = NominalSlotOf(spec, Value, true);
   if (k < 0) {
-    k = FirstEmptySlot(spec);
+    k = FirstEmptyNominalSlot(spec);
     if (k < 0) RaiseComponentError<EQELDataTableError>(*this, "number of available nominal values exceeded");
     spec.IDs[static_cast<size_t>(k)] = Value;
   }
@@ -78,7 +76,7 @@ void TDataTable::SetElemNominal(int ACol, int ARow, const TNominalIDStr& Value) 
 int TDataTable::OrdinalOfNominalID(int Col, const TNominalIDStr& ID, bool IgnoreCase) const {
   if (!ColInside(Col)) return -1;
   const TVTypeSpec& spec = FVType[static_cast<size_t>(Col - 1)];
-  return IsCategorical(spec.MScaleType) ? SlotOf(spec, ID, IgnoreCase) : -1;
+  return di::IsCategorical(spec.MScaleType) ? NominalSlotOf(spec, ID, IgnoreCase) : -1;
 }
 
 int TDataTable::AddNominalID(int Col, const TNominalIDStr& MScaleID) {
@@ -86,7 +84,7 @@ int TDataTable::AddNominalID(int Col, const TNominalIDStr& MScaleID) {
   const int found = OrdinalOfNominalID(Col, MScaleID, true);
   if (found >= 0) return found;
   TVTypeSpec& spec = FVType[static_cast<size_t>(Col - 1)];
-  const int k = FirstEmptySlot(spec);
+  const int k = FirstEmptyNominalSlot(spec);
   if (k < 0) return -1;
   spec.MScaleType = stNominal;
   spec.IDs[static_cast<size_t>(k)] = MScaleID;
@@ -97,14 +95,14 @@ int TDataTable::AddNominalID(int Col, const TNominalIDStr& MScaleID) {
 void TDataTable::SetNominalID(int ColIx, int OrdVal, const TNominalIDStr& MScaleID) {
   if (!ColInside(ColIx) || OrdVal < 0 || OrdVal > kMaxNominalID) return;
   TVTypeSpec& spec = FVType[static_cast<size_t>(ColIx - 1)];
-  if (MScaleID.empty() || IsCategorical(spec.MScaleType)) spec.IDs[static_cast<size_t>(OrdVal)] = MScaleID;
+  if (MScaleID.empty() || di::IsCategorical(spec.MScaleType)) spec.IDs[static_cast<size_t>(OrdVal)] = MScaleID;
   ChangedSetup();
 }
 
 TNominalIDStr TDataTable::GetNominalID(int ColIx, int OrdVal) const {
   if (!ColInside(ColIx) || OrdVal < 0 || OrdVal > kMaxNominalID) return {};
   const TVTypeSpec& spec = FVType[static_cast<size_t>(ColIx - 1)];
-  return IsCategorical(spec.MScaleType) ? spec.IDs[static_cast<size_t>(OrdVal)] : TNominalIDStr();
+  return di::IsCategorical(spec.MScaleType) ? spec.IDs[static_cast<size_t>(OrdVal)] : TNominalIDStr();
 }
 
 void TDataTable::ClearNominalIDs(int Col) {
@@ -141,15 +139,15 @@ TDTNameStr TDataTable::GetRowName(int RowNr) const {
   return RowInside(RowNr) ? FRowName[static_cast<size_t>(RowNr - 1)] : TDTNameStr();
 }
 
-static int LongestName(const std::vector<TDTNameStr>& Names) {
+static int LongestLineName(const std::vector<TDTNameStr>& Names) {
   size_t n = 0;
   for (const TDTNameStr& s : Names) n = std::max(n, s.size());
   return static_cast<int>(n);
 }
 
-int TDataTable::MaxColNameLength() const { return LongestName(FColName); }
+int TDataTable::MaxColNameLength() const { return LongestLineName(FColName); }
 
-int TDataTable::MaxRowNameLength() const { return LongestName(FRowName); }
+int TDataTable::MaxRowNameLength() const { return LongestLineName(FRowName); }
 
 // Attributes
 
@@ -169,7 +167,7 @@ void TDataTable::SetColAttrib(int ColNr, int Attrib) {
   ChangedAttrib();
 }
 
-static void MaskAll(std::vector<int32_t>& Attribs, int Attrib, uint32_t Mask) {
+static void MaskAttributes(std::vector<int32_t>& Attribs, int Attrib, uint32_t Mask) {
   for (int32_t& a : Attribs)
     a = static_cast<int32_t>((static_cast<uint32_t>(a) & ~Mask) | (static_cast<uint32_t>(Attrib) & Mask));
 }
@@ -179,12 +177,12 @@ void TDataTable::SetRowAttributes(int Attrib) { SetRowAttributes(Attrib, 0xFFFFF
 void TDataTable::SetColAttributes(int Attrib) { SetColAttributes(Attrib, 0xFFFFFFFFu); }
 
 void TDataTable::SetRowAttributes(int Attrib, uint32_t Mask) {
-  MaskAll(FRowAtt, Attrib, Mask);
+  MaskAttributes(FRowAtt, Attrib, Mask);
   ChangedAttrib();
 }
 
 void TDataTable::SetColAttributes(int Attrib, uint32_t Mask) {
-  MaskAll(FColAtt, Attrib, Mask);
+  MaskAttributes(FColAtt, Attrib, Mask);
   ChangedAttrib();
 }
 
@@ -227,19 +225,19 @@ bool TDataTable::GetIsEmpty(int ACol, int ARow) const { return (GetCellState(ACo
 
 bool TDataTable::GetIsImputed(int ACol, int ARow) const { return (GetCellState(ACol, ARow) & di::csImputed) != 0; }
 
-static uint8_t WithBit(uint8_t State, uint8_t Bit, bool Value) {
+static uint8_t StateWithBit(uint8_t State, uint8_t Bit, bool Value) {
   return static_cast<uint8_t>(Value ? State | Bit : State & ~Bit);
 }
 
 void TDataTable::SetIsEmpty(int ACol, int ARow, bool Value) {
   if (!ColInside(ACol) || !RowInside(ARow)) return;
-  SetCellState(ACol, ARow, WithBit(GetCellState(ACol, ARow), di::csEmpty, Value));
+  SetCellState(ACol, ARow, StateWithBit(GetCellState(ACol, ARow), di::csEmpty, Value));
   ChangedData();
 }
 
 void TDataTable::SetIsImputed(int ACol, int ARow, bool Value) {
   if (!ColInside(ACol) || !RowInside(ARow)) return;
-  SetCellState(ACol, ARow, WithBit(GetCellState(ACol, ARow), di::csImputed, Value));
+  SetCellState(ACol, ARow, StateWithBit(GetCellState(ACol, ARow), di::csImputed, Value));
   ChangedData();
 }
 

@@ -18,17 +18,17 @@ namespace di = datatable_internal;
 
 namespace {
 
-TDTNameStr DefaultName(const char* Prefix, int Number) { return std::string(Prefix) + IntToStr(Number); }
+TDTNameStr DefaultLineName(const char* Prefix, int Number) { return std::string(Prefix) + IntToStr(Number); }
 
 // Refuses, before anything is allocated, a table whose state bytes alone exceed the machine's
 // memory: the allocation would succeed on paper and fail page by page.
-void CheckCellCount(int NrCols, int NrRows) {
+void CheckStateByteCount(int NrCols, int NrRows) {
   const uint64_t bytes = static_cast<uint64_t>(NrCols) * static_cast<uint64_t>(NrRows);
   uint64_t total = 0, available = 0;
   if (bytes >= (uint64_t{1} << 30) && PhysicalMemory(total, available) && bytes > total) throw std::bad_alloc();
 }
 
-int ValidRange(int Count, int& Low, int& High, bool ReportSwap) {
+int TableRange(int Count, int& Low, int& High, bool ReportSwap) {
   if (Count < 1) {
     const int result = (Low == 0 && High == 0) ? 0 : -1;
     Low = 1;
@@ -60,8 +60,8 @@ TDataTable::TDataTable(TComponent* AOwner) : TComponent(AOwner) {
   try {
     auto matrix = std::make_unique<TMatrix>(nullptr);
     FCState.assign(1, 0);
-    FColName.assign(1, DefaultName("C-", 1));
-    FRowName.assign(1, DefaultName("R-", 1));
+    FColName.assign(1, DefaultLineName("C-", 1));
+    FRowName.assign(1, DefaultLineName("R-", 1));
     FRowAtt.assign(1, 0);
     FColAtt.assign(1, 0);
     FVType.resize(1);
@@ -191,7 +191,7 @@ void TDataTable::ChangeSize(int NrCols, int NrRows, bool KeepMatrix, bool Rebind
   std::vector<int32_t> colAtt, rowAtt;
   std::vector<TVTypeSpec> vtype;
   AllocOrRaise<EQELDataTableError>(*this, [&] {
-    CheckCellCount(NrCols, NrRows);
+    CheckStateByteCount(NrCols, NrRows);
     cstate.assign(static_cast<size_t>(NrCols) * static_cast<size_t>(NrRows), 0);
     for (int c = 1; c <= m && n > 0; ++c)
       std::memcpy(&cstate[static_cast<size_t>(c - 1) * static_cast<size_t>(NrRows)], &FCState[StateIndex(c, 1)],
@@ -200,12 +200,12 @@ void TDataTable::ChangeSize(int NrCols, int NrRows, bool KeepMatrix, bool Rebind
       colName.resize(static_cast<size_t>(NrCols));
       colAtt.assign(static_cast<size_t>(NrCols), 0);
       vtype.resize(static_cast<size_t>(NrCols));
-      for (int c = m + 1; c <= NrCols; ++c) colName[static_cast<size_t>(c - 1)] = DefaultName("C-", c);
+      for (int c = m + 1; c <= NrCols; ++c) colName[static_cast<size_t>(c - 1)] = DefaultLineName("C-", c);
     }
     if (rowsChange) {
       rowName.resize(static_cast<size_t>(NrRows));
       rowAtt.assign(static_cast<size_t>(NrRows), 0);
-      for (int r = n + 1; r <= NrRows; ++r) rowName[static_cast<size_t>(r - 1)] = DefaultName("R-", r);
+      for (int r = n + 1; r <= NrRows; ++r) rowName[static_cast<size_t>(r - 1)] = DefaultLineName("R-", r);
     }
   });
 
@@ -239,8 +239,8 @@ void TDataTable::ChangeSize(int NrCols, int NrRows, bool KeepMatrix, bool Rebind
 }
 
 void TDataTable::Clear() {
-  for (int c = 1; c <= FNrOfCols; ++c) FColName[static_cast<size_t>(c - 1)] = DefaultName("C-", c);
-  for (int r = 1; r <= FNrOfRows; ++r) FRowName[static_cast<size_t>(r - 1)] = DefaultName("R-", r);
+  for (int c = 1; c <= FNrOfCols; ++c) FColName[static_cast<size_t>(c - 1)] = DefaultLineName("C-", c);
+  for (int r = 1; r <= FNrOfRows; ++r) FRowName[static_cast<size_t>(r - 1)] = DefaultLineName("R-", r);
   std::fill(FCState.begin(), FCState.end(), 0);
   std::fill(FRowAtt.begin(), FRowAtt.end(), 0);
   std::fill(FColAtt.begin(), FColAtt.end(), 0);
@@ -280,11 +280,11 @@ void TDataTable::PercDone(TObject* /*Sender*/, int Percent) {
 }
 
 int TDataTable::MakeValidColRange(int& LowCol, int& HighCol) const {
-  return ValidRange(FNrOfCols, LowCol, HighCol, false);
+  return TableRange(FNrOfCols, LowCol, HighCol, false);
 }
 
 int TDataTable::MakeValidRowRange(int& LowRow, int& HighRow) const {
-  return ValidRange(FNrOfRows, LowRow, HighRow, true);
+  return TableRange(FNrOfRows, LowRow, HighRow, true);
 }
 
 }  // namespace qel

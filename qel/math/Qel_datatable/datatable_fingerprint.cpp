@@ -13,7 +13,7 @@ namespace qel {
 namespace {
 
 // Eight CRC-32 lanes; byte i (1-based, as the caller counts) goes into lane i mod 8.
-class TLanes {
+class TFingerprintLanes {
  public:
   void Add(uint8_t Byte, int64_t i) {
     uint32_t& lane = FLane[static_cast<size_t>(i & 7)];
@@ -36,7 +36,7 @@ class TLanes {
 }  // namespace
 
 std::string TDataTable::CRCofNamesAndAttributes() const {
-  TLanes l;
+  TFingerprintLanes l;
   // The comment enters by the low byte of each character's Unicode code (0x80, the euro sign,
   // as 0xAC), the names and identifiers by their bytes.
   for (size_t i = 0; i < FComment.size(); ++i)
@@ -53,7 +53,7 @@ std::string TDataTable::CRCofNamesAndAttributes() const {
 }
 
 std::string TDataTable::CRCofCellStates() const {
-  TLanes l;
+  TFingerprintLanes l;
   for (int c = 1; c <= FNrOfCols; ++c)
     for (int r = 1; r <= FNrOfRows; ++r) l.Add(FCState[StateIndex(c, r)], r);
   return l.Text();

@@ -12,11 +12,11 @@ using di::Access;
 
 namespace {
 
-bool ColInside(const TDataTable& t, int c) { return c >= 1 && c <= t.NrOfColumns(); }
-bool RowInside(const TDataTable& t, int r) { return r >= 1 && r <= t.NrOfRows(); }
+bool TableHasColumn(const TDataTable& t, int c) { return c >= 1 && c <= t.NrOfColumns(); }
+bool TableHasRow(const TDataTable& t, int r) { return r >= 1 && r <= t.NrOfRows(); }
 
 // Row Src's attribute, name, values and states to row Dst through the setters.
-void CopyRow(TDataTable& t, int Src, int Dst) {
+void CopyTableRow(TDataTable& t, int Src, int Dst) {
   t.SetRowAttrib(Dst, t.GetRowAttrib(Src));
   t.SetRowName(Dst, t.GetRowName(Src));
   for (int c = 1; c <= t.NrOfColumns(); ++c) {
@@ -26,10 +26,10 @@ void CopyRow(TDataTable& t, int Src, int Dst) {
 }
 
 // The column counterpart; the whole type record goes with it.
-void CopyColumn(TDataTable& t, int Src, int Dst) {
+void CopyTableColumn(TDataTable& t, int Src, int Dst) {
   t.SetColAttrib(Dst, t.GetColAttrib(Src));
   t.SetColName(Dst, t.GetColName(Src));
-  if (ColInside(t, Src) && ColInside(t, Dst))
+  if (TableHasColumn(t, Src) && TableHasColumn(t, Dst))
     Access::VType(t)[static_cast<size_t>(Dst - 1)] = Access::VType(t)[static_cast<size_t>(Src - 1)];
   for (int r = 1; r <= t.NrOfRows(); ++r) {
     t.SetElem(Dst, r, t.GetElem(Src, r));
@@ -38,8 +38,8 @@ void CopyColumn(TDataTable& t, int Src, int Dst) {
 }
 
 // Names, attributes, type records and states straight in the arrays, values through the setter.
-void MoveRow(TDataTable& t, int Src, int Dst) {
-  if (!RowInside(t, Src) || !RowInside(t, Dst)) return;
+void MoveTableRow(TDataTable& t, int Src, int Dst) {
+  if (!TableHasRow(t, Src) || !TableHasRow(t, Dst)) return;
   Access::RowName(t)[static_cast<size_t>(Dst - 1)] = Access::RowName(t)[static_cast<size_t>(Src - 1)];
   Access::RowAtt(t)[static_cast<size_t>(Dst - 1)] = Access::RowAtt(t)[static_cast<size_t>(Src - 1)];
   for (int c = 1; c <= t.NrOfColumns(); ++c) {
@@ -48,8 +48,8 @@ void MoveRow(TDataTable& t, int Src, int Dst) {
   }
 }
 
-void MoveColumn(TDataTable& t, int Src, int Dst) {
-  if (!ColInside(t, Src) || !ColInside(t, Dst)) return;
+void MoveTableColumn(TDataTable& t, int Src, int Dst) {
+  if (!TableHasColumn(t, Src) || !TableHasColumn(t, Dst)) return;
   const auto s = static_cast<size_t>(Src - 1);
   const auto d = static_cast<size_t>(Dst - 1);
   Access::ColName(t)[d] = Access::ColName(t)[s];
@@ -69,7 +69,7 @@ void TDataTable::InsertRow(int ix) {
     di::TPausedMatrixHook hook(*this);
     di::TPausedHandler change(OnChange);
     SetNrRows(FNrOfRows + 1);
-    for (int r = FNrOfRows; r > ix; --r) CopyRow(*this, r - 1, r);
+    for (int r = FNrOfRows; r > ix; --r) CopyTableRow(*this, r - 1, r);
     SetRowAttrib(ix, 0);
     SetRowName(ix, "");
     for (int c = 1; c <= FNrOfCols; ++c) {
@@ -85,7 +85,7 @@ void TDataTable::RemoveRow(int ix) {
   {
     di::TPausedMatrixHook hook(*this);
     di::TPausedHandler change(OnChange);
-    for (int r = ix; r < FNrOfRows; ++r) CopyRow(*this, r + 1, r);
+    for (int r = ix; r < FNrOfRows; ++r) CopyTableRow(*this, r + 1, r);
     SetNrRows(FNrOfRows - 1);
   }
   ChangedSetup();
@@ -98,7 +98,7 @@ void TDataTable::InsertColumn(int ix) {
     di::TPausedHandler change(OnChange);
     di::TPausedHandler setup(OnChangeSetup);
     SetNrCols(FNrOfCols + 1);
-    for (int c = FNrOfCols; c > ix; --c) CopyColumn(*this, c - 1, c);
+    for (int c = FNrOfCols; c > ix; --c) CopyTableColumn(*this, c - 1, c);
     SetColAttrib(ix, 0);
     SetColName(ix, "");
     if (ColInside(ix)) FVType[static_cast<size_t>(ix - 1)] = TVTypeSpec{};
@@ -116,7 +116,7 @@ void TDataTable::RemoveColumn(int ix) {
     di::TPausedMatrixHook hook(*this);
     di::TPausedHandler change(OnChange);
     di::TPausedHandler setup(OnChangeSetup);
-    for (int c = ix; c < FNrOfCols; ++c) CopyColumn(*this, c + 1, c);
+    for (int c = ix; c < FNrOfCols; ++c) CopyTableColumn(*this, c + 1, c);
     SetNrCols(FNrOfCols - 1);
   }
   ChangedSetup();
@@ -133,7 +133,7 @@ int TDataTable::RemoveRows(int FirstRow, int LastRow) {
   {
     di::TPausedMatrixHook hook(*this);
     di::TPausedHandler change(OnChange);
-    for (int src = LastRow + 1, dst = FirstRow; src <= FNrOfRows; ++src, ++dst) MoveRow(*this, src, dst);
+    for (int src = LastRow + 1, dst = FirstRow; src <= FNrOfRows; ++src, ++dst) MoveTableRow(*this, src, dst);
     Resize(FNrOfCols, FNrOfRows - count);
   }
   ChangedSetup();
@@ -145,7 +145,7 @@ namespace {
 // The removal behind the four marked/unmarked forms: the lines of First..Last (0, 0: all) whose
 // mark test equals Marked leave; the later lines move up over them, then the table shrinks.
 template <bool Columns>
-int RemoveLines(TDataTable& t, int First, int Last, uint8_t Mask, bool Marked) {
+int RemoveTableLines(TDataTable& t, int First, int Last, uint8_t Mask, bool Marked) {
   const int count = Columns ? t.NrOfColumns() : t.NrOfRows();
   if (First == 0 && Last == 0) {
     if (count == 0) return 0;
@@ -170,9 +170,9 @@ int RemoveLines(TDataTable& t, int First, int Last, uint8_t Mask, bool Marked) {
     for (int src = firstRemoved + 1; src <= count; ++src) {
       if (leaves[static_cast<size_t>(src)]) continue;
       if (Columns)
-        MoveColumn(t, src, dst);
+        MoveTableColumn(t, src, dst);
       else
-        MoveRow(t, src, dst);
+        MoveTableRow(t, src, dst);
       ++dst;
     }
     if (Columns)
@@ -187,19 +187,19 @@ int RemoveLines(TDataTable& t, int First, int Last, uint8_t Mask, bool Marked) {
 }  // namespace
 
 int TDataTable::RemoveMarkedColumns(int FirstCol, int LastCol, uint8_t CSMask) {
-  return RemoveLines<true>(*this, FirstCol, LastCol, CSMask, true);
+  return RemoveTableLines<true>(*this, FirstCol, LastCol, CSMask, true);
 }
 
 int TDataTable::RemoveUnmarkedColumns(int FirstCol, int LastCol, uint8_t CSMask) {
-  return RemoveLines<true>(*this, FirstCol, LastCol, CSMask, false);
+  return RemoveTableLines<true>(*this, FirstCol, LastCol, CSMask, false);
 }
 
 int TDataTable::RemoveMarkedRows(int FirstRow, int LastRow, uint8_t CSMask) {
-  return RemoveLines<false>(*this, FirstRow, LastRow, CSMask, true);
+  return RemoveTableLines<false>(*this, FirstRow, LastRow, CSMask, true);
 }
 
 int TDataTable::RemoveUnmarkedRows(int FirstRow, int LastRow, uint8_t CSMask) {
-  return RemoveLines<false>(*this, FirstRow, LastRow, CSMask, false);
+  return RemoveTableLines<false>(*this, FirstRow, LastRow, CSMask, false);
 }
 
 void TDataTable::ExchangeColumns(int c1, int c2) {

@@ -16,6 +16,9 @@ inline constexpr uint8_t csImputed = 0x20;
 inline constexpr uint8_t csMark1 = 0x40;
 inline constexpr uint8_t csMark2 = 0x80;
 
+// Nominal and ordinal columns are the categorical ones.
+constexpr bool IsCategorical(TMScaleType t) { return t == stNominal || t == stOrdinal; }
+
 struct Access {
   static auto& ColAtt(TDataTable& t) { return t.FColAtt; }
   static auto& RowAtt(TDataTable& t) { return t.FRowAtt; }
