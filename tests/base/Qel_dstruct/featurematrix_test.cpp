@@ -12,6 +12,7 @@
 #include "qel/platform/rtl/formatsettings.h"
 #include "qel/platform/rtl/textfile.h"
 #include "qel/platform/rtl/textformat.h"
+#include "tests/support/fifo.h"
 #include "tests/support/temp_dir.h"
 
 namespace qel {
@@ -186,6 +187,9 @@ TEST_F(FeatureMatrixTest, LoadResultCodes) {
   }
   EXPECT_EQ(m.Load(dir.File("missing.txt")), -1);
   EXPECT_EQ(m.Load(dir.File("nodir/missing.txt")), -1);
+  // A FIFO cannot be read as a file: refused at once, never waited on.
+  ASSERT_TRUE(qeltest::MakeFifo(dir.File("fifo")));
+  EXPECT_EQ(qeltest::InChildWithin([&] { return -m.Load(dir.File("fifo")); }), 3);
 }
 
 TEST_F(FeatureMatrixTest, ReaderDetails) {
