@@ -47,9 +47,9 @@ int CreateMaskShape(TBool2DArray& Mask, TShapeKind Shape, const TIntArray& Param
   static constexpr size_t kParamCount[] = {4, 4, 3, 4};
   if (Shape > skRing) return -1;
   // A negative radius that is present wins over a wrong parameter count.
-  const bool round = Shape == skCircle || Shape == skRing;
-  const size_t radii = Shape == skCircle ? 3 : 4;
-  for (size_t i = 2; round && i < std::min(radii, Params.size()); ++i)
+  const bool hasRadius = Shape == skCircle || Shape == skRing;
+  const size_t radiiEnd = Shape == skCircle ? 3 : 4;
+  for (size_t i = 2; hasRadius && i < std::min(radiiEnd, Params.size()); ++i)
     if (Params[i] < 0) return -2;
   if (Params.size() != kParamCount[Shape]) return -1;
   const Idx p0 = Params[0], p1 = Params[1], p2 = Params[2];

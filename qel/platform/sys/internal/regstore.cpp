@@ -127,8 +127,9 @@ TFileCache& FileCache() {
 bool Refresh(TFileCache& C, const std::string& FileName) {
   struct stat st {};
   if (::stat(FileName.c_str(), &st) != 0) {
+    const bool missing = errno == ENOENT;
     C.Drop();
-    return errno == ENOENT;
+    return missing;
   }
   if (C.Holds(FileName, st)) return true;
   C.Drop();
@@ -143,7 +144,11 @@ bool Refresh(TFileCache& C, const std::string& FileName) {
   while (done < text.size()) {
     const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    if (n < 0) {
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;  // shorter now: its new size makes the next call read it again
     done += static_cast<size_t>(n);
   }
   text.resize(done);
