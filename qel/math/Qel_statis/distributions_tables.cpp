@@ -15,15 +15,15 @@ namespace {
 constexpr double kFisherTieTolerance = 1e-7;
 
 // Hypergeometric probability of (a, b; c, d); every cell >= 0 and the sum <= 1000.
-double Prob2x2Cells(int64_t a, int64_t b, int64_t c, int64_t d) {
+double Dist2x2Prob(int64_t a, int64_t b, int64_t c, int64_t d) {
   const auto lf = [](int64_t i) { return uc_LnFactorial[i]; };
   return std::exp(lf(a + b) + lf(c + d) + lf(a + c) + lf(b + d) - lf(a) - lf(b) - lf(c) - lf(d) - lf(a + b + c + d));
 }
 
 // Cell (c, r) of a table read as rectangular: a cell that a short column lacks counts 0.
-int64_t TableCell(const TInt2DArray& Tab, size_t c, size_t r) { return r < Tab[c].size() ? Tab[c][r] : 0; }
+int64_t DistTableCell(const TInt2DArray& Tab, size_t c, size_t r) { return r < Tab[c].size() ? Tab[c][r] : 0; }
 
-int64_t PairCount(int64_t v) { return v * (v - 1) / 2; }
+int64_t DistPairCount(int64_t v) { return v * (v - 1) / 2; }
 
 }  // namespace
 
@@ -38,7 +38,7 @@ int32_t Prob2x2Contingency(const TInt2DArray& Tab, double& Prob) {
   if (a + b + c + d > 1000) code = -2;
   if (a < 0 || b < 0 || c < 0 || d < 0) code = -3;
   if (code != 0) return code;
-  Prob = Prob2x2Cells(a, b, c, d);
+  Prob = Dist2x2Prob(a, b, c, d);
   return 0;
 }
 
@@ -78,7 +78,7 @@ int32_t FisherExactTest(const TInt2DArray& Tab, double& PLower, double& PUpper, 
       case 2: ta = i, tb = R0 - i, tc = C0 - i, td = R1 - C0 + i; break;
       default: ta = R0 - i, tb = i, tc = R1 - C1 + i, td = C1 - i; break;
     }
-    const double p = Prob2x2Cells(ta, tb, tc, td);
+    const double p = Dist2x2Prob(ta, tb, tc, td);
     // By cell a, whichever cell runs: with R1 or C1 enumerated a falls as i rises.
     if (ta <= a) lower += p;
     if (ta >= a) upper += p;
@@ -97,12 +97,12 @@ double AdjustedRandIx(const TInt2DArray& Tab) {
   // Sums of pair counts can pass 2^63 (five cells near 2^31 do); they are exact in 128 bits.
   __int128 I = 0;
   for (size_t i = 0; i < nc; ++i)
-    for (size_t j = 0; j < nr; ++j) I += PairCount(TableCell(Tab, i, j));
+    for (size_t j = 0; j < nr; ++j) I += DistPairCount(DistTableCell(Tab, i, j));
   __int128 A = 0;
-  for (size_t j = 0; j < nr; ++j) A += PairCount(TableCell(Tab, nc, j));
+  for (size_t j = 0; j < nr; ++j) A += DistPairCount(DistTableCell(Tab, nc, j));
   __int128 B = 0;
-  for (size_t i = 0; i < nc; ++i) B += PairCount(TableCell(Tab, i, nr));
-  const __int128 T = PairCount(TableCell(Tab, nc, nr));
+  for (size_t i = 0; i < nc; ++i) B += DistPairCount(DistTableCell(Tab, i, nr));
+  const __int128 T = DistPairCount(DistTableCell(Tab, nc, nr));
   // At most one observation, or M = E (both partitions a single cluster, or both all
   // singletons): the partitions agree.
   if (T == 0) return 1.0;
@@ -123,29 +123,29 @@ int32_t Lambda(const TInt2DArray& Tab, double& LambdaRow, double& LambdaCol) {
   const size_t nr = Tab[0].size() - 1;  // data rows
   for (size_t i = 0; i < nc; ++i) {
     int64_t sum = 0;
-    for (size_t j = 0; j < nr; ++j) sum += TableCell(Tab, i, j);
-    if (sum != TableCell(Tab, i, nr)) return -1;
+    for (size_t j = 0; j < nr; ++j) sum += DistTableCell(Tab, i, j);
+    if (sum != DistTableCell(Tab, i, nr)) return -1;
   }
   for (size_t j = 0; j < nr; ++j) {
     int64_t sum = 0;
-    for (size_t i = 0; i < nc; ++i) sum += TableCell(Tab, i, j);
-    if (sum != TableCell(Tab, nc, j)) return -1;
+    for (size_t i = 0; i < nc; ++i) sum += DistTableCell(Tab, i, j);
+    if (sum != DistTableCell(Tab, nc, j)) return -1;
   }
-  const int64_t N = TableCell(Tab, nc, nr);
-  int64_t maxRowTotal = TableCell(Tab, nc, 0);
-  for (size_t j = 1; j < nr; ++j) maxRowTotal = std::max(maxRowTotal, TableCell(Tab, nc, j));
-  int64_t maxColTotal = TableCell(Tab, 0, nr);
-  for (size_t i = 1; i < nc; ++i) maxColTotal = std::max(maxColTotal, TableCell(Tab, i, nr));
+  const int64_t N = DistTableCell(Tab, nc, nr);
+  int64_t maxRowTotal = DistTableCell(Tab, nc, 0);
+  for (size_t j = 1; j < nr; ++j) maxRowTotal = std::max(maxRowTotal, DistTableCell(Tab, nc, j));
+  int64_t maxColTotal = DistTableCell(Tab, 0, nr);
+  for (size_t i = 1; i < nc; ++i) maxColTotal = std::max(maxColTotal, DistTableCell(Tab, i, nr));
   int64_t sumColMax = 0;
   for (size_t i = 0; i < nc; ++i) {
-    int64_t m = TableCell(Tab, i, 0);
-    for (size_t j = 1; j < nr; ++j) m = std::max(m, TableCell(Tab, i, j));
+    int64_t m = DistTableCell(Tab, i, 0);
+    for (size_t j = 1; j < nr; ++j) m = std::max(m, DistTableCell(Tab, i, j));
     sumColMax += m;
   }
   int64_t sumRowMax = 0;
   for (size_t j = 0; j < nr; ++j) {
-    int64_t m = TableCell(Tab, 0, j);
-    for (size_t i = 1; i < nc; ++i) m = std::max(m, TableCell(Tab, i, j));
+    int64_t m = DistTableCell(Tab, 0, j);
+    for (size_t i = 1; i < nc; ++i) m = std::max(m, DistTableCell(Tab, i, j));
     sumRowMax += m;
   }
   // All observations in one row (column): no error to reduce, so no reduction.
