@@ -53,6 +53,16 @@ TEST(NormalDistribution, QuantileOutsideTheOpenIntervalIsZero) {
 TEST(NormalDistribution, QuantileEndsInTheFarTails) {
   EXPECT_NEAR(nDistriQuantile(1e-12), -7.034483825000622, 1e-3);
   EXPECT_NEAR(nDistriQuantile(1 - 1e-12), 7.034483825000622, 1e-3);
+  // Every p ends, and the quantiles keep their order.
+  double previous = -40;
+  for (int e = 320; e >= 1; --e) {
+    const double z = nDistriQuantile(std::pow(10.0, -e));
+    EXPECT_TRUE(z >= previous && z < 0) << e << " " << z;
+    if (e <= 15) {
+      EXPECT_GT(nDistriQuantile(1 - std::pow(10.0, -e)), 0) << e;
+    }
+    previous = z;
+  }
   // Below about 1e-16 the integral is 0 throughout the bracket z0 -+ 10 %, and the bisection
   // ends at its upper end.
   for (double p : {1e-300, 5e-324}) {
@@ -244,6 +254,10 @@ TEST(KolmogorovSmirnov, QuantileMeetsTheLevel) {
     EXPECT_NEAR(KSPValue(r.n, d), NUMERICSIGNIFLEVEL[r.level], 1e-4);
     EXPECT_NEAR(d, r.d, 1e-3);
   }
+  // The correction ends with the level met for every sample size and level.
+  for (int32_t n = 1; n <= 60; ++n)
+    for (TSignifLevel level : {Dot20, Dot15, Dot10, Dot05, Dot01})
+      EXPECT_NEAR(KSPValue(n, KSQuantile(n, level)), NUMERICSIGNIFLEVEL[level], 1e-4) << n << " " << +level;
 }
 
 TEST(ContingencyTables, Prob2x2AndItsRefusals) {
