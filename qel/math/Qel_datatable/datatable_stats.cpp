@@ -1,0 +1,437 @@
+// TDataTable: counts, sums, moments, extremes, quartiles and percentiles of selected cells;
+// scales, dichotomy and attribute summaries.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "qel/base/Qel_univconst/constants.h"
+#include "qel/math/Qel_datatable/datatable.h"
+#include "qel/math/Qel_datatable/internal/access.h"
+#include "qel/math/Qel_datatable/internal/moments.h"
+#include "qel/math/Qel_math1/sort.h"
+#include "qel/math/Qel_vector/vector.h"
+
+namespace qel {
+
+namespace di = datatable_internal;
+
+namespace {
+
+// Which cells a family of methods takes.
+enum TStatSelection : uint8_t {
+  selNumCells,      // interval or ratio column, a number
+  selMarkedCells,   // a numeric cell sharing one of the six upper mask bits
+  selValidCells,    // a number, any scale
+  selMarkedValid,   // a number sharing one of the six upper mask bits, any scale
+  selEmptyCells,    // the empty bit, any scale
+  selImputedCells,  // the imputed bit, any scale
+};
+
+bool ScaleIsNumeric(TMScaleType t) { return t == stInterval || t == stRatio; }
+
+// Calls Visit(value, column) for each selected cell of the range (range rule), column by
+// column and down each column, values as stored.
+template <class F>
+void ForSelectedCells(const TDataTable& t, int LowCol, int LowRow, int HighCol, int HighRow, TStatSelection Sel,
+                      uint8_t Mask, F&& Visit) {
+  di::Access::MakeValidColRange(t, LowCol, HighCol);
+  di::Access::MakeValidRowRange(t, LowRow, HighRow);
+  const uint8_t marks = Mask & 0xFC;
+  const auto& states = di::Access::CState(t);
+  const size_t rows = static_cast<size_t>(t.NrOfRows());
+  for (int c = LowCol; c <= HighCol; ++c) {
+    const bool numeric = ScaleIsNumeric(t.GetMScaleType(c));
+    if ((Sel == selNumCells || Sel == selMarkedCells) && !numeric) continue;
+    const uint8_t* s = states.data() + static_cast<size_t>(c - 1) * rows;
+    for (int r = LowRow; r <= HighRow; ++r) {
+      const uint8_t b = s[r - 1];
+      bool take;
+      switch (Sel) {
+        case selNumCells:
+        case selValidCells: take = (b & di::csNotNumber) == 0; break;
+        case selMarkedCells:
+        case selMarkedValid: take = (b & di::csNotNumber) == 0 && (b & marks) != 0; break;
+        case selEmptyCells: take = (b & di::csEmpty) != 0; break;
+        case selImputedCells: take = (b & di::csImputed) != 0; break;
+        default: take = false;
+      }
+      if (take) Visit(t.NumericData->GetVal(c, r), c);
+    }
+  }
+}
+
+int CountSelected(const TDataTable& t, int LowCol, int LowRow, int HighCol, int HighRow, TStatSelection Sel) {
+  int n = 0;
+  ForSelectedCells(t, LowCol, LowRow, HighCol, HighRow, Sel, 0, [&n](double, int) { ++n; });
+  return n;
+}
+
+double SumSelected(const TDataTable& t, int LowCol, int LowRow, int HighCol, int HighRow, TStatSelection Sel,
+                   uint8_t Mask, bool Squares, int& NumData) {
+  double s = 0.0;
+  int n = 0;
+  ForSelectedCells(t, LowCol, LowRow, HighCol, HighRow, Sel, Mask, [&](double x, int) {
+    s += Squares ? x * x : x;
+    ++n;
+  });
+  NumData = n;
+  return s;
+}
+
+// Mean and sample variance in two passes; 1.0 below three cells, 0 for a rounding below 0.
+int MeanVarSelected(const TDataTable& t, int LowCol, int LowRow, int HighCol, int HighRow, TStatSelection Sel,
+                    uint8_t Mask, double& Mean, double& Variance) {
+  di::TFirstPass first;
+  ForSelectedCells(t, LowCol, LowRow, HighCol, HighRow, Sel, Mask, [&first](double x, int) { first.Add(x); });
+  const int n = static_cast<int>(first.n);
+  Mean = n > 0 ? first.Sum / first.n : 0.0;
+  Variance = 1.0;
+  if (n >= 3) {
+    di::TDeviationSums dev{first.Centre()};
+    ForSelectedCells(t, LowCol, LowRow, HighCol, HighRow, Sel, Mask, [&dev](double x, int) { dev.Add(x); });
+    Variance = dev.SquaredDeviations(first.n) / (first.n - 1.0);
+    if (Variance < 0.0) Variance = 0.0;
+  }
+  return n;
+}
+
+int MinMaxSelected(const TDataTable& t, int LowCol, int LowRow, int HighCol, int HighRow, TStatSelection Sel,
+                   uint8_t Mask, bool RoundCategorical, double& Minimum, double& Maximum) {
+  double lo = uc_MaxReal, hi = -uc_MaxReal;
+  int n = 0;
+  ForSelectedCells(t, LowCol, LowRow, HighCol, HighRow, Sel, Mask, [&](double x, int c) {
+    if (RoundCategorical && di::IsCategorical(t.GetMScaleType(c))) x = std::nearbyint(x);
+    if (x < lo) lo = x;
+    if (x > hi) hi = x;
+    ++n;
+  });
+  Minimum = lo;
+  Maximum = hi;
+  return n;
+}
+
+// The selected values, sorted ascending (SortArray, with its progress steps). The work array
+// is first sized to the range's cell count; a failure raises E.
+template <class E>
+std::vector<double> SortedSelection(const TDataTable& t, int LowCol, int LowRow, int HighCol, int HighRow,
+                                    TStatSelection Sel, uint8_t Mask) {
+  int c0 = LowCol, c1 = HighCol, r0 = LowRow, r1 = HighRow;
+  di::Access::MakeValidColRange(t, c0, c1);
+  di::Access::MakeValidRowRange(t, r0, r1);
+  const size_t cells = c1 >= c0 && r1 >= r0 ? static_cast<size_t>(c1 - c0 + 1) * static_cast<size_t>(r1 - r0 + 1) : 0;
+  std::vector<double> values;
+  AllocOrRaise<E>(t, [&] { values.reserve(cells); });
+  ForSelectedCells(t, LowCol, LowRow, HighCol, HighRow, Sel, Mask, [&values](double x, int) { values.push_back(x); });
+  SortArray(std::span<double>(values), true);
+  return values;
+}
+
+// Quartiles at the positions (n + 1) p of the sorted values x(1) <= ... <= x(n).
+void QuartilesOfSorted(const std::vector<double>& x, double& Q1, double& Q2, double& Q3) {
+  const size_t n = x.size();
+  if (n == 0) {
+    Q1 = Q2 = Q3 = 0.0;
+    return;
+  }
+  const auto at = [&x, n](double p) {
+    const double pos = static_cast<double>(n + 1) * p;
+    const double k = std::floor(pos);
+    const double f = pos - k;
+    if (k < 1.0) return x[0];
+    if (k >= static_cast<double>(n)) return x[n - 1];
+    const auto i = static_cast<size_t>(k);
+    return x[i - 1] + f * (x[i] - x[i - 1]);
+  };
+  Q1 = at(0.25);
+  Q2 = at(0.5);
+  Q3 = at(0.75);
+}
+
+double PercentileOfSorted(const std::vector<double>& x, double prob) {
+  const size_t n = x.size();
+  if (n == 0) return 0.0;
+  if (n == 1) return x[0];
+  if (std::isnan(prob)) return prob;
+  prob = std::clamp(prob, 0.0, 100.0);
+  if (prob == 100.0) return x[n - 1];
+  const double pos = static_cast<double>(n - 1) * prob / 100.0;
+  const double k = std::floor(pos);
+  const auto i = static_cast<size_t>(k);
+  if (i + 1 >= n) return x[n - 1];
+  return x[i] + (pos - k) * (x[i + 1] - x[i]);
+}
+
+}  // namespace
+
+// Counting and filling
+
+int TDataTable::CountNumCells(int LowCol, int LowRow, int HighCol, int HighRow) const {
+  return CountSelected(*this, LowCol, LowRow, HighCol, HighRow, selNumCells);
+}
+
+int TDataTable::CountValidCells(int LowCol, int LowRow, int HighCol, int HighRow) const {
+  return CountSelected(*this, LowCol, LowRow, HighCol, HighRow, selValidCells);
+}
+
+int TDataTable::CountEmptyCells(int LowCol, int LowRow, int HighCol, int HighRow) const {
+  return CountSelected(*this, LowCol, LowRow, HighCol, HighRow, selEmptyCells);
+}
+
+int TDataTable::CountImputedCells(int LowCol, int LowRow, int HighCol, int HighRow) const {
+  return CountSelected(*this, LowCol, LowRow, HighCol, HighRow, selImputedCells);
+}
+
+int TDataTable::FillMarkedCells(double Value, uint8_t StateMask) {
+  int n = 0;
+  {
+    di::TPausedMatrixHook pause(*this);
+    for (int c = 1; c <= FNrOfCols; ++c)
+      for (int r = 1; r <= FNrOfRows; ++r)
+        if ((FCState[StateIndex(c, r)] & StateMask) != 0) {
+          NumericData->SetVal(c, r, Value);
+          ++n;
+        }
+  }
+  if (n > 0) ChangedData();
+  return n;
+}
+
+int TDataTable::CopyCellsToVector(int LowCol, int LowRow, int HighCol, int HighRow, uint8_t CellState,
+                                  TVector* DestVect) const {
+  if (DestVect == nullptr) return 0;
+  int c0 = LowCol, c1 = HighCol, r0 = LowRow, r1 = HighRow;
+  MakeValidColRange(c0, c1);
+  MakeValidRowRange(r0, r1);
+  const int64_t cells = c1 >= c0 && r1 >= r0 ? int64_t{c1 - c0 + 1} * (r1 - r0 + 1) : 0;
+  DestVect->SetVecSize(static_cast<int>(std::min<int64_t>(cells, 0x7FFFFFFF)));
+  int n = 0;
+  for (int c = c0; c <= c1; ++c)
+    for (int r = r0; r <= r1; ++r) {
+      const uint8_t s = FCState[StateIndex(c, r)];
+      // 255 asks for every valid cell, also those without any bit set.
+      if ((s & di::csNotNumber) == 0 && (CellState == 255 || (s & CellState) != 0))
+        DestVect->SetVal(++n, NumericData->GetVal(c, r));
+    }
+  DestVect->SetVecSize(n);
+  return n;
+}
+
+// Sums, means and variances
+
+double TDataTable::SumOfNumCells(int LowCol, int LowRow, int HighCol, int HighRow, int& NumData) const {
+  return SumSelected(*this, LowCol, LowRow, HighCol, HighRow, selNumCells, 0, false, NumData);
+}
+
+double TDataTable::SumOfMarkedCells(int LowCol, int LowRow, int HighCol, int HighRow, uint8_t CellState,
+                                    int& NumData) const {
+  return SumSelected(*this, LowCol, LowRow, HighCol, HighRow, selMarkedCells, CellState, false, NumData);
+}
+
+double TDataTable::SumOfSquaredNumCells(int LowCol, int LowRow, int HighCol, int HighRow, int& NumData) const {
+  return SumSelected(*this, LowCol, LowRow, HighCol, HighRow, selNumCells, 0, true, NumData);
+}
+
+double TDataTable::SumOfSquaredMarkedCells(int LowCol, int LowRow, int HighCol, int HighRow, uint8_t CellState,
+                                           int& NumData) const {
+  return SumSelected(*this, LowCol, LowRow, HighCol, HighRow, selMarkedCells, CellState, true, NumData);
+}
+
+int TDataTable::MeanVarOfNumCells(int LowCol, int LowRow, int HighCol, int HighRow, double& Mean,
+                                  double& Variance) const {
+  return MeanVarSelected(*this, LowCol, LowRow, HighCol, HighRow, selNumCells, 0, Mean, Variance);
+}
+
+int TDataTable::MeanVarOfMarkedCells(int LowCol, int LowRow, int HighCol, int HighRow, uint8_t CellState,
+                                     double& Mean, double& Variance) const {
+  return MeanVarSelected(*this, LowCol, LowRow, HighCol, HighRow, selMarkedCells, CellState, Mean, Variance);
+}
+
+double TDataTable::GeometricMeanOfNumCells(int LowCol, int LowRow, int HighCol, int HighRow, int& NumData) const {
+  double sum = 0.0;
+  int n = 0;
+  bool zero = false;
+  ForSelectedCells(*this, LowCol, LowRow, HighCol, HighRow, selNumCells, 0, [&](double x, int) {
+    if (x < 0.0) RaiseComponentError<EQELMatrixError>(*this, "negative argument passed to GeometricMean");
+    if (x == 0.0) {
+      zero = true;
+    } else {
+      sum += std::log(x);
+      ++n;
+    }
+  });
+  NumData = n;
+  if (zero || n == 0) return 0.0;
+  return std::exp(sum / n);
+}
+
+double TDataTable::HarmonicMeanOfNumCells(int LowCol, int LowRow, int HighCol, int HighRow, int& NumData) const {
+  double sum = 0.0;
+  int n = 0;
+  ForSelectedCells(*this, LowCol, LowRow, HighCol, HighRow, selNumCells, 0, [&](double x, int) {
+    if (x <= 0.0) RaiseComponentError<EQELMatrixError>(*this, "negative or zero argument passed to HarmonicMean");
+    sum += 1.0 / x;
+    ++n;
+  });
+  NumData = n;
+  return n == 0 ? 0.0 : n / sum;
+}
+
+// Extremes, quartiles, percentiles
+
+int TDataTable::MinMaxOfNumCells(int LowCol, int LowRow, int HighCol, int HighRow, double& Minimum,
+                                 double& Maximum) const {
+  return MinMaxSelected(*this, LowCol, LowRow, HighCol, HighRow, selNumCells, 0, false, Minimum, Maximum);
+}
+
+int TDataTable::MinMaxOfMarkedCells(int LowCol, int LowRow, int HighCol, int HighRow, uint8_t CellState,
+                                    double& Minimum, double& Maximum) const {
+  return MinMaxSelected(*this, LowCol, LowRow, HighCol, HighRow, selMarkedValid, CellState, false, Minimum, Maximum);
+}
+
+int TDataTable::MinMaxOfValidCells(int LowCol, int LowRow, int HighCol, int HighRow, double& Minimum,
+                                   double& Maximum) const {
+  return MinMaxSelected(*this, LowCol, LowRow, HighCol, HighRow, selValidCells, 0, true, Minimum, Maximum);
+}
+
+bool TDataTable::QuartilesOfNumCells(int LowCol, int LowRow, int HighCol, int HighRow, double& Q1, double& Q2,
+                                     double& Q3, int& NumData) const {
+  const auto x = SortedSelection<EQELDataTableError>(*this, LowCol, LowRow, HighCol, HighRow, selNumCells, 0);
+  QuartilesOfSorted(x, Q1, Q2, Q3);
+  NumData = static_cast<int>(x.size());
+  return true;
+}
+
+bool TDataTable::QuartilesOfMarkedCells(int LowCol, int LowRow, int HighCol, int HighRow, double& Q1, double& Q2,
+                                        double& Q3, uint8_t CellState, int& NumData) const {
+  const auto x =
+      SortedSelection<EQELDataTableError>(*this, LowCol, LowRow, HighCol, HighRow, selMarkedCells, CellState);
+  QuartilesOfSorted(x, Q1, Q2, Q3);
+  NumData = static_cast<int>(x.size());
+  return true;
+}
+
+double TDataTable::PercentileOfNumCells(double prob, int LowCol, int LowRow, int HighCol, int HighRow,
+                                        int& NumData) const {
+  const auto x = SortedSelection<EQELMatrixError>(*this, LowCol, LowRow, HighCol, HighRow, selNumCells, 0);
+  NumData = static_cast<int>(x.size());
+  return PercentileOfSorted(x, prob);
+}
+
+double TDataTable::PercentileOfMarkedCells(double prob, int LowCol, int LowRow, int HighCol, int HighRow,
+                                           uint8_t CellState, int& NumData) const {
+  const auto x = SortedSelection<EQELMatrixError>(*this, LowCol, LowRow, HighCol, HighRow, selMarkedCells, CellState);
+  NumData = static_cast<int>(x.size());
+  return PercentileOfSorted(x, prob);
+}
+
+// Scales, dichotomy, attributes
+
+TIntArray TDataTable::ListOfCategorialVars() const {
+  TIntArray list;
+  for (int c = 1; c <= FNrOfCols; ++c)
+    if (di::IsCategorical(FVType[static_cast<size_t>(c - 1)].MScaleType)) list.push_back(c);
+  return list;
+}
+
+TMScaleType TDataTable::FindHighestMLevel(int FirstCol, int LastCol) const {
+  MakeValidColRange(FirstCol, LastCol);
+  TMScaleType level = stNominal;
+  for (int c = FirstCol; c <= LastCol; ++c) level = std::max(level, FVType[static_cast<size_t>(c - 1)].MScaleType);
+  return level;
+}
+
+TMScaleType TDataTable::FindLowestMLevel(int FirstCol, int LastCol) const {
+  MakeValidColRange(FirstCol, LastCol);
+  TMScaleType level = stRatio;
+  for (int c = FirstCol; c <= LastCol; ++c) level = std::min(level, FVType[static_cast<size_t>(c - 1)].MScaleType);
+  return level;
+}
+
+bool TDataTable::CheckDichotomousColumn(int col, double& v1, double& v2) const {
+  v1 = 0.0;
+  v2 = 0.0;
+  if (FNrOfRows < 2 || !ColInside(col)) return false;
+  v1 = NumericData->GetVal(col, 1);
+  v2 = v1;
+  int r = 2;
+  for (; r <= FNrOfRows; ++r) {
+    const double x = NumericData->GetVal(col, r);
+    if (x != v1) {
+      v2 = x;
+      break;
+    }
+  }
+  bool third = false;
+  for (++r; r <= FNrOfRows && !third; ++r) {
+    const double x = NumericData->GetVal(col, r);
+    third = x != v1 && x != v2;
+  }
+  if (v1 == v2) return false;
+  if (v1 > v2) std::swap(v1, v2);
+  return !third;
+}
+
+bool TDataTable::IsDichotomousColumn(int ColIx) const {
+  double v1 = 0, v2 = 0;
+  return CheckDichotomousColumn(ColIx, v1, v2);
+}
+
+namespace {
+
+// Distinct values among 0..255; others have no bin and are not counted.
+int AttributeLevelsOf(const std::vector<int32_t>& Attribs) {
+  std::array<bool, 256> seen{};
+  int n = 0;
+  for (int32_t a : Attribs)
+    if (a >= 0 && a <= 255 && !seen[static_cast<size_t>(a)]) {
+      seen[static_cast<size_t>(a)] = true;
+      ++n;
+    }
+  return n;
+}
+
+// The extreme attribute of First..Last and its first index; 0 and 0 for an empty range.
+template <class Better>
+int ExtremeAttribute(const std::vector<int32_t>& Attribs, int First, int Last, int& Index, Better&& IsBetter) {
+  Index = 0;
+  if (First > Last) return 0;
+  int best = Attribs[static_cast<size_t>(First - 1)];
+  Index = First;
+  for (int i = First + 1; i <= Last; ++i)
+    if (IsBetter(Attribs[static_cast<size_t>(i - 1)], best)) {
+      best = Attribs[static_cast<size_t>(i - 1)];
+      Index = i;
+    }
+  return best;
+}
+
+}  // namespace
+
+int TDataTable::RowAttribLevels() const { return AttributeLevelsOf(FRowAtt); }
+
+int TDataTable::ColAttribLevels() const { return AttributeLevelsOf(FColAtt); }
+
+int TDataTable::MaxRowAttrib(int FirstRow, int LastRow, int& Row) const {
+  MakeValidRowRange(FirstRow, LastRow);
+  return ExtremeAttribute(FRowAtt, FirstRow, LastRow, Row, [](int a, int b) { return a > b; });
+}
+
+int TDataTable::MinRowAttrib(int FirstRow, int LastRow, int& Row) const {
+  MakeValidRowRange(FirstRow, LastRow);
+  return ExtremeAttribute(FRowAtt, FirstRow, LastRow, Row, [](int a, int b) { return a < b; });
+}
+
+int TDataTable::MaxColAttrib(int FirstCol, int LastCol, int& Col) const {
+  MakeValidColRange(FirstCol, LastCol);
+  return ExtremeAttribute(FColAtt, FirstCol, LastCol, Col, [](int a, int b) { return a > b; });
+}
+
+int TDataTable::MinColAttrib(int FirstCol, int LastCol, int& Col) const {
+  MakeValidColRange(FirstCol, LastCol);
+  return ExtremeAttribute(FColAtt, FirstCol, LastCol, Col, [](int a, int b) { return a < b; });
+}
+
+}  // namespace qel
