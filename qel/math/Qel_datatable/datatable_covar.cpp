@@ -135,8 +135,9 @@ bool TDataTable::CalcCovar(TMatrix* CovarMat, int LoC, int HiC, int LoR, int HiR
   const bool pearson = Mode == 2 || Mode == 3;
   const bool masked = known && m > 0 && !block.AllNumbers(k, m);
 
-  // First pass: the centres (Pearson), the raw sums of squares of all rows (Pearson without
-  // deletion), and whether a cell with a number holds a value that is not finite.
+  // First pass: the centres (Pearson; means of the finite values), the raw sums of squares of
+  // all rows (Pearson without deletion), and whether a cell with a number holds a value that is
+  // not finite.
   bool finite = true;
   std::vector<double> chunk, valid;
   const auto chunkRowsFor = [](size_t arrays, size_t cols) {
@@ -157,9 +158,12 @@ bool TDataTable::CalcCovar(TMatrix* CovarMat, int LoC, int HiC, int LoR, int HiR
         for (size_t t = 0; t < live; ++t) {
           if (valid[t] == 0.0) continue;
           const double x = chunk[t];
-          first[c].Add(x);
           rawSquares[c] += x * x;
-          finite = finite && std::isfinite(x);
+          // The centre is a shift only: any finite value of the column serves.
+          if (std::isfinite(x))
+            first[c].Add(x);
+          else
+            finite = false;
         }
       }
     for (size_t c = 0; c < k; ++c) centres[c] = first[c].n > 0 ? first[c].Centre() : 0.0;
@@ -267,7 +271,7 @@ bool TDataTable::CalcCovar(TMatrix* CovarMat, int LoC, int HiC, int LoR, int HiR
     const auto total = [&](TCovarSum s, size_t i, size_t j) {
       return di::LaneTotal(&acc[s][((i - i0) * stride + j) * 4]);
     };
-    if (pearson && !masked)
+    if (pearson && !masked && !sums.empty())
       for (size_t i = i0; i < i1; ++i) diagSquares[i] = total(csumS, i, i);
     // The result of pair (i, j), j <= i.
     const auto result = [&](size_t i, size_t j) -> double {
