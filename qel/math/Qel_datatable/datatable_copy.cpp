@@ -317,9 +317,8 @@ int TDataTable::CopyDataFromMatrix(const TMatrix* MatSrc, int SrcColLo, int SrcR
   // From the cell matrix itself the block is read as it was before the first store.
   std::vector<double> saved;
   if (MatSrc == NumericData && width > 0 && height > 0) {
-    AllocOrRaise<EQELDataTableError>(*this, [&] {
-      saved.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
-    });
+    AllocOrRaise<EQELDataTableError>(*this,
+                                     [&] { saved.resize(static_cast<size_t>(width) * static_cast<size_t>(height)); });
     for (int i = 0; i < width; ++i)
       for (int j = 0; j < height; ++j)
         saved[static_cast<size_t>(i) * static_cast<size_t>(height) + static_cast<size_t>(j)] =
@@ -352,8 +351,8 @@ int TableBlockOut(const TDataTable& t, int& ColLo, int& RowLo, int& ColHi, int& 
 }
 
 template <class A, class Conv>
-int CopyBlockToArray(const TDataTable& t, A& Dest, int SrcColLo, int SrcRowLo, int SrcColHi, int SrcRowHi,
-                     int DestCol, int DestRow, Conv&& Convert) {
+int TableBlockToArray(const TDataTable& t, A& Dest, int SrcColLo, int SrcRowLo, int SrcColHi, int SrcRowHi, int DestCol,
+                      int DestRow, Conv&& Convert) {
   if (Dest.empty() || Dest[0].empty()) return -1;
   if (const int res = TableBlockOut(t, SrcColLo, SrcRowLo, SrcColHi, SrcRowHi); res != 0) return res;
   const size_t cols = Dest.size(), rows = Dest[0].size();
@@ -397,22 +396,21 @@ int TDataTable::CopyDataToMatrix(TMatrix* Dest, int SrcColLo, int SrcRowLo, int 
 
 int TDataTable::CopyDataToArray(TDouble2DArray& Dest, int SrcColLo, int SrcRowLo, int SrcColHi, int SrcRowHi,
                                 int DestCol, int DestRow) const {
-  return CopyBlockToArray(*this, Dest, SrcColLo, SrcRowLo, SrcColHi, SrcRowHi, DestCol, DestRow,
-                          [](double v) { return v; });
+  return TableBlockToArray(*this, Dest, SrcColLo, SrcRowLo, SrcColHi, SrcRowHi, DestCol, DestRow,
+                           [](double v) { return v; });
 }
 
-int TDataTable::CopyDataToArray(TInt2DArray& Dest, int SrcColLo, int SrcRowLo, int SrcColHi, int SrcRowHi,
-                                int DestCol, int DestRow) const {
-  return CopyBlockToArray(*this, Dest, SrcColLo, SrcRowLo, SrcColHi, SrcRowHi, DestCol, DestRow,
-                          [](double v) { return RoundInt(v); });
+int TDataTable::CopyDataToArray(TInt2DArray& Dest, int SrcColLo, int SrcRowLo, int SrcColHi, int SrcRowHi, int DestCol,
+                                int DestRow) const {
+  return TableBlockToArray(*this, Dest, SrcColLo, SrcRowLo, SrcColHi, SrcRowHi, DestCol, DestRow,
+                           [](double v) { return RoundInt(v); });
 }
 
 int TDataTable::DuplicateDataAsArray(TDouble2DArray& Dest) const {
   if (Dest.empty() || Dest[0].empty()) return -1;
   TDouble2DArray copy;
-  AllocOrRaise<EQELDataTableError>(*this, [&] {
-    copy.assign(static_cast<size_t>(FNrOfCols), TDoubleArray(static_cast<size_t>(FNrOfRows)));
-  });
+  AllocOrRaise<EQELDataTableError>(
+      *this, [&] { copy.assign(static_cast<size_t>(FNrOfCols), TDoubleArray(static_cast<size_t>(FNrOfRows))); });
   for (int c = 1; c <= FNrOfCols; ++c)
     for (int r = 1; r <= FNrOfRows; ++r)
       copy[static_cast<size_t>(c - 1)][static_cast<size_t>(r - 1)] = NumericData->GetVal(c, r);

@@ -119,8 +119,8 @@ bool TDataTable::CopyCellStatesFrom(const TDataTable* ExtTab) {
   return true;
 }
 
-void TDataTable::CopyFrom(const TDataTable* ExtTab, int SourceColLo, int SourceRowLo, int SourceColHi,
-                          int SourceRowHi, int DestCol, int DestRow) {
+void TDataTable::CopyFrom(const TDataTable* ExtTab, int SourceColLo, int SourceRowLo, int SourceColHi, int SourceRowHi,
+                          int DestCol, int DestRow) {
   if (ExtTab == nullptr) return;
   {
     TPausedTableEvents pause(*this);

@@ -41,9 +41,6 @@ size_t RoundUpToFour(size_t n) { return (n + 3) & ~size_t{3}; }
 // The sums a mode needs, each an array of lane accumulators over the panel.
 enum TCovarSum : uint8_t { csumN, csumS, csumSx, csumSy, csumSxx, csumSyy, csumRxx, csumRyy, csumCount };
 
-// What the chunk holds per column.
-enum TCovarArray : uint8_t { carValues, carValid, carSquares, carRawSquares, carCount };
-
 // Reads the block: block column c is table column LoC + c, block row r table row LoR + r; cells
 // outside the table are valid zeros. Values as GetElem gives them.
 class TCovarBlock {
@@ -52,29 +49,40 @@ class TCovarBlock {
 
   // Rows r0 .. r0 + Rows - 1 of block column c into Values (and Valid as 1.0 / 0.0 when given);
   // rows past Count are zeros that count for nothing.
-  void Gather(size_t c, size_t r0, size_t Rows, size_t Count, double* Values, double* Valid) const {
-    std::fill_n(Values, Rows, 0.0);
-    if (Valid) std::fill_n(Valid, Rows, 0.0);
+  void Gather(size_t c, size_t r0, size_t Rows, size_t Count, double* Values, double* Valid) {
     const size_t live = r0 < Count ? std::min(Rows, Count - r0) : 0;
-    if (Valid) std::fill_n(Valid, live, 1.0);
+    if (Valid) {
+      std::fill_n(Valid, live, 1.0);
+      std::fill_n(Valid + live, Rows - live, 0.0);
+    }
     const int64_t col = int64_t{FLoC} + static_cast<int64_t>(c);
-    if (col < 1 || col > FTable.NrOfColumns()) return;
-    const int tc = static_cast<int>(col);
     // The rows of the chunk that lie inside the table.
     const int64_t first = std::max<int64_t>(int64_t{FLoR} + static_cast<int64_t>(r0), 1);
     const int64_t last = std::min<int64_t>(int64_t{FLoR} + static_cast<int64_t>(r0 + live) - 1, FTable.NrOfRows());
-    if (first > last) return;
-    const size_t off = static_cast<size_t>(first - FLoR) - r0;
-    const bool round = di::IsCategorical(FTable.GetMScaleType(tc));
-    const TMatrix& m = *FTable.NumericData;
-    for (int64_t r = first; r <= last; ++r) {
-      const double v = m.GetVal(tc, static_cast<int>(r));
-      Values[off + static_cast<size_t>(r - first)] = round ? std::nearbyint(v) : v;
+    if (col < 1 || col > FTable.NrOfColumns() || first > last) {
+      std::fill_n(Values, Rows, 0.0);
+      return;
     }
+    const int tc = static_cast<int>(col);
+    const auto off = static_cast<size_t>(first - FLoR) - r0;
+    const auto len = static_cast<size_t>(last - first + 1);
+    const TMatrix& m = *FTable.NumericData;
+    if (tc <= m.NrOfColumns() && last <= m.NrOfRows()) {
+      // The matrix's own copy: zeros around the rows inside, those rows straight from its cells.
+      FLine.resize(Rows);
+      m.CopyColTo1DArray(FLine, tc, static_cast<int>(first), static_cast<int>(last), static_cast<int>(off));
+      std::copy_n(FLine.data(), Rows, Values);
+    } else {
+      // A matrix resized behind the table's back: cell by cell, 0.0 outside it.
+      std::fill_n(Values, Rows, 0.0);
+      for (size_t i = 0; i < len; ++i) Values[off + i] = m.GetVal(tc, static_cast<int>(first) + static_cast<int>(i));
+    }
+    if (di::IsCategorical(FTable.GetMScaleType(tc)))
+      for (size_t i = 0; i < len; ++i) Values[off + i] = std::nearbyint(Values[off + i]);
     if (Valid) {
-      const uint8_t* s = &di::Access::CState(FTable)[static_cast<size_t>(tc - 1) * FTable.NrOfRows()];
-      for (int64_t r = first; r <= last; ++r)
-        if ((s[r - 1] & di::csNotNumber) != 0) Valid[off + static_cast<size_t>(r - first)] = 0.0;
+      const uint8_t* s =
+          &di::Access::CState(FTable)[static_cast<size_t>(tc - 1) * FTable.NrOfRows() + static_cast<size_t>(first - 1)];
+      for (size_t i = 0; i < len; ++i) Valid[off + i] = (s[i] & di::csNotNumber) == 0 ? 1.0 : 0.0;
     }
   }
 
@@ -96,6 +104,7 @@ class TCovarBlock {
  private:
   const TDataTable& FTable;
   int FLoC, FLoR;
+  TDoubleArray FLine;
 };
 
 }  // namespace
@@ -109,12 +118,13 @@ bool TDataTable::CalcCovar(TMatrix* CovarMat, int LoC, int HiC, int LoR, int HiR
   const auto k = static_cast<size_t>(kk);
   const auto m = static_cast<size_t>(std::max<int64_t>(int64_t{HiR} - LoR + 1, 0));
 
-  std::vector<double> means, centres, rawSquares, devSums, diagSquares;
+  std::vector<double> means, centres, rawSquares, diagSquares;
+  std::vector<di::TLaneSum> devSums;
   AllocOrRaise<EQELDataTableError>(*this, [&] {
     means.assign(k, 0.0);
     centres.assign(k, 0.0);
     rawSquares.assign(k, 0.0);
-    devSums.assign(k, 0.0);
+    devSums.assign(k, di::TLaneSum{});
     diagSquares.assign(k, 0.0);
   });
   if (Mode > 0)
@@ -130,7 +140,7 @@ bool TDataTable::CalcCovar(TMatrix* CovarMat, int LoC, int HiC, int LoR, int HiR
       StepCovarProgress();
     }
 
-  const TCovarBlock block(*this, LoC, LoR);
+  TCovarBlock block(*this, LoC, LoR);
   const bool known = Mode >= 0 && Mode <= 4;
   const bool pearson = Mode == 2 || Mode == 3;
   const bool masked = known && m > 0 && !block.AllNumbers(k, m);
@@ -141,32 +151,35 @@ bool TDataTable::CalcCovar(TMatrix* CovarMat, int LoC, int HiC, int LoR, int HiR
   bool finite = true;
   std::vector<double> chunk, valid;
   const auto chunkRowsFor = [](size_t arrays, size_t cols) {
-    const size_t rows = (size_t{1} << 15) / std::max<size_t>(arrays * cols, 1);
+    const size_t rows = (size_t{1} << 14) / std::max<size_t>(arrays * cols, 1);
     return std::clamp<size_t>(rows & ~size_t{3}, 16, 4096);
   };
   if (known && (pearson || masked) && m > 0) {
-    std::vector<di::TFirstPass> first(k);
     const size_t rows = chunkRowsFor(2, 1);
     AllocOrRaise<EQELDataTableError>(*this, [&] {
       chunk.resize(rows);
       valid.resize(rows);
     });
-    for (size_t c = 0; c < k; ++c)
+    for (size_t c = 0; c < k; ++c) {
+      di::TFirstPass first;
+      di::TLaneSum squares;
       for (size_t r0 = 0; r0 < m; r0 += rows) {
         const size_t live = std::min(rows, m - r0);
         block.Gather(c, r0, rows, m, chunk.data(), valid.data());
         for (size_t t = 0; t < live; ++t) {
           if (valid[t] == 0.0) continue;
           const double x = chunk[t];
-          rawSquares[c] += x * x;
+          squares.Add(x * x);
           // The centre is a shift only: any finite value of the column serves.
           if (std::isfinite(x))
-            first[c].Add(x);
+            first.Add(x);
           else
             finite = false;
         }
       }
-    for (size_t c = 0; c < k; ++c) centres[c] = first[c].n > 0 ? first[c].Centre() : 0.0;
+      rawSquares[c] = squares.Total();
+      centres[c] = first.Sum.Count > 0 ? first.Centre() : 0.0;
+    }
   }
   const bool perPairLoop = masked && !finite;
 
@@ -212,16 +225,20 @@ bool TDataTable::CalcCovar(TMatrix* CovarMat, int LoC, int HiC, int LoR, int HiR
         double* v = counts ? counts + c * rows : nullptr;
         block.Gather(c, r0, rows, m, x, v);
         const double shift = Mode == 1 ? means[c] : pearson ? centres[c] : 0.0;
-        for (size_t t = 0; t < rows; ++t) {
-          const bool counted = t < live && (v == nullptr || v[t] != 0.0);
-          if (rawSq) rawSq[c * rows + t] = counted ? x[t] * x[t] : 0.0;
-          if (perPairLoop) continue;  // the loop below reads the values as they are
-          x[t] = counted ? x[t] - shift : 0.0;
-          if (squares) squares[c * rows + t] = x[t] * x[t];
+        if (!masked) {
+          if (shift != 0.0)
+            for (size_t t = 0; t < live; ++t) x[t] -= shift;
+          // The deviation sums of a column, once, in the panel where it first appears.
+          if (pearson && c >= i0)
+            for (size_t t = 0; t < live; ++t) devSums[c].Add(x[t]);
+          continue;
         }
-        // The deviation sums of a column, once, in the panel where it first appears.
-        if (pearson && !masked && c >= i0)
-          for (size_t t = 0; t < live; ++t) devSums[c] += x[t];
+        if (rawSq)
+          for (size_t t = 0; t < rows; ++t) rawSq[c * rows + t] = v[t] != 0.0 ? x[t] * x[t] : 0.0;
+        if (perPairLoop) continue;  // the loop below reads the values as they are
+        for (size_t t = 0; t < rows; ++t) x[t] = v[t] != 0.0 ? x[t] - shift : 0.0;
+        if (squares)
+          for (size_t t = 0; t < rows; ++t) squares[c * rows + t] = x[t] * x[t];
       }
       if (perPairLoop) {
         // Values that are not finite beside cells without a number: the pairs one by one.
@@ -283,8 +300,8 @@ bool TDataTable::CalcCovar(TMatrix* CovarMat, int LoC, int HiC, int LoR, int HiR
       const double rxx = masked ? total(csumRxx, i, j) : rawSquares[i];
       const double ryy = masked ? total(csumRyy, i, j) : rawSquares[j];
       if (!(rxx > 0.0 && ryy > 0.0)) return 0.0;
-      const double sx = masked ? total(csumSx, i, j) : devSums[i];
-      const double sy = masked ? total(csumSy, i, j) : devSums[j];
+      const double sx = masked ? total(csumSx, i, j) : devSums[i].Total();
+      const double sy = masked ? total(csumSy, i, j) : devSums[j].Total();
       const double sxx = (masked ? total(csumSxx, i, j) : diagSquares[i]) - sx * sx / n;
       const double syy = (masked ? total(csumSyy, i, j) : diagSquares[j]) - sy * sy / n;
       if (sxx == 0.0 || syy == 0.0) return 0.0;

@@ -146,8 +146,7 @@ constexpr TCpuPath<TLowerProducts> kLowerSquaredDiffs[] = {
 
 }  // namespace
 
-void AddLowerProducts(const double* P, const double* Q, size_t Rows, size_t I0, size_t I1, size_t Stride,
-                      double* Acc) {
+void AddLowerProducts(const double* P, const double* Q, size_t Rows, size_t I0, size_t I1, size_t Stride, double* Acc) {
   SelectCpuPath(kLowerProducts)(P, Q, Rows, I0, I1, Stride, Acc);
 }
 

@@ -59,20 +59,21 @@ namespace {
 
 // What moves when lines of the table are put into a new order.
 struct TLineMove {
-  bool Rows;         // rows (else columns)
-  int Low;           // line Low + k receives line Low + Pos[k]
-  int OtherLo;       // the range across the lines whose values and states move
+  bool Rows;    // rows (else columns)
+  int Low;      // line Low + k receives line Low + Pos[k]
+  int OtherLo;  // the range across the lines whose values and states move
   int OtherHi;
   int KeyLine;       // a key column (row) outside OtherLo..OtherHi whose values move too; 0 none
   bool Headers;      // names and attributes (and for columns the type records)
   bool TypeRecords;  // column type records even without Headers
 };
 
+// p[k] := p[Pos[k]] for the n entries (each read once, so moved).
 template <class T>
 void PermuteSpan(T* p, const std::vector<int32_t>& Pos, std::vector<T>& Buf) {
   const size_t n = Pos.size();
-  for (size_t k = 0; k < n; ++k) Buf[k] = p[Pos[k]];
-  std::copy_n(Buf.data(), n, p);
+  for (size_t k = 0; k < n; ++k) Buf[k] = std::move(p[Pos[k]]);
+  std::move(Buf.begin(), Buf.begin() + static_cast<std::ptrdiff_t>(n), p);
 }
 
 // Puts the lines into the order Pos, each moved once, with the change hook detached.

@@ -58,9 +58,9 @@ QEL_TARGET_V3 bool CombPassAvx2(double* Keys, int32_t* Pos, size_t n, size_t Gap
 }
 #endif
 
-using TCombPass = bool(double*, int32_t*, size_t, size_t, bool);
+using TPositionCombPass = bool(double*, int32_t*, size_t, size_t, bool);
 
-constexpr TCpuPath<TCombPass> kWideCombPass[] = {
+constexpr TCpuPath<TPositionCombPass> kWideCombPass[] = {
 #if QEL_CPU_X86
     {kCpuV3, &CombPassAvx2},
 #endif
@@ -70,7 +70,7 @@ constexpr TCpuPath<TCombPass> kWideCombPass[] = {
 
 bool CombSortKeysWithPositions(double* Keys, int32_t* Pos, size_t n, bool Ascending) {
   if (n < 2) return false;
-  TCombPass* wide = SelectCpuPath(kWideCombPass);
+  TPositionCombPass* wide = SelectCpuPath(kWideCombPass);
   int64_t gap = static_cast<int64_t>(n) - 1;
   bool moved = false, exchanged;
   do {

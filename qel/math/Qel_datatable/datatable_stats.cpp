@@ -34,75 +34,74 @@ bool ScaleIsNumeric(TMScaleType t) { return t == stInterval || t == stRatio; }
 
 // Calls Visit(value, column) for each selected cell of the range (range rule), column by
 // column and down each column, values as stored.
-template <class F>
-void ForSelectedCells(const TDataTable& t, int LowCol, int LowRow, int HighCol, int HighRow, TStatSelection Sel,
-                      uint8_t Mask, F&& Visit) {
+template <TStatSelection Sel, class F>
+void ForSelectedCells(const TDataTable& t, int LowCol, int LowRow, int HighCol, int HighRow, uint8_t Mask, F&& Visit) {
   di::Access::MakeValidColRange(t, LowCol, HighCol);
   di::Access::MakeValidRowRange(t, LowRow, HighRow);
   const uint8_t marks = Mask & 0xFC;
   const auto& states = di::Access::CState(t);
   const size_t rows = static_cast<size_t>(t.NrOfRows());
+  const TMatrix& m = *t.NumericData;
   for (int c = LowCol; c <= HighCol; ++c) {
-    const bool numeric = ScaleIsNumeric(t.GetMScaleType(c));
-    if ((Sel == selNumCells || Sel == selMarkedCells) && !numeric) continue;
+    if constexpr (Sel == selNumCells || Sel == selMarkedCells)
+      if (!ScaleIsNumeric(t.GetMScaleType(c))) continue;
     const uint8_t* s = states.data() + static_cast<size_t>(c - 1) * rows;
     for (int r = LowRow; r <= HighRow; ++r) {
       const uint8_t b = s[r - 1];
       bool take;
-      switch (Sel) {
-        case selNumCells:
-        case selValidCells: take = (b & di::csNotNumber) == 0; break;
-        case selMarkedCells:
-        case selMarkedValid: take = (b & di::csNotNumber) == 0 && (b & marks) != 0; break;
-        case selEmptyCells: take = (b & di::csEmpty) != 0; break;
-        case selImputedCells: take = (b & di::csImputed) != 0; break;
-        default: take = false;
-      }
-      if (take) Visit(t.NumericData->GetVal(c, r), c);
+      if constexpr (Sel == selNumCells || Sel == selValidCells)
+        take = (b & di::csNotNumber) == 0;
+      else if constexpr (Sel == selMarkedCells || Sel == selMarkedValid)
+        take = (b & di::csNotNumber) == 0 && (b & marks) != 0;
+      else if constexpr (Sel == selEmptyCells)
+        take = (b & di::csEmpty) != 0;
+      else
+        take = (b & di::csImputed) != 0;
+      if (take) Visit(m.GetVal(c, r), c);
     }
   }
 }
 
-int CountSelected(const TDataTable& t, int LowCol, int LowRow, int HighCol, int HighRow, TStatSelection Sel) {
+template <TStatSelection Sel>
+int CountSelected(const TDataTable& t, int LowCol, int LowRow, int HighCol, int HighRow) {
   int n = 0;
-  ForSelectedCells(t, LowCol, LowRow, HighCol, HighRow, Sel, 0, [&n](double, int) { ++n; });
+  ForSelectedCells<Sel>(t, LowCol, LowRow, HighCol, HighRow, 0, [&n](double, int) { ++n; });
   return n;
 }
 
-double SumSelected(const TDataTable& t, int LowCol, int LowRow, int HighCol, int HighRow, TStatSelection Sel,
-                   uint8_t Mask, bool Squares, int& NumData) {
-  double s = 0.0;
-  int n = 0;
-  ForSelectedCells(t, LowCol, LowRow, HighCol, HighRow, Sel, Mask, [&](double x, int) {
-    s += Squares ? x * x : x;
-    ++n;
-  });
-  NumData = n;
-  return s;
+template <TStatSelection Sel>
+double SumSelected(const TDataTable& t, int LowCol, int LowRow, int HighCol, int HighRow, uint8_t Mask, bool Squares,
+                   int& NumData) {
+  di::TLaneSum s;
+  ForSelectedCells<Sel>(t, LowCol, LowRow, HighCol, HighRow, Mask, [&](double x, int) { s.Add(Squares ? x * x : x); });
+  NumData = static_cast<int>(s.Count);
+  return s.Total();
 }
 
 // Mean and sample variance in two passes; 1.0 below three cells, 0 for a rounding below 0.
-int MeanVarSelected(const TDataTable& t, int LowCol, int LowRow, int HighCol, int HighRow, TStatSelection Sel,
-                    uint8_t Mask, double& Mean, double& Variance) {
+template <TStatSelection Sel>
+int MeanVarSelected(const TDataTable& t, int LowCol, int LowRow, int HighCol, int HighRow, uint8_t Mask, double& Mean,
+                    double& Variance) {
   di::TFirstPass first;
-  ForSelectedCells(t, LowCol, LowRow, HighCol, HighRow, Sel, Mask, [&first](double x, int) { first.Add(x); });
-  const int n = static_cast<int>(first.n);
-  Mean = n > 0 ? first.Sum / first.n : 0.0;
+  ForSelectedCells<Sel>(t, LowCol, LowRow, HighCol, HighRow, Mask, [&first](double x, int) { first.Add(x); });
+  const int n = static_cast<int>(first.Sum.Count);
+  Mean = n > 0 ? first.Mean() : 0.0;
   Variance = 1.0;
   if (n >= 3) {
     di::TDeviationSums dev{first.Centre()};
-    ForSelectedCells(t, LowCol, LowRow, HighCol, HighRow, Sel, Mask, [&dev](double x, int) { dev.Add(x); });
-    Variance = dev.SquaredDeviations(first.n) / (first.n - 1.0);
+    ForSelectedCells<Sel>(t, LowCol, LowRow, HighCol, HighRow, Mask, [&dev](double x, int) { dev.Add(x); });
+    Variance = dev.SquaredDeviations(first.n()) / (first.n() - 1.0);
     if (Variance < 0.0) Variance = 0.0;
   }
   return n;
 }
 
-int MinMaxSelected(const TDataTable& t, int LowCol, int LowRow, int HighCol, int HighRow, TStatSelection Sel,
-                   uint8_t Mask, bool RoundCategorical, double& Minimum, double& Maximum) {
+template <TStatSelection Sel>
+int MinMaxSelected(const TDataTable& t, int LowCol, int LowRow, int HighCol, int HighRow, uint8_t Mask,
+                   bool RoundCategorical, double& Minimum, double& Maximum) {
   double lo = uc_MaxReal, hi = -uc_MaxReal;
   int n = 0;
-  ForSelectedCells(t, LowCol, LowRow, HighCol, HighRow, Sel, Mask, [&](double x, int c) {
+  ForSelectedCells<Sel>(t, LowCol, LowRow, HighCol, HighRow, Mask, [&](double x, int c) {
     if (RoundCategorical && di::IsCategorical(t.GetMScaleType(c))) x = std::nearbyint(x);
     if (x < lo) lo = x;
     if (x > hi) hi = x;
@@ -115,16 +114,16 @@ int MinMaxSelected(const TDataTable& t, int LowCol, int LowRow, int HighCol, int
 
 // The selected values, sorted ascending (SortArray, with its progress steps). The work array
 // is first sized to the range's cell count; a failure raises E.
-template <class E>
+template <class E, TStatSelection Sel>
 std::vector<double> SortedSelection(const TDataTable& t, int LowCol, int LowRow, int HighCol, int HighRow,
-                                    TStatSelection Sel, uint8_t Mask) {
+                                    uint8_t Mask) {
   int c0 = LowCol, c1 = HighCol, r0 = LowRow, r1 = HighRow;
   di::Access::MakeValidColRange(t, c0, c1);
   di::Access::MakeValidRowRange(t, r0, r1);
   const size_t cells = c1 >= c0 && r1 >= r0 ? static_cast<size_t>(c1 - c0 + 1) * static_cast<size_t>(r1 - r0 + 1) : 0;
   std::vector<double> values;
   AllocOrRaise<E>(t, [&] { values.reserve(cells); });
-  ForSelectedCells(t, LowCol, LowRow, HighCol, HighRow, Sel, Mask, [&values](double x, int) { values.push_back(x); });
+  ForSelectedCells<Sel>(t, LowCol, LowRow, HighCol, HighRow, Mask, [&values](double x, int) { values.push_back(x); });
   SortArray(std::span<double>(values), true);
   return values;
 }
@@ -169,19 +168,19 @@ double PercentileOfSorted(const std::vector<double>& x, double prob) {
 // Counting and filling
 
 int TDataTable::CountNumCells(int LowCol, int LowRow, int HighCol, int HighRow) const {
-  return CountSelected(*this, LowCol, LowRow, HighCol, HighRow, selNumCells);
+  return CountSelected<selNumCells>(*this, LowCol, LowRow, HighCol, HighRow);
 }
 
 int TDataTable::CountValidCells(int LowCol, int LowRow, int HighCol, int HighRow) const {
-  return CountSelected(*this, LowCol, LowRow, HighCol, HighRow, selValidCells);
+  return CountSelected<selValidCells>(*this, LowCol, LowRow, HighCol, HighRow);
 }
 
 int TDataTable::CountEmptyCells(int LowCol, int LowRow, int HighCol, int HighRow) const {
-  return CountSelected(*this, LowCol, LowRow, HighCol, HighRow, selEmptyCells);
+  return CountSelected<selEmptyCells>(*this, LowCol, LowRow, HighCol, HighRow);
 }
 
 int TDataTable::CountImputedCells(int LowCol, int LowRow, int HighCol, int HighRow) const {
-  return CountSelected(*this, LowCol, LowRow, HighCol, HighRow, selImputedCells);
+  return CountSelected<selImputedCells>(*this, LowCol, LowRow, HighCol, HighRow);
 }
 
 int TDataTable::FillMarkedCells(double Value, uint8_t StateMask) {
@@ -222,38 +221,38 @@ int TDataTable::CopyCellsToVector(int LowCol, int LowRow, int HighCol, int HighR
 // Sums, means and variances
 
 double TDataTable::SumOfNumCells(int LowCol, int LowRow, int HighCol, int HighRow, int& NumData) const {
-  return SumSelected(*this, LowCol, LowRow, HighCol, HighRow, selNumCells, 0, false, NumData);
+  return SumSelected<selNumCells>(*this, LowCol, LowRow, HighCol, HighRow, 0, false, NumData);
 }
 
 double TDataTable::SumOfMarkedCells(int LowCol, int LowRow, int HighCol, int HighRow, uint8_t CellState,
                                     int& NumData) const {
-  return SumSelected(*this, LowCol, LowRow, HighCol, HighRow, selMarkedCells, CellState, false, NumData);
+  return SumSelected<selMarkedCells>(*this, LowCol, LowRow, HighCol, HighRow, CellState, false, NumData);
 }
 
 double TDataTable::SumOfSquaredNumCells(int LowCol, int LowRow, int HighCol, int HighRow, int& NumData) const {
-  return SumSelected(*this, LowCol, LowRow, HighCol, HighRow, selNumCells, 0, true, NumData);
+  return SumSelected<selNumCells>(*this, LowCol, LowRow, HighCol, HighRow, 0, true, NumData);
 }
 
 double TDataTable::SumOfSquaredMarkedCells(int LowCol, int LowRow, int HighCol, int HighRow, uint8_t CellState,
                                            int& NumData) const {
-  return SumSelected(*this, LowCol, LowRow, HighCol, HighRow, selMarkedCells, CellState, true, NumData);
+  return SumSelected<selMarkedCells>(*this, LowCol, LowRow, HighCol, HighRow, CellState, true, NumData);
 }
 
 int TDataTable::MeanVarOfNumCells(int LowCol, int LowRow, int HighCol, int HighRow, double& Mean,
                                   double& Variance) const {
-  return MeanVarSelected(*this, LowCol, LowRow, HighCol, HighRow, selNumCells, 0, Mean, Variance);
+  return MeanVarSelected<selNumCells>(*this, LowCol, LowRow, HighCol, HighRow, 0, Mean, Variance);
 }
 
-int TDataTable::MeanVarOfMarkedCells(int LowCol, int LowRow, int HighCol, int HighRow, uint8_t CellState,
-                                     double& Mean, double& Variance) const {
-  return MeanVarSelected(*this, LowCol, LowRow, HighCol, HighRow, selMarkedCells, CellState, Mean, Variance);
+int TDataTable::MeanVarOfMarkedCells(int LowCol, int LowRow, int HighCol, int HighRow, uint8_t CellState, double& Mean,
+                                     double& Variance) const {
+  return MeanVarSelected<selMarkedCells>(*this, LowCol, LowRow, HighCol, HighRow, CellState, Mean, Variance);
 }
 
 double TDataTable::GeometricMeanOfNumCells(int LowCol, int LowRow, int HighCol, int HighRow, int& NumData) const {
   double sum = 0.0;
   int n = 0;
   bool zero = false;
-  ForSelectedCells(*this, LowCol, LowRow, HighCol, HighRow, selNumCells, 0, [&](double x, int) {
+  ForSelectedCells<selNumCells>(*this, LowCol, LowRow, HighCol, HighRow, 0, [&](double x, int) {
     if (x < 0.0) RaiseComponentError<EQELMatrixError>(*this, "negative argument passed to GeometricMean");
     if (x == 0.0) {
       zero = true;
@@ -270,7 +269,7 @@ double TDataTable::GeometricMeanOfNumCells(int LowCol, int LowRow, int HighCol, 
 double TDataTable::HarmonicMeanOfNumCells(int LowCol, int LowRow, int HighCol, int HighRow, int& NumData) const {
   double sum = 0.0;
   int n = 0;
-  ForSelectedCells(*this, LowCol, LowRow, HighCol, HighRow, selNumCells, 0, [&](double x, int) {
+  ForSelectedCells<selNumCells>(*this, LowCol, LowRow, HighCol, HighRow, 0, [&](double x, int) {
     if (x <= 0.0) RaiseComponentError<EQELMatrixError>(*this, "negative or zero argument passed to HarmonicMean");
     sum += 1.0 / x;
     ++n;
@@ -283,22 +282,22 @@ double TDataTable::HarmonicMeanOfNumCells(int LowCol, int LowRow, int HighCol, i
 
 int TDataTable::MinMaxOfNumCells(int LowCol, int LowRow, int HighCol, int HighRow, double& Minimum,
                                  double& Maximum) const {
-  return MinMaxSelected(*this, LowCol, LowRow, HighCol, HighRow, selNumCells, 0, false, Minimum, Maximum);
+  return MinMaxSelected<selNumCells>(*this, LowCol, LowRow, HighCol, HighRow, 0, false, Minimum, Maximum);
 }
 
 int TDataTable::MinMaxOfMarkedCells(int LowCol, int LowRow, int HighCol, int HighRow, uint8_t CellState,
                                     double& Minimum, double& Maximum) const {
-  return MinMaxSelected(*this, LowCol, LowRow, HighCol, HighRow, selMarkedValid, CellState, false, Minimum, Maximum);
+  return MinMaxSelected<selMarkedValid>(*this, LowCol, LowRow, HighCol, HighRow, CellState, false, Minimum, Maximum);
 }
 
 int TDataTable::MinMaxOfValidCells(int LowCol, int LowRow, int HighCol, int HighRow, double& Minimum,
                                    double& Maximum) const {
-  return MinMaxSelected(*this, LowCol, LowRow, HighCol, HighRow, selValidCells, 0, true, Minimum, Maximum);
+  return MinMaxSelected<selValidCells>(*this, LowCol, LowRow, HighCol, HighRow, 0, true, Minimum, Maximum);
 }
 
 bool TDataTable::QuartilesOfNumCells(int LowCol, int LowRow, int HighCol, int HighRow, double& Q1, double& Q2,
                                      double& Q3, int& NumData) const {
-  const auto x = SortedSelection<EQELDataTableError>(*this, LowCol, LowRow, HighCol, HighRow, selNumCells, 0);
+  const auto x = SortedSelection<EQELDataTableError, selNumCells>(*this, LowCol, LowRow, HighCol, HighRow, 0);
   QuartilesOfSorted(x, Q1, Q2, Q3);
   NumData = static_cast<int>(x.size());
   return true;
@@ -307,7 +306,7 @@ bool TDataTable::QuartilesOfNumCells(int LowCol, int LowRow, int HighCol, int Hi
 bool TDataTable::QuartilesOfMarkedCells(int LowCol, int LowRow, int HighCol, int HighRow, double& Q1, double& Q2,
                                         double& Q3, uint8_t CellState, int& NumData) const {
   const auto x =
-      SortedSelection<EQELDataTableError>(*this, LowCol, LowRow, HighCol, HighRow, selMarkedCells, CellState);
+      SortedSelection<EQELDataTableError, selMarkedCells>(*this, LowCol, LowRow, HighCol, HighRow, CellState);
   QuartilesOfSorted(x, Q1, Q2, Q3);
   NumData = static_cast<int>(x.size());
   return true;
@@ -315,14 +314,14 @@ bool TDataTable::QuartilesOfMarkedCells(int LowCol, int LowRow, int HighCol, int
 
 double TDataTable::PercentileOfNumCells(double prob, int LowCol, int LowRow, int HighCol, int HighRow,
                                         int& NumData) const {
-  const auto x = SortedSelection<EQELMatrixError>(*this, LowCol, LowRow, HighCol, HighRow, selNumCells, 0);
+  const auto x = SortedSelection<EQELMatrixError, selNumCells>(*this, LowCol, LowRow, HighCol, HighRow, 0);
   NumData = static_cast<int>(x.size());
   return PercentileOfSorted(x, prob);
 }
 
 double TDataTable::PercentileOfMarkedCells(double prob, int LowCol, int LowRow, int HighCol, int HighRow,
                                            uint8_t CellState, int& NumData) const {
-  const auto x = SortedSelection<EQELMatrixError>(*this, LowCol, LowRow, HighCol, HighRow, selMarkedCells, CellState);
+  const auto x = SortedSelection<EQELMatrixError, selMarkedCells>(*this, LowCol, LowRow, HighCol, HighRow, CellState);
   NumData = static_cast<int>(x.size());
   return PercentileOfSorted(x, prob);
 }

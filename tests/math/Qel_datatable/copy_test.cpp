@@ -186,8 +186,8 @@ TEST(DataTableCopy, ElementRangesIn) {
   EXPECT_EQ(t.CopyDataFromArray(TDoubleArray{-1, -2, -3}, 1, 2, 1, 4, true), 0);
   EXPECT_EQ(t.CopyDataFromArray(TIntArray{-4, -5}, 0, 0, 3, 1, false), 0);
   EXPECT_EQ(ValuesOf(t), (Values{11, 12, 13, -2, 7, 22, 1, 2, -4, 32, 33, 34}));
-  for (const auto& [first, last, col, row, result] : std::vector<std::array<int, 5>>{
-           {0, 4, 1, 1, -4}, {-1, 1, 1, 1, -4}, {1, 1, 4, 1, -5}, {1, 1, 1, 0, -5}}) {
+  for (const auto& [first, last, col, row, result] :
+       std::vector<std::array<int, 5>>{{0, 4, 1, 1, -4}, {-1, 1, 1, 1, -4}, {1, 1, 4, 1, -5}, {1, 1, 1, 0, -5}}) {
     EXPECT_EQ(t.CopyDataFromVector(&v, first + 1, last + 1, col, row, true), result);
     EXPECT_EQ(t.CopyDataFromArray(TDoubleArray{1, 2, 3, 4}, first, last, col, row, true), result);
   }

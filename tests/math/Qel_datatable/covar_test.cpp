@@ -146,11 +146,11 @@ struct BlockCase {
 
 TEST(DataTableCovar, AgreesWithThePairModelOnEveryPath) {
   const BlockCase cases[] = {
-      {7, 5000, 0.0, 1.0, 0.0, 1, 7, 1, 5000},       // every cell a number: one product for all
-      {7, 5000, 0.0, 1.0, 0.08, 1, 7, 1, 5000},      // pairwise deletion
-      {6, 301, 1e6, 0.01, 0.1, 2, 6, 3, 299},        // a large offset, a block inside
-      {3, 40, 5.0, 2.0, 0.1, 0, 4, -2, 45},          // the block beyond the table: valid zeros
-      {9, 3, 0.0, 1.0, 0.3, 1, 9, 1, 3},             // few rows: short pairs
+      {7, 5000, 0.0, 1.0, 0.0, 1, 7, 1, 5000},   // every cell a number: one product for all
+      {7, 5000, 0.0, 1.0, 0.08, 1, 7, 1, 5000},  // pairwise deletion
+      {6, 301, 1e6, 0.01, 0.1, 2, 6, 3, 299},    // a large offset, a block inside
+      {3, 40, 5.0, 2.0, 0.1, 0, 4, -2, 45},      // the block beyond the table: valid zeros
+      {9, 3, 0.0, 1.0, 0.3, 1, 9, 1, 3},         // few rows: short pairs
   };
   for (const auto& b : cases) {
     SCOPED_TRACE(testing::Message() << b.nc << " x " << b.nr << " missing " << b.Missing);

@@ -115,8 +115,7 @@ TEST(DataTableSearch, LongFormWithEveryIndexColumn) {
   EXPECT_EQ(t.GetNominalID(1, 1).str(), "2:b");
   EXPECT_EQ(t.GetElemNominal(1, 4).str(), "2:b");
   EXPECT_EQ(t.GetMScaleType(4), stRatio);
-  const Values expected = {0, 0, 0, 1, 1, 1,  1, 1, 1, 2, 2, 2,  1, 2, 3, 1, 2, 3,
-                           11, 12, 13, 7.4, 22, 23};
+  const Values expected = {0, 0, 0, 1, 1, 1, 1, 1, 1, 2, 2, 2, 1, 2, 3, 1, 2, 3, 11, 12, 13, 7.4, 22, 23};
   EXPECT_EQ(ValuesOf(t), expected);
   EXPECT_EQ(RowNamesOf(t), (Names{"row 1", "row 2", "row 3", "row 1", "row 2", "row 3"}));
   EXPECT_EQ(t.GetRowAttrib(4), 100);

@@ -167,8 +167,7 @@ TEST(DataTableStats, QuartilesAndPercentiles) {
     double Q1, Q2, Q3;
   };
   const Case cases[] = {
-      {{}, 0, 0, 0},          {{7}, 7, 7, 7},       {{5, 1}, 1, 3, 5},
-      {{3, 1, 2}, 1, 2, 3},   {{4, 2, 1, 3}, 1.25, 2.5, 3.75},
+      {{}, 0, 0, 0}, {{7}, 7, 7, 7}, {{5, 1}, 1, 3, 5}, {{3, 1, 2}, 1, 2, 3}, {{4, 2, 1, 3}, 1.25, 2.5, 3.75},
   };
   for (const auto& k : cases) {
     TDataTable t;

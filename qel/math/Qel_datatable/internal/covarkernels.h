@@ -17,8 +17,7 @@ namespace qel::datatable_internal {
 
 // Acc(i, j) += P[r][i] * Q[r][j] over the chunk's rows, for the panel rows I0..I1 - 1 (I1 - I0
 // a multiple of four) and the columns j below the end of i's group of four.
-void AddLowerProducts(const double* P, const double* Q, size_t Rows, size_t I0, size_t I1, size_t Stride,
-                      double* Acc);
+void AddLowerProducts(const double* P, const double* Q, size_t Rows, size_t I0, size_t I1, size_t Stride, double* Acc);
 
 // Acc(i, j) += (d w) d with d = X[r][i] - X[r][j] and w = V[r][i] V[r][j] (w = 1 without V).
 void AddLowerSquaredDiffs(const double* X, const double* V, size_t Rows, size_t I0, size_t I1, size_t Stride,
