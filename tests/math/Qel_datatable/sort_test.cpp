@@ -184,8 +184,9 @@ TEST(DataTableSort, OrderFirstGivesTheTableOfTheExchanges) {
       {"row names ignoring case", [](TDataTable& t) { t.SortRowNames(false, true, 3, 0, 8, 0); }},
       {"column names ignoring case", [](TDataTable& t) { t.SortColNames(true, true, 0, 0, 0, 0); }},
   };
-  for (const auto& [what, sort] : sorts) {
-    SCOPED_TRACE(what);
+  for (const auto& entry : sorts) {
+    SCOPED_TRACE(entry.first);
+    const Sort& sort = entry.second;
     TDataTable live;
     RandomSortTable(live, 9, 1000, 11);
     size_t exchanges = 0;
