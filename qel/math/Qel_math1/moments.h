@@ -11,12 +11,16 @@
 // off by at most 1.5 times the sum of that bound for x and for y. A value of the data never
 // lies more than √(n - 1) standard deviations from the mean, and the first value of ordinary
 // data lies within a few. Tests measure these bounds against exact values. Plain sums of x and
-// x² lose a further (mean / standard deviation)² instead.
+// x² are off by about n u (mean / standard deviation)² instead.
 //
-// Inline, so the scans that use it keep their loops and the compiler its registers.
+// Inline (but for the pair sums of two arrays), so the scans that use it keep their loops and the
+// compiler its registers.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+
+#include "qel/math/qelnumorix_export.h"
 
 namespace qel {
 
@@ -92,20 +96,9 @@ struct TShiftedPairSums {
   double CrossDeviations(double n) const { return SumXY - X.Sum * Y.Sum / n; }
 };
 
-// The pair sums of (x[i], y[i]), i < n (n >= 1), shifted by the first pair; even and odd i go to
-// sums of their own, which do not wait on one another.
-template <class T>
-TShiftedPairSums ShiftedPairSumsOf(const T* x, const T* y, size_t n) {
-  const double kx = static_cast<double>(x[0]), ky = static_cast<double>(y[0]);
-  TShiftedPairSums t[2] = {{kx, ky}, {kx, ky}};
-  size_t i = 0;
-  for (; i + 2 <= n; i += 2) {
-    t[0].Add(static_cast<double>(x[i]), static_cast<double>(y[i]));
-    t[1].Add(static_cast<double>(x[i + 1]), static_cast<double>(y[i + 1]));
-  }
-  if (i < n) t[0].Add(static_cast<double>(x[i]), static_cast<double>(y[i]));
-  t[0].Merge(t[1]);
-  return t[0];
-}
+// The pair sums of (x[i], y[i]), i < n (n >= 1), shifted by the first pair, even and odd i in
+// sums of their own (the two lanes of a register; out of line for that).
+QELNUMORIX_EXPORT TShiftedPairSums ShiftedPairSumsOf(const double* x, const double* y, size_t n);
+QELNUMORIX_EXPORT TShiftedPairSums ShiftedPairSumsOf(const int32_t* x, const int32_t* y, size_t n);
 
 }  // namespace qel
