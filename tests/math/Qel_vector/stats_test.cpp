@@ -126,9 +126,10 @@ TYPED_TEST(VectorStats, MeanVarOfOffsetDataMeetsTheStatedAccuracy) {
                 qeltest::ShiftedSumsBound(d) + 0x1p-52)
           << lo;
       EXPECT_LE(std::fabs(mean0 - qeltest::ExactMean(d, c.Offset)), qeltest::MeanTolerance(d, c.Offset)) << lo;
+      const int from = lo, to = hi;  // a lambda cannot capture structured bindings in C++20
       qeltest::ForEachCpuLevel([&](TCpuLevel) {
         double mean = 0, var = 0;
-        v.MeanVar(lo, hi, mean, var);
+        v.MeanVar(from, to, mean, var);
         EXPECT_EQ(mean, mean0);
         EXPECT_EQ(var, var0);
       });
