@@ -7,24 +7,24 @@ namespace qel {
 namespace {
 
 // Two doubles in one register: the even and the odd pairs' sums.
-using Lanes = double __attribute__((vector_size(16)));
+using PairLanes = double __attribute__((vector_size(16)));
 
-Lanes LoadLanes(const double* p) {
-  Lanes v;
+PairLanes LoadPair(const double* p) {
+  PairLanes v;
   std::memcpy(&v, p, sizeof v);
   return v;
 }
 
-Lanes LoadLanes(const int32_t* p) { return Lanes{static_cast<double>(p[0]), static_cast<double>(p[1])}; }
+PairLanes LoadPair(const int32_t* p) { return PairLanes{static_cast<double>(p[0]), static_cast<double>(p[1])}; }
 
 template <class T>
 TShiftedPairSums PairSums(const T* x, const T* y, size_t n) {
   const double kx = static_cast<double>(x[0]), ky = static_cast<double>(y[0]);
-  const Lanes shiftX = {kx, kx}, shiftY = {ky, ky};
-  Lanes sx = {}, sxx = {}, sy = {}, syy = {}, sxy = {};
+  const PairLanes shiftX = {kx, kx}, shiftY = {ky, ky};
+  PairLanes sx = {}, sxx = {}, sy = {}, syy = {}, sxy = {};
   size_t i = 0;
   for (; i + 2 <= n; i += 2) {
-    const Lanes dx = LoadLanes(x + i) - shiftX, dy = LoadLanes(y + i) - shiftY;
+    const PairLanes dx = LoadPair(x + i) - shiftX, dy = LoadPair(y + i) - shiftY;
     sx += dx;
     sxx += dx * dx;
     sy += dy;

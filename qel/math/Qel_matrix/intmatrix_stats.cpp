@@ -52,7 +52,7 @@ int64_t RunSum(const int32_t* p, size_t n) {
 }
 
 // The sum of the cells of a range, in double precision.
-double RangeSum(const TIntMatrix& m, const mi::TBlock& b) {
+double RangeCellSum(const TIntMatrix& m, const mi::TBlock& b) {
   double sum = 0;
   if (mi::Access::IsSparse(m))
     ForEachOccupied(m, b, [&](const TSpMatElemInt& e) { sum += e.value; });
@@ -221,7 +221,7 @@ void TIntMatrix::SkewKurt(int LowCol, int LowRow, int HighCol, int HighRow, doub
   const mi::TBlock b = mi::ValidBlock(*this, LowCol, LowRow, HighCol, HighRow);
   const double n = static_cast<double>(b.Cells());
   if (n <= 1) return;
-  const double mean = RangeSum(*this, b) / n;
+  const double mean = RangeCellSum(*this, b) / n;
   double s1 = 0, s2 = 0, s3 = 0, s4 = 0;
   const auto add = [&](double x) {
     const double d = x - mean, d2 = d * d;
