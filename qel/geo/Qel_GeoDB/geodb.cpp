@@ -118,7 +118,7 @@ bool LessKey(float a, float b) {
 TGeoDB::TGeoDB(TComponent* AOwner) : TComponent(AOwner) {}
 
 TGeoDB::~TGeoDB() {
-  FNumSumItems = static_cast<int32_t>(FSumData.size());
+  FNumSumItems = 0;
   if (FLazyWrite) {
     try {
       SaveAllIndexes();

@@ -47,8 +47,10 @@ void TGeoDB::CheckPayloadFits(const char* Routine, const TgdbPolygon& Polygon, T
       payload += SizeOfBLOBData;
     }
   }
-  if (payload == 0) return;
-  const int64_t current = TDbFile(FNameGDD, TDbFile::opRead).Size();
+  double modified;
+  int64_t current;
+  // A data file that cannot be examined fails in the operation itself, with its own error.
+  if (payload == 0 || !gi::FileInfo(FNameGDD, modified, current)) return;
   if (current + payload > gi::kMaxDataFileSize)
     RaiseComponentError<EQELGeoDBError>(*this, std::string(Routine) + ": database would exceed 2 GB.");
 }

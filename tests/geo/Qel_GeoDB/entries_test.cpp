@@ -339,5 +339,30 @@ TEST(GeoDBClosed, EveryOperationDoesNothing) {
   EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
 }
 
+// Offsets are 32-bit: a payload that would take the data file past 2^31 - 1 bytes is refused
+// before anything is written.
+TEST_F(GeoDBTest, DataFileNeverPassesTwoGigabytes) {
+  Town("t", 1, 1);
+  const auto start = static_cast<uintmax_t>(INT32_MAX) - 10;
+  std::filesystem::resize_file(File(".qelgdd"), start);  // sparse
+  try {
+    Border("b", {{1, 1}, {2, 2}});
+    FAIL();
+  } catch (const EQELGeoDBError& e) {
+    EXPECT_STREQ(e.what(), "Component \"GeoDB1\": AddData: database would exceed 2 GB.");
+  }
+  EXPECT_THROW(DB.ReplaceBorder(1, "b", {{1, 1}, {2, 2}}, false, 0, 0, 0, 0, 0, 0, 0, 0, 0), EQELGeoDBError);
+  const std::vector<uint8_t> blob(1);
+  EXPECT_THROW(DB.AddBLOB("x", 0, 0, 0, 0, 0, 0, 0, 0, 0, TMetaInfo{}, blob.data(), 1), EQELGeoDBError);
+  EXPECT_EQ(std::filesystem::file_size(File(".qelgdd")), start);
+  EXPECT_EQ(DB.NumEntries(), 1);
+  EXPECT_EQ(DB.Data(1).ItemKind, gitTown);
+  // What still fits is taken, at the last offsets there are.
+  ASSERT_EQ(Border("b", {{1, 1}}), 2);
+  EXPECT_EQ(DB.Data(2).BlobOffset, static_cast<int32_t>(start));
+  EXPECT_EQ(Town("u", 2, 2), 3);
+  EXPECT_EQ(DB.Data(3).ItemId, 3);  // the refusals gave out no identifier
+}
+
 }  // namespace
 }  // namespace qel

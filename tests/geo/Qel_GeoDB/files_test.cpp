@@ -103,6 +103,7 @@ TEST_F(GeoDBTest, SystemRecordFailureRaisesComponentError) {
   EXPECT_EQ(DB.Revision(), 2);
   EXPECT_THROW(DB.SetDescription("a"), EQELGeoDBError);
   EXPECT_THROW(Town("t", 1, 1), EQELGeoDBError);
+  EXPECT_THROW(Border("b", {{1, 1}}), EQELGeoDBError);
 }
 
 TEST_F(GeoDBTest, ReopeningReadsEverythingBack) {
