@@ -164,13 +164,7 @@ void TGeoDB::SetGDBName(const std::string& Name) {
     RaiseComponentError<EQELGeoDBError>(*this, "damaged database file \"" + File + "\"");
   };
   try {
-    std::array<TIxLLRecArray, 5> ll;
-    for (int i = 1; i <= 4; ++i) {
-      TDbFile::EnsureExists(ixNames[i]);
-      ll[i] = ReadIndexFile<TIxLLRec>(ixNames[i]);
-    }
-    TDbFile::EnsureExists(ixNames[0]);
-    TIxItemIDRecArray ix0 = ReadIndexFile<TIxItemIDRec>(ixNames[0]);
+    for (int i : {1, 2, 3, 4, 0}) TDbFile::EnsureExists(ixNames[i]);
 
     if (!TDbFile::EnsureExists(gds)) FSystemData = TgdbSystemData{};
     std::vector<TgdbData> sum;
@@ -214,9 +208,21 @@ void TGeoDB::SetGDBName(const std::string& Name) {
       if (d.BlobOffset < gi::kSystemRecSize || d.BlobOffset + payload > dataSize) refuse(gds);
     }
 
-    // Index files that do not match the summary records are rebuilt from them.
+    // Index files that do not match the summary records are rebuilt from them. One of another
+    // length than the summary asks for is not even read.
     const size_t n = sum.size();
+    auto holdsN = [&](const std::string& File) {
+      return TDbFile(File, TDbFile::opRead).Size() == static_cast<int64_t>(n) * gi::kIndexRecSize;
+    };
     std::array<bool, 5> rebuilt{};
+    std::array<TIxLLRecArray, 5> ll;
+    for (int k = 1; k <= 4; ++k) {
+      rebuilt[k] = !holdsN(ixNames[k]);
+      if (!rebuilt[k]) ll[k] = ReadIndexFile<TIxLLRec>(ixNames[k]);
+    }
+    TIxItemIDRecArray ix0;
+    rebuilt[0] = !holdsN(ixNames[0]);
+    if (!rebuilt[0]) ix0 = ReadIndexFile<TIxItemIDRec>(ixNames[0]);
     auto itemKey = [](const auto& r) {
       if constexpr (std::is_same_v<std::decay_t<decltype(r)>, TgdbData>) {
         return r.ItemId;
@@ -224,7 +230,7 @@ void TGeoDB::SetGDBName(const std::string& Name) {
         return r.ItemID;
       }
     };
-    if (!IndexMatches(ix0, sum, itemKey)) {
+    if (rebuilt[0] || !IndexMatches(ix0, sum, itemKey)) {
       ix0.resize(n);
       for (size_t i = 0; i < n; ++i) ix0[i] = TIxItemIDRec{sum[i].ItemId, static_cast<int32_t>(i)};
       std::stable_sort(ix0.begin(), ix0.end(), [](const auto& a, const auto& b) { return a.ItemID < b.ItemID; });
@@ -240,7 +246,7 @@ void TGeoDB::SetGDBName(const std::string& Name) {
           return r.LLValue;
         }
       };
-      if (IndexMatches(ll[k], sum, key)) continue;
+      if (!rebuilt[k] && IndexMatches(ll[k], sum, key)) continue;
       ll[k].resize(n);
       for (size_t i = 0; i < n; ++i) ll[k][i] = TIxLLRec{CoordKey(sum[i], k), static_cast<int32_t>(i)};
       std::stable_sort(ll[k].begin(), ll[k].end(),

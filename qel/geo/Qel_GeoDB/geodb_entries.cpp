@@ -173,6 +173,7 @@ int TGeoDB::AddData(const TgdbName& Name, const TgdbPolygon& Polygon, bool Close
   const TgdbData rec =
       BuildRecord(FSystemData.HighestID, Name, Polygon, ClosedLine, ItemKind, ClassNumber, Date, StateFlag, LatLow,
                   LatHigh, LongLow, LongHigh, Altitude, UserTag, MInfo, PBLOBData, SizeOfBLOBData, FromFile);
+  if (!IsOpen()) return -1;  // closed by a progress handler
   WriteSummaryRecord(FNumSumItems + 1, rec);
   ++FNumSumItems;
   FSumData.push_back(rec);
@@ -197,6 +198,8 @@ void TGeoDB::ReplaceData(int DBEntry, const TgdbName& Name, const TgdbPolygon& P
   const TgdbData rec =
       BuildRecord(FSumData[DBEntry - 1].ItemId, Name, Polygon, ClosedLine, ItemKind, ClassNumber, Date, StateFlag,
                   LatLow, LatHigh, LongLow, LongHigh, Altitude, UserTag, MInfo, PBLOBData, SizeOfBLOBData, FromFile);
+  // A progress handler may have changed the database meanwhile.
+  if (!IsOpen() || DBEntry > FNumSumItems) return;
   WriteSummaryRecord(DBEntry, rec);
   FSumData[DBEntry - 1] = rec;
   RemoveIndexEntries(DBEntry);
@@ -440,7 +443,7 @@ bool TGeoDB::RetrievePolygon(int DBEntry, TgdbPolygon& Polygon) {
   TDbFile f(FNameGDD, TDbFile::opRead);
   const int e = std::max(DBEntry - 1, 0);
   if (e < FNumSumItems) {
-    const TgdbData& rec = FSumData[e];
+    const TgdbData rec = FSumData[e];  // a copy: progress handlers run while it is used
     const int64_t n = rec.NumPoints;
     // The points must lie in the data file as it is now, before any memory is asked for them.
     if (IsPolygonKind(rec.ItemKind) && rec.BlobOffset >= 0 && n >= 0 &&
@@ -523,7 +526,7 @@ bool TGeoDB::RetrieveBLOB(int DBEntry, const std::string& Filepath, TMetaInfo& M
   TDbFile f(FNameGDD, TDbFile::opRead);
   const int e = BlobEntryFor(DBEntry);
   if (e < 0) return false;
-  const TgdbData& rec = FSumData[e];
+  const TgdbData rec = FSumData[e];
   Report(0);
   bool result = ReadMeta(f, rec, MetaInfo);
   const std::string target = TargetFileName(Filepath, rec);
@@ -544,7 +547,7 @@ bool TGeoDB::RetrieveBLOB(int DBEntry, TMetaInfo& MetaInfo, void* PBLOBData, int
   TDbFile f(FNameGDD, TDbFile::opRead);
   const int e = BlobEntryFor(DBEntry);
   if (e >= 0 && ReadMeta(f, FSumData[e], MetaInfo)) {
-    const TgdbData& rec = FSumData[e];
+    const TgdbData rec = FSumData[e];
     if (SizeOfBLOBData < rec.Size() || (PBLOBData == nullptr && rec.Size() > 0))
       RaiseComponentError<EQELGeoDBError>(*this, "RetrieveBLOB: BLOB to be retrieved is larger than SizeOfBlobData.");
     auto* dest = static_cast<uint8_t*>(PBLOBData);
@@ -564,7 +567,7 @@ bool TGeoDB::RetrieveBLOB(int DBEntry, TMetaInfo& MetaInfo, TMemoryStream& BlobS
   TDbFile f(FNameGDD, TDbFile::opRead);
   const int e = BlobEntryFor(DBEntry);
   if (e >= 0) {
-    const TgdbData& rec = FSumData[e];
+    const TgdbData rec = FSumData[e];
     BlobStream.SetSize(rec.Size());
     BlobStream.SetPosition(0);
     if (ReadMeta(f, rec, MetaInfo)) {

@@ -364,5 +364,24 @@ TEST_F(GeoDBTest, DataFileNeverPassesTwoGigabytes) {
   EXPECT_EQ(DB.Data(3).ItemId, 3);  // the refusals gave out no identifier
 }
 
+// A progress handler that changes the database mid-operation cannot make it write out of place.
+TEST_F(GeoDBTest, HandlerThatChangesTheDatabaseMidOperation) {
+  Border("b", {{1, 1}, {2, 2}});
+  Town("t", 3, 3);
+  DB.OnPercentDone = [this](TObject*, int p) {
+    if (p > 0 && p < 100 && DB.NumEntries() > 1) DB.DeleteData(DB.NumEntries());
+  };
+  DB.ReplaceBorder(2, "b2", {{5, 5}, {6, 6}, {7, 7}}, false, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  EXPECT_EQ(DB.NumEntries(), 1);
+  EXPECT_EQ(DB.Data(1).Name.str(), "b");
+  DB.OnPercentDone = [this](TObject*, int p) {
+    if (p > 0 && p < 100) DB.SetGDBName("");
+  };
+  EXPECT_EQ(Border("c", {{1, 1}, {2, 2}, {3, 3}}), -1);
+  DB.OnPercentDone = nullptr;
+  DB.SetGDBName(Base);
+  EXPECT_EQ(DB.NumEntries(), 1);
+}
+
 }  // namespace
 }  // namespace qel
