@@ -383,5 +383,56 @@ TEST_F(GeoDBTest, HandlerThatChangesTheDatabaseMidOperation) {
   EXPECT_EQ(DB.NumEntries(), 1);
 }
 
+// The stored FilePath keeps 127 characters; the bytes come from the whole name.
+TEST_F(GeoDBTest, BlobFromAFileWithALongName) {
+  std::string dir = Dir.File("");
+  while (dir.size() < 150) dir += "sub_directory_of_some_length/";
+  std::filesystem::create_directories(dir);
+  const std::string src = dir + "long.bin";
+  qeltest::WriteBytes(src, "payload");
+  ASSERT_EQ(DB.AddBLOB(src, 0, 0, 0, 0, 0, 0, 0, 0, 0, Meta("")), 1);
+  TMetaInfo m;
+  char back[7];
+  ASSERT_TRUE(DB.RetrieveBLOB(1, m, back, 7));
+  EXPECT_EQ(std::string(back, 7), "payload");
+  EXPECT_EQ(m.FilePath.str(), src.substr(0, 127));
+  EXPECT_EQ(DB.Data(1).Name.str(), "long.bin");
+}
+
+// A data file cut short after opening: what is there is delivered and the answer is false.
+TEST_F(GeoDBTest, BlobCutShortInTheDataFile) {
+  const std::vector<uint8_t> blob = Pattern(20000);
+  DB.AddBLOB("b", 0, 0, 0, 0, 0, 0, 0, 0, 0, Meta(""), blob.data(), 20000);
+  Border("p", {{1, 1}, {2, 2}});
+  std::filesystem::resize_file(File(".qelgdd"), 260 + 1024 + 17000);
+  TMetaInfo m;
+  TMemoryStream s;
+  EXPECT_FALSE(DB.RetrieveBLOB(1, m, s));
+  EXPECT_EQ(s.Size(), 17000);
+  EXPECT_EQ(std::memcmp(s.Memory(), blob.data(), 17000), 0);
+  std::vector<uint8_t> buf(20000);
+  EXPECT_FALSE(DB.RetrieveBLOB(1, m, buf.data(), 20000));
+  EXPECT_FALSE(DB.RetrieveBLOB(1, Dir.File("cut.bin"), m));
+  EXPECT_EQ(std::filesystem::file_size(Dir.File("cut.bin")), 17000u);
+  TgdbPolygon p = {{9, 9}};
+  EXPECT_FALSE(DB.RetrievePolygon(2, p));  // its points are gone
+  EXPECT_EQ(p.size(), 1u);
+}
+
+TEST_F(GeoDBTest, NoIdentifierLeft) {
+  DB.SetGDBName("");
+  std::string sys = qeltest::ReadBytes(File(".qelgdd"));
+  qeltest::PutI32(sys, 0, INT32_MAX);
+  qeltest::WriteBytes(File(".qelgdd"), sys);
+  DB.SetGDBName(Base);
+  try {
+    Town("t", 0, 0);
+    FAIL();
+  } catch (const EQELGeoDBError& e) {
+    EXPECT_STREQ(e.what(), "Component \"GeoDB1\": AddData: no identifier left.");
+  }
+  EXPECT_EQ(DB.NumEntries(), 0);
+}
+
 }  // namespace
 }  // namespace qel
