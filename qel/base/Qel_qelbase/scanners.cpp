@@ -66,84 +66,80 @@ int32_t ScanHexInString(std::string_view Text, int& Pos) {
 
 // The float scanner's states are places in this code: 1 the blanks, 2 after the sign, 3 and 5
 // the digits, 4 after the separator, 6 after "E", 7 after the exponent's sign, 8 its digits.
-// The number ends on the character at i (state 9); the digits go straight into the conversion,
+// The number ends on the character at p (state 9); the digits go straight into the conversion,
 // so the number is read once, whatever its length.
 double ScanFloatInString(std::string_view Text, bool AllowExp, TDecPSep DecPSep, int& Pos) {
   // Outside the text the first character already fails: 0 with Pos unchanged (and no
   // stepping of a Pos near INT_MAX).
   if (!InText(Text, Pos)) return 0.0;
-  const char* t = Text.data();
-  const size_t n = Text.size();
-  size_t i = static_cast<size_t>(Pos - 1);
-  const bool dot = DecPSep == dsDot || DecPSep == dsBoth;
-  const bool comma = DecPSep == dsComma || DecPSep == dsBoth;
+  const char* const t = Text.data();
+  const char* const end = t + Text.size();
+  const char* p = t + (Pos - 1);
+  // The separators as character codes, 256 for none.
+  const int sepA = DecPSep == dsDot || DecPSep == dsBoth ? '.' : 256;
+  const int sepB = DecPSep == dsComma || DecPSep == dsBoth ? ',' : 256;
   // Past the end reads as a character that no rule accepts.
-  auto at = [t, n](size_t k) { return k < n ? t[k] : '\x01'; };
-  auto isSep = [dot, comma](char c) { return (c == '.' && dot) || (c == ',' && comma); };
-  auto isE = [](char c) { return c == 'E' || c == 'e'; };
+  auto at = [end](const char* q) { return q < end ? *q : '\x01'; };
+  auto isSep = [sepA, sepB](char c) { return c == sepA || c == sepB; };
   auto isSign = [](char c) { return c == '+' || c == '-'; };
-  auto fail = [&Pos](size_t k) {
-    Pos = static_cast<int>(k + 1);
+  auto isE = [](char c) { return c == 'E' || c == 'e'; };
+  auto fail = [&Pos, t](const char* q) {
+    Pos = static_cast<int>(q - t) + 1;
     return 0.0;
   };
 
-  while (i < n && t[i] == ' ') ++i;  // state 1
-  const bool neg = at(i) == '-';
-  if (isSign(at(i))) {
-    ++i;  // state 2: a digit or a separator must follow
-    if (!ascii::IsDigit(at(i)) && !isSep(at(i))) return fail(i);
-  } else if (!ascii::IsDigit(at(i)) && !isSep(at(i))) {
-    return fail(i);
-  }
-  const size_t mantissa = i;
+  while (p < end && *p == ' ') ++p;  // state 1
+  char c = at(p);
+  const bool neg = c == '-';
+  p += isSign(c);  // state 2
+  c = at(p);
+  if (!ascii::IsDigit(c) && !isSep(c)) return fail(p);
+  const char* const mantissa = p;
   TDecimalMantissa digits;
-  i = static_cast<size_t>(digits.Read(t + i, t + n) - t);  // state 3
-  size_t nd = i - mantissa;
+  p = digits.Read(p, end);  // state 3
+  int64_t nd = p - mantissa;
   int64_t fraction = 0;
-  char c = at(i);
+  c = at(p);
   if (isSep(c)) {
-    ++i;  // state 4
-    if (isSep(at(i))) return fail(i);
-    const size_t f = i;
-    i = static_cast<size_t>(digits.Read(t + i, t + n) - t);  // state 5
-    fraction = static_cast<int64_t>(i - f);
-    nd += i - f;
-    if (isSep(at(i))) return fail(i);
-    c = at(i);
+    const char* const f = ++p;  // state 4
+    p = digits.Read(p, end);    // state 5
+    fraction = p - f;
+    nd += fraction;
+    c = at(p);
+    if (isSep(c)) return fail(p);
   }
-  const size_t mantissaEnd = i;
-  int64_t exp10 = 0;
+  const char* const mantissaEnd = p;
+  int exp10 = 0;
   bool exponentPart = false;
   if (isE(c) && AllowExp) {
     exponentPart = true;
-    ++i;  // state 6
-    c = at(i);
-    if (isSep(c) || c == ' ' || isE(c)) return fail(i);
-    bool negExp = false;
+    c = at(++p);  // state 6
+    const bool negExp = c == '-';
     if (isSign(c)) {
-      negExp = c == '-';
-      ++i;  // state 7
-      c = at(i);
-      if (isSep(c) || isSign(c) || c == ' ' || isE(c)) return fail(i);
+      c = at(++p);  // state 7
+      if (isSign(c)) return fail(p);
     }
+    if (isSep(c) || c == ' ' || isE(c)) return fail(p);
     // State 8. Digits that would take the exponent beyond the limit are dropped, so it keeps
     // its leading digits within it.
-    bool cut = false;
-    for (; ascii::IsDigit(at(i)); ++i) {
-      const int64_t e = exp10 * 10 + (t[i] - '0');
-      cut |= e > kMaxExponentText;
-      if (!cut) exp10 = e;
+    while (ascii::IsDigit(c)) {
+      const int e = exp10 * 10 + (c - '0');
+      c = at(++p);
+      if (e > kMaxExponentText) {
+        while (ascii::IsDigit(at(p))) ++p;
+        break;
+      }
+      exp10 = e;
     }
-    if (negExp) exp10 = -exp10;
+    exp10 = negExp ? -exp10 : exp10;
   }
-  Pos = static_cast<int>(i + 1);
+  Pos = static_cast<int>(p - t) + 1;
   // Without a digit the number is "." (read as ".0") or has nothing before its exponent,
   // which the conversion reads as 0 without a sign.
   if (nd == 0) return exponentPart || !neg ? 0.0 : -0.0;
-  const double value =
-      DecimalToDouble(digits.W, exp10 - fraction + digits.Dropped, digits.Truncated,
-                      std::string_view(t + mantissa, mantissaEnd - mantissa));
-  return std::clamp(neg ? -value : value, -kMaxDouble, kMaxDouble);
+  const double value = DecimalToDouble(neg, digits.W, exp10 - fraction + digits.Dropped, digits.Truncated,
+                                       std::string_view(mantissa, static_cast<size_t>(mantissaEnd - mantissa)));
+  return std::clamp(value, -kMaxDouble, kMaxDouble);
 }
 
 std::string FormatHexDigits(uint32_t Value, uint8_t NDigits) {

@@ -211,8 +211,8 @@ void Val(std::string_view S, double& Value, int& Code) {
   const char* const end = first + S.size();
   const char* p = first;
   while (p < end && *p == ' ') ++p;
-  bool neg = false;
-  if (p < end && (*p == '+' || *p == '-')) neg = *p++ == '-';
+  const bool neg = p < end && *p == '-';
+  p += p < end && (*p == '+' || *p == '-');
   const char* const mantissa = p;
   TDecimalMantissa digits;
   p = digits.Read(p, end);
@@ -247,9 +247,8 @@ void Val(std::string_view S, double& Value, int& Code) {
   if (errAt == nullptr && p < end) errAt = p;
   Value = 0.0;
   if (nd > 0) {
-    const double v = DecimalToDouble(digits.W, exp10 - fraction + digits.Dropped, digits.Truncated,
-                                     std::string_view(mantissa, static_cast<size_t>(mantissaEnd - mantissa)));
-    Value = neg ? -v : v;
+    Value = DecimalToDouble(neg, digits.W, exp10 - fraction + digits.Dropped, digits.Truncated,
+                            std::string_view(mantissa, static_cast<size_t>(mantissaEnd - mantissa)));
   }
   Code = errAt == nullptr ? 0 : static_cast<int>(errAt - first) + 1;
 }

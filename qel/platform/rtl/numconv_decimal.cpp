@@ -8,7 +8,9 @@
 // the estimate in big integer arithmetic. (A halfway point between doubles has at most 768
 // significant digits, so the digits beyond 800 only matter through that sticky bit.)
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -28,35 +30,53 @@ using rtl_internal::kPow5Last;
 
 constexpr uint64_t kInfBits = 0x7FF0000000000000u;
 
+// 5^0 .. 5^27, the powers of five below 2^64, and 10^0 .. 10^18.
+template <int N>
+constexpr std::array<uint64_t, N> Powers(uint64_t Base) {
+  std::array<uint64_t, N> p{};
+  p[0] = 1;
+  for (int i = 1; i < N; ++i) p[i] = p[i - 1] * Base;
+  return p;
+}
+constexpr auto kPow5Small = Powers<28>(5);
+constexpr auto kPow10Small = Powers<19>(10);
+
 double FromBits(uint64_t Bits) {
   double d;
   std::memcpy(&d, &Bits, sizeof d);
   return d;
 }
 
-// The value is Tt * 2^Base, where Tt (a real, 2^126 <= Tt < 2^128) is A when AtA, else lies in
-// (A, A + Span). Sets Bits to the rounded double and returns true when every such Tt rounds
-// alike; otherwise Bits holds the value cut to a double (a starting point for the exact
-// comparison) and the result is false.
-bool Round(u128 A, int Base, u128 Span, bool AtA, uint64_t& Bits) {
-  const int p = 127 - std::countl_zero(static_cast<uint64_t>(A >> 64));  // the leading bit of A
-  const int unitExp = std::max(p + Base - 52, -1074);                    // exponent of the last place
-  const int j = unitExp - Base;                                          // its bit in Tt, at least 74
-  if (j > 128) {  // below half the smallest subnormal
-    Bits = 0;
-    return true;
+// The value is Tt * 2^Base, where Tt (a real, 2^126 <= Tt < 2^128) is A = Hi:Lo when AtA, else
+// lies in (A, A + Span) for a Span of 1, 2 or 2^64. Sets Bits to the rounded double and
+// returns true when every such Tt rounds alike; otherwise Bits holds A cut to a double (a
+// starting point for the exact comparison) and the result is false. Span enters as the
+// largest Lo with which a rest just below a rounding boundary cannot reach it (2^64 - Span).
+[[gnu::always_inline]] inline bool Round(uint64_t Hi, uint64_t Lo, int Base, bool AtA, uint64_t MaxLoAtEdge,
+                                         uint64_t& Bits) {
+  const int p = 127 - __builtin_clzll(Hi);  // the leading bit of A (Hi is not 0)
+  int unitExp = p + Base - 52;              // exponent of the last place
+  int j = p - 52 - 64;                      // its bit in Hi
+  if (unitExp < -1074) {                    // subnormal
+    unitExp = -1074;
+    j = -1074 - Base - 64;
+    if (j > 64) {  // below half the smallest subnormal
+      Bits = 0;
+      return true;
+    }
   }
-  const int k = j - 1;  // the rounding bit
-  const u128 unit = u128{1} << k;
-  const u128 rest = A & (unit - 1);
-  const bool half = ((A >> k) & 1) != 0;
-  const uint64_t m = j == 128 ? 0 : static_cast<uint64_t>(A >> j);
+  const int k = j - 1;  // the rounding bit, 9 .. 63
+  const uint64_t mask = (uint64_t{1} << k) - 1;
+  const uint64_t restHi = Hi & mask;
+  const bool half = ((Hi >> k) & 1) != 0;
+  const uint64_t m = j == 64 ? 0 : Hi >> j;
   // Normal or subnormal alike: a carry out of m moves into the exponent field.
   Bits = (static_cast<uint64_t>(unitExp + 1074) << 52) + m;
-  const bool decided = AtA || rest <= unit - Span;
-  if (decided && half && (!AtA || rest != 0 || (m & 1) != 0)) ++Bits;
+  // Without a branch: the rounding bit is a coin toss for the predictor. (When undecided, the
+  // starting point may as well be rounded.)
+  Bits += static_cast<uint64_t>(half & (!AtA | ((restHi | Lo) != 0) | ((m & 1) != 0)));
   Bits = std::min(Bits, kInfBits);
-  return decided;
+  return AtA || restHi != mask || Lo <= MaxLoAtEdge;
 }
 
 struct TEstimate {
@@ -65,8 +85,8 @@ struct TEstimate {
 };
 
 // W * 10^Q for W != 0 and Q within the table.
-TEstimate Estimate(uint64_t W, int64_t Q) {
-  const int lz = std::countl_zero(W);
+[[gnu::always_inline]] inline TEstimate Estimate(uint64_t W, int64_t Q) {
+  const int lz = __builtin_clzll(W);  // W is not 0
   const uint64_t w = W << lz;
   const uint64_t* t = kPow5[Q - kPow5First];
   // 10^Q = 5^Q 2^Q with 5^Q = (t + d) 2^e5; the product's upper 128 bits Tt carry 2^Base.
@@ -74,22 +94,34 @@ TEstimate Estimate(uint64_t W, int64_t Q) {
   const int base = e5 + static_cast<int>(Q) - lz + 64;
   const bool exactPower = Q >= 0 && Q <= 55;  // d = 0
   const u128 x = u128{w} * t[0];
+  const auto xh = static_cast<uint64_t>(x >> 64), xl = static_cast<uint64_t>(x);
   uint64_t bits;
   if (exactPower && t[1] == 0) {
-    Round(x, base, 1, true, bits);
+    Round(xh, xl, base, true, 0, bits);
     return {bits, true};
   }
   // The rest of the product adds less than 2^64 to x.
-  if (Round(x, base, u128{1} << 64, false, bits)) return {bits, true};
-  const u128 y = u128{w} * t[1];
-  const u128 a = x + (y >> 64);
-  if (exactPower) {  // the full product: Tt is a plus the fraction y mod 2^64
-    Round(a, base, 1, static_cast<uint64_t>(y) == 0, bits);
+  if (Round(xh, xl, base, false, 0, bits)) return {bits, true};
+  const u128 a = x + ((u128{w} * t[1]) >> 64);
+  const auto ah = static_cast<uint64_t>(a >> 64), al = static_cast<uint64_t>(a);
+  if (exactPower) {  // the full product: Tt is a plus the fraction (w t[1]) mod 2^64
+    Round(ah, al, base, w * t[1] == 0, ~uint64_t{0}, bits);
     return {bits, true};
   }
   // The truncated power adds less than one more unit.
-  const bool decided = Round(a, base, 2, false, bits);
-  return {bits, decided};
+  if (Round(ah, al, base, false, ~uint64_t{0} - 1, bits)) return {bits, true};
+  // Such a value lies too close to a boundary to tell, mostly because it is a double (such as
+  // 1.5 written with 17 digits) or halfway between two: then 5^-Q divides W, and W 5^Q is an
+  // integer that converts with one rounding (the scaling by 2^Q is exact here).
+  if (Q >= -27 && Q < 0) {
+    const uint64_t p5 = kPow5Small[-Q];
+    if (W % p5 == 0) {
+      const double v = std::ldexp(static_cast<double>(W / p5), static_cast<int>(Q));
+      std::memcpy(&bits, &v, sizeof bits);
+      return {bits, true};
+    }
+  }
+  return {bits, false};
 }
 
 // Unsigned integers of up to 4096 bits, enough for 801 digits and the powers of five they meet.
@@ -107,12 +139,6 @@ class TBig {
     if (carry != 0 && FN < kLimbs) FL[FN++] = static_cast<uint64_t>(carry);
   }
   void MulPow5(int64_t K) {
-    static constexpr uint64_t kPow5Small[] = {1, 5, 25, 125, 625, 3125, 15625, 78125, 390625, 1953125, 9765625,
-                                              48828125, 244140625, 1220703125, 6103515625, 30517578125,
-                                              152587890625, 762939453125, 3814697265625, 19073486328125,
-                                              95367431640625, 476837158203125, 2384185791015625,
-                                              11920928955078125, 59604644775390625, 298023223876953125,
-                                              1490116119384765625, 7450580596923828125};
     for (; K >= 27; K -= 27) MulAdd(kPow5Small[27], 0);
     if (K > 0) MulAdd(kPow5Small[K], 0);
   }
@@ -166,11 +192,6 @@ uint64_t ExactConversion(std::string_view Digits, int64_t E10, uint64_t Start) {
   bool sticky = false;
   uint64_t chunk = 0;
   int chunkLen = 0;
-  static constexpr uint64_t kPow10[] = {1,           10,           100,           1000,           10000,
-                                        100000,      1000000,      10000000,      100000000,      1000000000,
-                                        10000000000, 100000000000, 1000000000000, 10000000000000, 100000000000000,
-                                        1000000000000000,          10000000000000000,
-                                        100000000000000000,        1000000000000000000};
   for (const char c : Digits) {
     const auto v = static_cast<unsigned>(c - '0');
     if (v > 9 || (n == 0 && v == 0)) continue;
@@ -180,12 +201,12 @@ uint64_t ExactConversion(std::string_view Digits, int64_t E10, uint64_t Start) {
     }
     chunk = chunk * 10 + v;
     if (++chunkLen == 18) {
-      d.MulAdd(kPow10[18], chunk);
+      d.MulAdd(kPow10Small[18], chunk);
       chunk = 0;
       chunkLen = 0;
     }
   }
-  d.MulAdd(kPow10[chunkLen], chunk);
+  d.MulAdd(kPow10Small[chunkLen], chunk);
   int64_t qd = E10 + std::min<int64_t>(n, 19) - std::min(n, kExactDigits);
   if (sticky) {
     d.MulAdd(10, 1);
