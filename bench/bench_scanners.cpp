@@ -4,9 +4,14 @@
 //   BM_*_Digits/d      d significant digits ("%.*e"), magnitudes spread evenly over
 //                      1e-307 .. 1e308, signs mixed
 //   BM_*_Plain/d       d significant digits ("%.*g") of values below 1e6, mostly without exponent
+//   BM_Interleaved_*/d the same texts, the scanner, Val and from_chars taking turns a pass over
+//                      all 4096 at a time; counters: the median ns per number of each and the
+//                      ratios (steadier on a shared machine than rows timed one after another)
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -125,5 +130,47 @@ BENCHMARK(BM_from_chars_Digits)->DenseRange(1, 17);
 BENCHMARK(BM_Scan_Plain)->DenseRange(1, 17);
 BENCHMARK(BM_Val_Plain)->DenseRange(1, 17);
 BENCHMARK(BM_from_chars_Plain)->DenseRange(1, 17);
+
+// One iteration: a pass of each function over all texts, each timed on its own.
+void RunInterleaved(benchmark::State& state, const std::vector<std::string>& texts) {
+  using Clock = std::chrono::steady_clock;
+  std::vector<double> ns[3];
+  double sink = 0;
+  for (auto _ : state) {
+    for (int f = 0; f < 3; ++f) {
+      const auto t0 = Clock::now();
+      for (const std::string& t : texts) {
+        double v = 0;
+        if (f == 0) {
+          int pos = 1;
+          v = qel::ScanFloatInString(t, true, qel::dsDot, pos);
+        } else if (f == 1) {
+          int code;
+          qel::Val(t, v, code);
+        } else {
+          std::from_chars(t.data(), t.data() + t.size(), v);
+        }
+        sink += v;
+      }
+      ns[f].push_back(std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / kTexts);
+    }
+  }
+  benchmark::DoNotOptimize(sink);
+  double median[3];
+  for (int f = 0; f < 3; ++f) {
+    std::sort(ns[f].begin(), ns[f].end());
+    median[f] = ns[f][ns[f].size() / 2];
+  }
+  state.counters["scan_ns"] = median[0];
+  state.counters["val_ns"] = median[1];
+  state.counters["from_chars_ns"] = median[2];
+  state.counters["scan/from_chars"] = median[0] / median[2];
+  state.counters["val/from_chars"] = median[1] / median[2];
+}
+
+void BM_Interleaved_Digits(benchmark::State& state) { RunInterleaved(state, Texts(0, DigitsOf(state))); }
+void BM_Interleaved_Plain(benchmark::State& state) { RunInterleaved(state, Texts(1, DigitsOf(state))); }
+BENCHMARK(BM_Interleaved_Digits)->DenseRange(1, 17);
+BENCHMARK(BM_Interleaved_Plain)->DenseRange(1, 17);
 
 }  // namespace
