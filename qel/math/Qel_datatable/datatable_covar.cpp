@@ -7,8 +7,9 @@
 // count, and products with that column give each pair its own count and sums (a value that is
 // not finite would turn a zero into NaN there, so such a block takes a plain loop per pair).
 //
-// Pearson's r (modes 2 and 3) comes from deviations from a centre per column, the mean of its
-// cells with a number (a first pass), so a large common offset cancels nothing.
+// Pearson's r (modes 2 and 3) comes from sums shifted by a value of each column, its first finite
+// cell with a number (the library's moments, Qel_math1/moments.h: with no deletion these are the
+// pair sums shifted by the first pair), so a large common offset cancels nothing.
 //
 // The result rows are computed by panels of columns, then stored row by row with the progress
 // steps and abort tests of the row-by-row algorithm, so a host sees the same steps and, after an
@@ -23,7 +24,7 @@
 #include "qel/math/Qel_datatable/datatable.h"
 #include "qel/math/Qel_datatable/internal/access.h"
 #include "qel/math/Qel_datatable/internal/covarkernels.h"
-#include "qel/math/Qel_datatable/internal/moments.h"
+#include "qel/math/Qel_datatable/internal/lanesum.h"
 
 namespace qel {
 
@@ -118,14 +119,14 @@ bool TDataTable::CalcCovar(TMatrix* CovarMat, int LoC, int HiC, int LoR, int HiR
   const auto k = static_cast<size_t>(kk);
   const auto m = static_cast<size_t>(std::max<int64_t>(int64_t{HiR} - LoR + 1, 0));
 
-  std::vector<double> means, centres, rawSquares, diagSquares;
-  std::vector<di::TLaneSum> devSums;
+  std::vector<double> means, shifts, diagSquares;
+  std::vector<di::TLaneSum> devSums, rawSquares;
   AllocOrRaise<EQELDataTableError>(*this, [&] {
     means.assign(k, 0.0);
-    centres.assign(k, 0.0);
-    rawSquares.assign(k, 0.0);
-    devSums.assign(k, di::TLaneSum{});
+    shifts.assign(k, 0.0);
     diagSquares.assign(k, 0.0);
+    devSums.assign(k, di::TLaneSum{});
+    rawSquares.assign(k, di::TLaneSum{});
   });
   if (Mode > 0)
     for (size_t i = 0; i < k; ++i) {
@@ -133,9 +134,8 @@ bool TDataTable::CalcCovar(TMatrix* CovarMat, int LoC, int HiC, int LoR, int HiR
       // whose cells are all without a number (the range rule would take another column's).
       const int col = LoC + static_cast<int>(i);
       if (Mode == 1 && ColInside(col)) {
-        int n = 0;
-        const double sum = SumOfNumCells(col, LoR, col, HiR, n);
-        means[i] = n > 0 ? sum / n : 0.0;
+        double variance = 0;
+        MeanVarOfNumCells(col, LoR, col, HiR, means[i], variance);
       }
       StepCovarProgress();
     }
@@ -144,41 +144,38 @@ bool TDataTable::CalcCovar(TMatrix* CovarMat, int LoC, int HiC, int LoR, int HiR
   const bool known = Mode >= 0 && Mode <= 4;
   const bool pearson = Mode == 2 || Mode == 3;
   const bool masked = known && m > 0 && !block.AllNumbers(k, m);
-
-  // First pass: the centres (Pearson; means of the finite values), the raw sums of squares of
-  // all rows (Pearson without deletion), and whether a cell with a number holds a value that is
-  // not finite.
-  bool finite = true;
-  std::vector<double> chunk, valid;
   const auto chunkRowsFor = [](size_t arrays, size_t cols) {
     const size_t rows = (size_t{1} << 14) / std::max<size_t>(arrays * cols, 1);
     return std::clamp<size_t>(rows & ~size_t{3}, 16, 4096);
   };
+
+  // Before the sums: the shifts (Pearson), and whether a cell with a number beside cells without
+  // one holds a value that is not finite (the products with the column of ones and zeros would
+  // then make NaN of the zeros).
+  bool finite = true;
   if (known && (pearson || masked) && m > 0) {
+    std::vector<double> chunk, valid;
     const size_t rows = chunkRowsFor(2, 1);
     AllocOrRaise<EQELDataTableError>(*this, [&] {
       chunk.resize(rows);
       valid.resize(rows);
     });
     for (size_t c = 0; c < k; ++c) {
-      di::TFirstPass first;
-      di::TLaneSum squares;
-      for (size_t r0 = 0; r0 < m; r0 += rows) {
+      bool shifted = !pearson;
+      for (size_t r0 = 0; r0 < m && (!shifted || (masked && finite)); r0 += rows) {
         const size_t live = std::min(rows, m - r0);
         block.Gather(c, r0, rows, m, chunk.data(), valid.data());
         for (size_t t = 0; t < live; ++t) {
           if (valid[t] == 0.0) continue;
-          const double x = chunk[t];
-          squares.Add(x * x);
-          // The centre is a shift only: any finite value of the column serves.
-          if (std::isfinite(x))
-            first.Add(x);
-          else
+          if (!std::isfinite(chunk[t])) {
             finite = false;
+          } else if (!shifted) {
+            // A shift that is not finite would spoil the sums of every pair.
+            shifts[c] = chunk[t];
+            shifted = true;
+          }
         }
       }
-      rawSquares[c] = squares.Total();
-      centres[c] = first.Sum.Count > 0 ? first.Centre() : 0.0;
     }
   }
   const bool perPairLoop = masked && !finite;
@@ -190,8 +187,8 @@ bool TDataTable::CalcCovar(TMatrix* CovarMat, int LoC, int HiC, int LoR, int HiR
     sums.push_back(csumS);
     if (pearson && masked) sums.insert(sums.end(), {csumSx, csumSy, csumSxx, csumSyy, csumRxx, csumRyy});
   }
-  // What a chunk holds: the values (centred for modes 1 to 3), which count, their squares and,
-  // for the guard of r, the squares of the raw values.
+  // What a chunk holds: the values (less the mean for mode 1, the shift for r), which count,
+  // their squares and, for the guard of r, the squares of the raw values.
   const size_t arrays = masked ? (pearson ? 4 : 2) : 1;
 
   std::vector<double> acc[csumCount];
@@ -224,11 +221,13 @@ bool TDataTable::CalcCovar(TMatrix* CovarMat, int LoC, int HiC, int LoR, int HiR
         double* x = values + c * rows;
         double* v = counts ? counts + c * rows : nullptr;
         block.Gather(c, r0, rows, m, x, v);
-        const double shift = Mode == 1 ? means[c] : pearson ? centres[c] : 0.0;
+        const double shift = Mode == 1 ? means[c] : pearson ? shifts[c] : 0.0;
         if (!masked) {
+          // The column's own sums, once, in the panel where it first appears.
+          if (pearson && c >= i0)
+            for (size_t t = 0; t < live; ++t) rawSquares[c].Add(x[t] * x[t]);
           if (shift != 0.0)
             for (size_t t = 0; t < live; ++t) x[t] -= shift;
-          // The deviation sums of a column, once, in the panel where it first appears.
           if (pearson && c >= i0)
             for (size_t t = 0; t < live; ++t) devSums[c].Add(x[t]);
           continue;
@@ -256,7 +255,7 @@ bool TDataTable::CalcCovar(TMatrix* CovarMat, int LoC, int HiC, int LoR, int HiR
               if (Mode == 1) *cell[csumS] += (x - means[i]) * (y - means[j]);
               if (Mode == 4) *cell[csumS] += (x - y) * (x - y);
               if (pearson) {
-                const double dx = x - centres[i], dy = y - centres[j];
+                const double dx = x - shifts[i], dy = y - shifts[j];
                 *cell[csumS] += dx * dy;
                 *cell[csumSx] += dx;
                 *cell[csumSy] += dy;
@@ -297,8 +296,8 @@ bool TDataTable::CalcCovar(TMatrix* CovarMat, int LoC, int HiC, int LoR, int HiR
       if (!pearson) return n >= 2.0 ? total(csumS, i, j) / (n - 1.0) : 0.0;
       if (i == j) return 1.0;
       if (n < 3.0) return 0.0;
-      const double rxx = masked ? total(csumRxx, i, j) : rawSquares[i];
-      const double ryy = masked ? total(csumRyy, i, j) : rawSquares[j];
+      const double rxx = masked ? total(csumRxx, i, j) : rawSquares[i].Total();
+      const double ryy = masked ? total(csumRyy, i, j) : rawSquares[j].Total();
       if (!(rxx > 0.0 && ryy > 0.0)) return 0.0;
       const double sx = masked ? total(csumSx, i, j) : devSums[i].Total();
       const double sy = masked ? total(csumSy, i, j) : devSums[j].Total();

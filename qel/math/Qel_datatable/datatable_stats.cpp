@@ -10,7 +10,7 @@
 #include "qel/base/Qel_univconst/constants.h"
 #include "qel/math/Qel_datatable/datatable.h"
 #include "qel/math/Qel_datatable/internal/access.h"
-#include "qel/math/Qel_datatable/internal/moments.h"
+#include "qel/math/Qel_datatable/internal/lanesum.h"
 #include "qel/math/Qel_math1/sort.h"
 #include "qel/math/Qel_vector/vector.h"
 
@@ -78,19 +78,19 @@ double SumSelected(const TDataTable& t, int LowCol, int LowRow, int HighCol, int
   return s.Total();
 }
 
-// Mean and sample variance in two passes; 1.0 below three cells, 0 for a rounding below 0.
+// Mean and sample variance from sums shifted by the first cell; 1.0 below three cells, 0 for a
+// rounding below 0.
 template <TStatSelection Sel>
 int MeanVarSelected(const TDataTable& t, int LowCol, int LowRow, int HighCol, int HighRow, uint8_t Mask, double& Mean,
                     double& Variance) {
-  di::TFirstPass first;
-  ForSelectedCells<Sel>(t, LowCol, LowRow, HighCol, HighRow, Mask, [&first](double x, int) { first.Add(x); });
-  const int n = static_cast<int>(first.Sum.Count);
-  Mean = n > 0 ? first.Mean() : 0.0;
+  di::TLaneShiftedSums lanes;
+  ForSelectedCells<Sel>(t, LowCol, LowRow, HighCol, HighRow, Mask, [&lanes](double x, int) { lanes.Add(x); });
+  const int n = static_cast<int>(lanes.Count);
+  const TShiftedSums sums = lanes.Total();
+  Mean = n > 0 ? sums.Mean(n) : 0.0;
   Variance = 1.0;
   if (n >= 3) {
-    di::TDeviationSums dev{first.Centre()};
-    ForSelectedCells<Sel>(t, LowCol, LowRow, HighCol, HighRow, Mask, [&dev](double x, int) { dev.Add(x); });
-    Variance = dev.SquaredDeviations(first.n()) / (first.n() - 1.0);
+    Variance = sums.SquaredDeviations(n) / (n - 1.0);
     if (Variance < 0.0) Variance = 0.0;
   }
   return n;

@@ -11,6 +11,7 @@
 #include "qel/math/Qel_datatable.h"
 #include "tests/math/Qel_datatable/helpers.h"
 #include "tests/support/cpu_levels.h"
+#include "tests/support/exact_moments.h"
 
 namespace qel {
 namespace {
@@ -201,6 +202,27 @@ TEST(DataTableCovar, CorrelationKeepsItsDigitsUnderAnOffset) {
   ASSERT_TRUE(t.CalcCovar(&res, 1, 2, 1, 4, 2));
   EXPECT_EQ((std::vector<double>{res.GetVal(1, 1), res.GetVal(1, 2), res.GetVal(2, 1), res.GetVal(2, 2)}),
             (std::vector<double>(4, 1.0)));
+}
+
+// Pearson's r of grid data against exact values, within what sums shifted by the first pair
+// may lose, on every path.
+TEST(DataTableCovar, CorrelationWithinTheBoundOfShiftedSums) {
+  for (const auto& c : qeltest::kOffsetCases) {
+    SCOPED_TRACE(c.Name);
+    const qeltest::TGridData x = qeltest::MakeGridData(c), y = qeltest::Follower(x, c);
+    TDataTable t;
+    t.Resize(2, static_cast<int>(x.X.size()));
+    for (int r = 1; r <= t.NrOfRows(); ++r) {
+      t.SetElem(1, r, x.X[size_t(r - 1)]);
+      t.SetElem(2, r, y.X[size_t(r - 1)]);
+    }
+    qeltest::ForEachCpuLevel([&](TCpuLevel) {
+      TMatrix res;
+      res.Resize(2, 2);
+      ASSERT_TRUE(t.CalcCovar(&res, 1, 2, 1, t.NrOfRows(), 2));
+      EXPECT_LE(std::fabs(res.GetVal(1, 2) - qeltest::ExactCorrelation(x, y)), qeltest::CorrelationBound(x, y));
+    });
+  }
 }
 
 TEST(DataTableCovar, ManyColumnsTakeSeveralPanels) {

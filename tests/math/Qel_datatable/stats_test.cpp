@@ -15,6 +15,7 @@
 #include "qel/platform/rtl/exceptions.h"
 #include "tests/math/Qel_datatable/helpers.h"
 #include "tests/support/event_recorder.h"
+#include "tests/support/exact_moments.h"
 
 namespace qel {
 namespace {
@@ -102,6 +103,41 @@ TEST(DataTableStats, MeanAndVariance) {
     t.SetCellStates(0, 0, 0, 0, 0x40, loOR);
     EXPECT_EQ(t.MeanVarOfMarkedCells(0, 0, 0, 0, 0x40, mean, variance), k.N);
     EXPECT_DOUBLE_EQ(variance, k.Variance);
+  }
+}
+
+// Against exact values on grid data whose offsets would leave plain sums of squares nothing;
+// the marked cells are every other one.
+TEST(DataTableStats, MomentsKeepTheirDigitsUnderLargeOffsets) {
+  for (const auto& c : qeltest::kOffsetCases) {
+    SCOPED_TRACE(c.Name);
+    const qeltest::TGridData x = qeltest::MakeGridData(c);
+    TDataTable t;
+    Load(t, {x.X});
+    std::vector<size_t> marked;
+    for (size_t i = 0; i < x.X.size(); i += 2) {
+      t.SetCellState(1, int(i) + 1, 0x80);
+      marked.push_back(i);
+    }
+    const qeltest::TGridData m = qeltest::Subset(x, marked);
+    for (const auto& [data, mask] : {std::pair(x, 0), std::pair(m, 0x80)}) {
+      double mean = 0, variance = 0;
+      if (mask == 0)
+        t.MeanVarOfNumCells(0, 0, 0, 0, mean, variance);
+      else
+        t.MeanVarOfMarkedCells(0, 0, 0, 0, mask, mean, variance);
+      const double n = static_cast<double>(data.X.size());
+      EXPECT_LE(qeltest::RelativeError(variance, qeltest::ExactSquaredDeviations(data) / (n - 1)),
+                qeltest::ShiftedSumsBound(data) + 0x1p-52);
+      EXPECT_LE(std::fabs(mean - qeltest::ExactMean(data, c.Offset)), qeltest::MeanTolerance(data, c.Offset));
+    }
+    TVector means, sds;
+    means.Resize(1);
+    sds.Resize(1);
+    t.StandardizeNumCellColumns(&means, &sds);
+    const double n = static_cast<double>(x.X.size());
+    EXPECT_LE(qeltest::RelativeError(sds.GetVal(1) * sds.GetVal(1), qeltest::ExactSquaredDeviations(x) / (n - 1)),
+              qeltest::ShiftedSumsBound(x) + 0x1p-50);
   }
 }
 
