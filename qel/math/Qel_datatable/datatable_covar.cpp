@@ -224,12 +224,10 @@ bool TDataTable::CalcCovar(TMatrix* CovarMat, int LoC, int HiC, int LoR, int HiR
         const double shift = Mode == 1 ? means[c] : pearson ? shifts[c] : 0.0;
         if (!masked) {
           // The column's own sums, once, in the panel where it first appears.
-          if (pearson && c >= i0)
-            for (size_t t = 0; t < live; ++t) rawSquares[c].Add(x[t] * x[t]);
+          if (pearson && c >= i0) rawSquares[c].AddSquaresRun(x, live);
           if (shift != 0.0)
             for (size_t t = 0; t < live; ++t) x[t] -= shift;
-          if (pearson && c >= i0)
-            for (size_t t = 0; t < live; ++t) devSums[c].Add(x[t]);
+          if (pearson && c >= i0) devSums[c].AddRun(x, live);
           continue;
         }
         if (rawSq)

@@ -32,20 +32,26 @@ enum TStatSelection : uint8_t {
 
 bool ScaleIsNumeric(TMScaleType t) { return t == stInterval || t == stRatio; }
 
-// Calls Visit(value, column) for each selected cell of the range (range rule), column by
-// column and down each column, values as stored.
+// Calls VisitRun(values, n, column) for the selected cells of the range (range rule), in runs
+// of at most kStatRun values of one column, column by column and down each column, values as
+// stored.
+constexpr size_t kStatRun = 256;
+
 template <TStatSelection Sel, class F>
-void ForSelectedCells(const TDataTable& t, int LowCol, int LowRow, int HighCol, int HighRow, uint8_t Mask, F&& Visit) {
+void ForSelectedRuns(const TDataTable& t, int LowCol, int LowRow, int HighCol, int HighRow, uint8_t Mask,
+                     F&& VisitRun) {
   di::Access::MakeValidColRange(t, LowCol, HighCol);
   di::Access::MakeValidRowRange(t, LowRow, HighRow);
   const uint8_t marks = Mask & 0xFC;
   const auto& states = di::Access::CState(t);
   const size_t rows = static_cast<size_t>(t.NrOfRows());
   const TMatrix& m = *t.NumericData;
+  double run[kStatRun];
   for (int c = LowCol; c <= HighCol; ++c) {
     if constexpr (Sel == selNumCells || Sel == selMarkedCells)
       if (!ScaleIsNumeric(t.GetMScaleType(c))) continue;
     const uint8_t* s = states.data() + static_cast<size_t>(c - 1) * rows;
+    size_t n = 0;
     for (int r = LowRow; r <= HighRow; ++r) {
       const uint8_t b = s[r - 1];
       bool take;
@@ -57,23 +63,42 @@ void ForSelectedCells(const TDataTable& t, int LowCol, int LowRow, int HighCol, 
         take = (b & di::csEmpty) != 0;
       else
         take = (b & di::csImputed) != 0;
-      if (take) Visit(m.GetVal(c, r), c);
+      if (!take) continue;
+      run[n++] = m.GetVal(c, r);
+      if (n == kStatRun) {
+        VisitRun(run, n, c);
+        n = 0;
+      }
     }
+    if (n > 0) VisitRun(run, n, c);
   }
+}
+
+// The same value by value: Visit(value, column).
+template <TStatSelection Sel, class F>
+void ForSelectedCells(const TDataTable& t, int LowCol, int LowRow, int HighCol, int HighRow, uint8_t Mask, F&& Visit) {
+  ForSelectedRuns<Sel>(t, LowCol, LowRow, HighCol, HighRow, Mask, [&Visit](const double* x, size_t n, int c) {
+    for (size_t i = 0; i < n; ++i) Visit(x[i], c);
+  });
 }
 
 template <TStatSelection Sel>
 int CountSelected(const TDataTable& t, int LowCol, int LowRow, int HighCol, int HighRow) {
-  int n = 0;
-  ForSelectedCells<Sel>(t, LowCol, LowRow, HighCol, HighRow, 0, [&n](double, int) { ++n; });
-  return n;
+  size_t n = 0;
+  ForSelectedRuns<Sel>(t, LowCol, LowRow, HighCol, HighRow, 0, [&n](const double*, size_t k, int) { n += k; });
+  return static_cast<int>(n);
 }
 
 template <TStatSelection Sel>
 double SumSelected(const TDataTable& t, int LowCol, int LowRow, int HighCol, int HighRow, uint8_t Mask, bool Squares,
                    int& NumData) {
   di::TLaneSum s;
-  ForSelectedCells<Sel>(t, LowCol, LowRow, HighCol, HighRow, Mask, [&](double x, int) { s.Add(Squares ? x * x : x); });
+  ForSelectedRuns<Sel>(t, LowCol, LowRow, HighCol, HighRow, Mask, [&](const double* x, size_t n, int) {
+    if (Squares)
+      s.AddSquaresRun(x, n);
+    else
+      s.AddRun(x, n);
+  });
   NumData = static_cast<int>(s.Count);
   return s.Total();
 }
@@ -84,7 +109,8 @@ template <TStatSelection Sel>
 int MeanVarSelected(const TDataTable& t, int LowCol, int LowRow, int HighCol, int HighRow, uint8_t Mask, double& Mean,
                     double& Variance) {
   di::TLaneShiftedSums lanes;
-  ForSelectedCells<Sel>(t, LowCol, LowRow, HighCol, HighRow, Mask, [&lanes](double x, int) { lanes.Add(x); });
+  ForSelectedRuns<Sel>(t, LowCol, LowRow, HighCol, HighRow, Mask,
+                       [&lanes](const double* x, size_t n, int) { lanes.AddRun(x, n); });
   const int n = static_cast<int>(lanes.Count);
   const TShiftedSums sums = lanes.Total();
   Mean = n > 0 ? sums.Mean(n) : 0.0;
@@ -123,7 +149,8 @@ std::vector<double> SortedSelection(const TDataTable& t, int LowCol, int LowRow,
   const size_t cells = c1 >= c0 && r1 >= r0 ? static_cast<size_t>(c1 - c0 + 1) * static_cast<size_t>(r1 - r0 + 1) : 0;
   std::vector<double> values;
   AllocOrRaise<E>(t, [&] { values.reserve(cells); });
-  ForSelectedCells<Sel>(t, LowCol, LowRow, HighCol, HighRow, Mask, [&values](double x, int) { values.push_back(x); });
+  ForSelectedRuns<Sel>(t, LowCol, LowRow, HighCol, HighRow, Mask,
+                       [&values](const double* x, size_t n, int) { values.insert(values.end(), x, x + n); });
   SortArray(std::span<double>(values), true);
   return values;
 }
