@@ -80,12 +80,13 @@ void DsyrkCovariance(std::vector<double>& a, std::vector<double>& c, int Mode) {
   }
 }
 
+// Which of OpenBLAS's kernels run, in the report's header.
+const bool gOpenBlasCoreNamed = [] {
+  benchmark::AddCustomContext("openblas core", openblas_get_corename());
+  return true;
+}();
+
 void BM_dsyrk(benchmark::State& state) {
-  static const bool named = [] {
-    benchmark::AddCustomContext("openblas core", openblas_get_corename());
-    return true;
-  }();
-  benchmark::DoNotOptimize(named);
   const int mode = static_cast<int>(state.range(0));
   openblas_set_num_threads(static_cast<int>(state.range(1)));
   const std::vector<double> cells = CovarCells();
