@@ -1,0 +1,127 @@
+#include "qel/math/Qel_math2/internal/kernels.h"
+
+#include <algorithm>
+
+#include "qel/platform/rtl/simd.h"
+
+namespace qel::math2_internal {
+
+namespace {
+
+void RotatePairsBaseline(double* e, double* f, size_t n, double s, double tau) {
+  for (size_t i = 0; i < n; ++i) RotatePair(e[i], f[i], s, tau);
+}
+
+// Y(k, c) of the packed block.
+inline double CovarPackedCell(const double* Yp, size_t n, size_t k, size_t c) {
+  return Yp[(c / 8) * 8 * n + k * 8 + c % 8];
+}
+
+void CrossProductsBaseline(const double* Yp, size_t n, size_t i0, size_t i1, bool Diff, double* C, size_t ldc) {
+  for (size_t i = i0; i < i1; ++i)
+    for (size_t j = 0; j <= i; ++j) {
+      double acc = 0.0;
+      for (size_t k = 0; k < n; ++k) {
+        const double a = CovarPackedCell(Yp, n, k, i), b = CovarPackedCell(Yp, n, k, j);
+        if (Diff) {
+          const double d = b - a;
+          acc = std::fma(d, d, acc);
+        } else {
+          acc = std::fma(a, b, acc);
+        }
+      }
+      C[(i - i0) * ldc + j] = acc;
+    }
+}
+
+#if QEL_CPU_X86
+
+QEL_TARGET_V3 void RotatePairsAvx2(double* e, double* f, size_t n, double s, double tau) {
+  const __m256d vs = _mm256_set1_pd(s), vt = _mm256_set1_pd(tau);
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256d e0 = _mm256_loadu_pd(e + i), e1 = _mm256_loadu_pd(e + i + 4);
+    const __m256d f0 = _mm256_loadu_pd(f + i), f1 = _mm256_loadu_pd(f + i + 4);
+    _mm256_storeu_pd(e + i, _mm256_fnmadd_pd(vs, _mm256_fmadd_pd(e0, vt, f0), e0));
+    _mm256_storeu_pd(e + i + 4, _mm256_fnmadd_pd(vs, _mm256_fmadd_pd(e1, vt, f1), e1));
+    _mm256_storeu_pd(f + i, _mm256_fmadd_pd(vs, _mm256_fnmadd_pd(f0, vt, e0), f0));
+    _mm256_storeu_pd(f + i + 4, _mm256_fmadd_pd(vs, _mm256_fnmadd_pd(f1, vt, e1), f1));
+  }
+  for (; i + 4 <= n; i += 4) {
+    const __m256d e0 = _mm256_loadu_pd(e + i), f0 = _mm256_loadu_pd(f + i);
+    _mm256_storeu_pd(e + i, _mm256_fnmadd_pd(vs, _mm256_fmadd_pd(e0, vt, f0), e0));
+    _mm256_storeu_pd(f + i, _mm256_fmadd_pd(vs, _mm256_fnmadd_pd(f0, vt, e0), f0));
+  }
+  for (; i < n; ++i) RotatePair(e[i], f[i], s, tau);
+}
+
+// A tile of 4 rows i x 8 columns j over k0 .. k0 + kc - 1: a points at Y(k0, i) (rows i .. i + 3
+// at a[0..3] of every group of 8), b at Y(k0, j); the sums go on from C unless First.
+template <bool Diff>
+QEL_TARGET_V3 void CrossTileAvx2(size_t kc, const double* a, const double* b, double* C, size_t ldc, bool First) {
+  __m256d acc[4][2];
+  for (int r = 0; r < 4; ++r)
+    for (int h = 0; h < 2; ++h)
+      acc[r][h] = First ? _mm256_setzero_pd() : _mm256_loadu_pd(C + static_cast<size_t>(r) * ldc + 4 * h);
+  for (size_t k = 0; k < kc; ++k) {
+    const __m256d b0 = _mm256_loadu_pd(b + 8 * k), b1 = _mm256_loadu_pd(b + 8 * k + 4);
+    for (int r = 0; r < 4; ++r) {
+      const __m256d x = _mm256_broadcast_sd(a + 8 * k + r);
+      if (Diff) {
+        const __m256d d0 = _mm256_sub_pd(b0, x), d1 = _mm256_sub_pd(b1, x);
+        acc[r][0] = _mm256_fmadd_pd(d0, d0, acc[r][0]);
+        acc[r][1] = _mm256_fmadd_pd(d1, d1, acc[r][1]);
+      } else {
+        acc[r][0] = _mm256_fmadd_pd(x, b0, acc[r][0]);
+        acc[r][1] = _mm256_fmadd_pd(x, b1, acc[r][1]);
+      }
+    }
+  }
+  for (int r = 0; r < 4; ++r)
+    for (int h = 0; h < 2; ++h) _mm256_storeu_pd(C + static_cast<size_t>(r) * ldc + 4 * h, acc[r][h]);
+}
+
+QEL_TARGET_V3 void CrossProductsAvx2(const double* Yp, size_t n, size_t i0, size_t i1, bool Diff, double* C,
+                                     size_t ldc) {
+  constexpr size_t kKc = 256;
+  const size_t panels = (i1 + 7) / 8;
+  for (size_t k0 = 0; k0 < n; k0 += kKc) {
+    const size_t kc = std::min(kKc, n - k0);
+    for (size_t jp = 0; jp < panels; ++jp) {
+      const double* b = Yp + jp * 8 * n + k0 * 8;
+      for (size_t i = i0; i < i1; i += 4) {
+        if (jp * 8 > i + 3) continue;  // every cell of the tile lies above the diagonal
+        const double* a = Yp + (i / 8) * 8 * n + k0 * 8 + i % 8;
+        double* c = C + (i - i0) * ldc + jp * 8;
+        if (Diff)
+          CrossTileAvx2<true>(kc, a, b, c, ldc, k0 == 0);
+        else
+          CrossTileAvx2<false>(kc, a, b, c, ldc, k0 == 0);
+      }
+    }
+  }
+}
+
+#endif
+
+}  // namespace
+
+TRotatePairs* SelectRotatePairs() {
+  static constexpr TCpuPath<TRotatePairs> kPaths[] = {
+#if QEL_CPU_X86
+      {kCpuV3, &RotatePairsAvx2},
+#endif
+      {kCpuBaseline, &RotatePairsBaseline}};
+  return SelectCpuPath(kPaths);
+}
+
+TCrossProducts* SelectCrossProducts() {
+  static constexpr TCpuPath<TCrossProducts> kPaths[] = {
+#if QEL_CPU_X86
+      {kCpuV3, &CrossProductsAvx2},
+#endif
+      {kCpuBaseline, &CrossProductsBaseline}};
+  return SelectCpuPath(kPaths);
+}
+
+}  // namespace qel::math2_internal
