@@ -56,27 +56,31 @@ bool CalcCovar(const TMatrix* DataMat, TMatrix* CovMat, int LowCol, int HighCol,
     for (size_t k = 0; k < n; ++k)
       cell(k, c) = DataMat->GetVal(LowCol + static_cast<int>(c), LowRow + static_cast<int>(k));
 
+  // The moments run through the panels in their order; each column still adds its rows in
+  // order, and the progress steps per row follow.
+  const size_t panels = RoundUpTo(nv, 8) / 8;
+  auto forEachCell = [&](auto&& f) {
+    for (size_t pn = 0; pn < panels; ++pn) {
+      const size_t c0 = pn * 8, width = std::min<size_t>(8, nv - c0);
+      double* block = Yp.data() + pn * 8 * n;
+      for (size_t k = 0; k < n; ++k)
+        for (size_t c = 0; c < width; ++c) f(block[k * 8 + c], c0 + c);
+    }
+  };
   if (Mode > 0) {
-    for (size_t k = 0; k < n; ++k) {
-      for (size_t c = 0; c < nv; ++c) mean[c] += cell(k, c);
-      math2_internal::StepProgress();
-    }
+    forEachCell([&](double x, size_t c) { mean[c] += x; });
+    for (size_t k = 0; k < n; ++k) math2_internal::StepProgress();
+    for (size_t c = 0; c < nv; ++c) mean[c] /= dn;
     // Variances from the deviations of the finished means (no cancellation of large means).
-    for (size_t c = 0; c < nv; ++c) {
-      mean[c] /= dn;
-      double ss = 0.0;
-      for (size_t k = 0; k < n; ++k) {
-        const double d = cell(k, c) - mean[c];
-        ss += d * d;
-      }
-      var[c] = ss / (dn - 1.0);
-    }
+    forEachCell([&](double x, size_t c) {
+      const double d = x - mean[c];
+      var[c] += d * d;
+    });
+    for (size_t c = 0; c < nv; ++c) var[c] /= dn - 1.0;
   }
   const bool centred = Mode >= 1 && Mode <= 3;
   const bool computed = Mode >= 0 && Mode <= 4;
-  if (centred)
-    for (size_t c = 0; c < nv; ++c)
-      for (size_t k = 0; k < n; ++k) cell(k, c) -= mean[c];
+  if (centred) forEachCell([&](double& x, size_t c) { x -= mean[c]; });
 
   const size_t ldc = RoundUpTo(nv, 8);
   std::vector<double> C;

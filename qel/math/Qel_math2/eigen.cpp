@@ -75,7 +75,10 @@ class TJacobi {
   TJacobi(double* A, size_t lda, int n)
       : FA(A), FLda(lda), FN(n), FB(static_cast<size_t>(n)), FZ(static_cast<size_t>(n)),
         FRow(static_cast<size_t>(n)), FPanel(static_cast<size_t>(kJacobiPanelRows) * static_cast<size_t>(n)),
-        FRotate(math2_internal::SelectRotatePairs()) {}
+        FRotate(math2_internal::SelectRotatePairs()),
+        FLogLimit(std::max<size_t>(size_t{1} << 16, size_t{32} * static_cast<size_t>(n))) {
+    FLog.reserve(FLogLimit);
+  }
 
   bool Run(double* V, double* d) {
     FV = V;
@@ -149,6 +152,7 @@ class TJacobi {
       }
       for (size_t j = p + 1; j < n; ++j) A(p, j) = R[j];
     }
+    ApplyLog();
     for (size_t p = 0; p < n; ++p) {
       FB[p] += FZ[p];
       FD[p] = FB[p];
@@ -191,16 +195,38 @@ class TJacobi {
     FRotate(R + p + 1, colq + p + 1, q - p - 1, s, tau);  // (a(p, j), a(j, q)), p < j < q
     for (size_t j = q + 1; j < q1; ++j) math2_internal::RotatePair(R[j], A(q, j), s, tau);
     FRotate(R + q1, PanelRow, n - q1, s, tau);  // (a(p, j), a(q, j)), j >= q1
-    FRotate(FV + p * n, FV + q * n, n, s, tau);
+    FLog.push_back({p, q, s, tau});
+    if (FLog.size() >= FLogLimit) ApplyLog();
+  }
+
+  // The rotations of V wait in a log and are then applied to strips of rows that stay in the
+  // cache, each strip taking every logged rotation in order: each cell gets the operations of
+  // the plain order, and V is read from memory once per log instead of twice per rotation.
+  void ApplyLog() {
+    const size_t n = static_cast<size_t>(FN);
+    constexpr size_t kStrip = 32;
+    for (size_t r0 = 0; r0 < n; r0 += kStrip) {
+      const size_t len = std::min(kStrip, n - r0);
+      for (const TLoggedRotation& rot : FLog)
+        FRotate(FV + rot.p * n + r0, FV + rot.q * n + r0, len, rot.s, rot.tau);
+    }
+    FLog.clear();
   }
 
   double* FA;
   size_t FLda;
   int FN;
+  struct TLoggedRotation {
+    size_t p, q;
+    double s, tau;
+  };
+
   double* FV = nullptr;
   double* FD = nullptr;
   std::vector<double> FB, FZ, FRow, FPanel;
   math2_internal::TRotatePairs* FRotate;
+  std::vector<TLoggedRotation> FLog;
+  size_t FLogLimit;
 };
 
 // Column k of the row-wise eigenvector array is eigenvector k.

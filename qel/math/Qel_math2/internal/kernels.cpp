@@ -55,30 +55,49 @@ QEL_TARGET_V3 void RotatePairsAvx2(double* e, double* f, size_t n, double s, dou
   for (; i < n; ++i) RotatePair(e[i], f[i], s, tau);
 }
 
+// One step of a tile row: the two sums of row x against the columns b0, b1.
+template <bool Diff>
+QEL_TARGET_V3 inline void CrossStepAvx2(__m256d x, __m256d b0, __m256d b1, __m256d& c0, __m256d& c1) {
+  if (Diff) {
+    const __m256d d0 = _mm256_sub_pd(b0, x), d1 = _mm256_sub_pd(b1, x);
+    c0 = _mm256_fmadd_pd(d0, d0, c0);
+    c1 = _mm256_fmadd_pd(d1, d1, c1);
+  } else {
+    c0 = _mm256_fmadd_pd(x, b0, c0);
+    c1 = _mm256_fmadd_pd(x, b1, c1);
+  }
+}
+
 // A tile of 4 rows i x 8 columns j over k0 .. k0 + kc - 1: a points at Y(k0, i) (rows i .. i + 3
-// at a[0..3] of every group of 8), b at Y(k0, j); the sums go on from C unless First.
+// at a[0..3] of every group of 8), b at Y(k0, j); the sums go on from C unless First. The eight
+// sums are named, so that they stay in registers.
 template <bool Diff>
 QEL_TARGET_V3 void CrossTileAvx2(size_t kc, const double* a, const double* b, double* C, size_t ldc, bool First) {
-  __m256d acc[4][2];
-  for (int r = 0; r < 4; ++r)
-    for (int h = 0; h < 2; ++h)
-      acc[r][h] = First ? _mm256_setzero_pd() : _mm256_loadu_pd(C + static_cast<size_t>(r) * ldc + 4 * h);
+  __m256d c00, c01, c10, c11, c20, c21, c30, c31;
+  if (First) {
+    c00 = c01 = c10 = c11 = c20 = c21 = c30 = c31 = _mm256_setzero_pd();
+  } else {
+    c00 = _mm256_loadu_pd(C), c01 = _mm256_loadu_pd(C + 4);
+    c10 = _mm256_loadu_pd(C + ldc), c11 = _mm256_loadu_pd(C + ldc + 4);
+    c20 = _mm256_loadu_pd(C + 2 * ldc), c21 = _mm256_loadu_pd(C + 2 * ldc + 4);
+    c30 = _mm256_loadu_pd(C + 3 * ldc), c31 = _mm256_loadu_pd(C + 3 * ldc + 4);
+  }
   for (size_t k = 0; k < kc; ++k) {
     const __m256d b0 = _mm256_loadu_pd(b + 8 * k), b1 = _mm256_loadu_pd(b + 8 * k + 4);
-    for (int r = 0; r < 4; ++r) {
-      const __m256d x = _mm256_broadcast_sd(a + 8 * k + r);
-      if (Diff) {
-        const __m256d d0 = _mm256_sub_pd(b0, x), d1 = _mm256_sub_pd(b1, x);
-        acc[r][0] = _mm256_fmadd_pd(d0, d0, acc[r][0]);
-        acc[r][1] = _mm256_fmadd_pd(d1, d1, acc[r][1]);
-      } else {
-        acc[r][0] = _mm256_fmadd_pd(x, b0, acc[r][0]);
-        acc[r][1] = _mm256_fmadd_pd(x, b1, acc[r][1]);
-      }
-    }
+    const double* ak = a + 8 * k;
+    CrossStepAvx2<Diff>(_mm256_broadcast_sd(ak), b0, b1, c00, c01);
+    CrossStepAvx2<Diff>(_mm256_broadcast_sd(ak + 1), b0, b1, c10, c11);
+    CrossStepAvx2<Diff>(_mm256_broadcast_sd(ak + 2), b0, b1, c20, c21);
+    CrossStepAvx2<Diff>(_mm256_broadcast_sd(ak + 3), b0, b1, c30, c31);
   }
-  for (int r = 0; r < 4; ++r)
-    for (int h = 0; h < 2; ++h) _mm256_storeu_pd(C + static_cast<size_t>(r) * ldc + 4 * h, acc[r][h]);
+  _mm256_storeu_pd(C, c00);
+  _mm256_storeu_pd(C + 4, c01);
+  _mm256_storeu_pd(C + ldc, c10);
+  _mm256_storeu_pd(C + ldc + 4, c11);
+  _mm256_storeu_pd(C + 2 * ldc, c20);
+  _mm256_storeu_pd(C + 2 * ldc + 4, c21);
+  _mm256_storeu_pd(C + 3 * ldc, c30);
+  _mm256_storeu_pd(C + 3 * ldc + 4, c31);
 }
 
 QEL_TARGET_V3 void CrossProductsAvx2(const double* Yp, size_t n, size_t i0, size_t i1, bool Diff, double* C,
