@@ -22,9 +22,9 @@ class TIntMatrix;
 using TCalcDistFunc = double (*)(int ix);
 
 enum TClusterMethod : uint8_t { cmSingleLink, cmCompleteLink, cmWard, cmAvgLink, cmFlexLink, cmUpgma };
-inline constexpr std::array<std::string_view, 6> ClusterMethodID = {
-    "single linkage", "complete linkage", "Ward's method", "average linkage", "flexible strategy",
-    "unweighted pair group"};
+inline constexpr std::array<std::string_view, 6> ClusterMethodID = {"single linkage",    "complete linkage",
+                                                                    "Ward's method",     "average linkage",
+                                                                    "flexible strategy", "unweighted pair group"};
 
 // The weighting of the neighbours in EstimateByKNN.
 enum TKnnWMode : uint8_t { kwmGauss, kwmAverage, kwmMedian, kwmLinear, kwmBiQuad };

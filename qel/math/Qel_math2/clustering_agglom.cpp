@@ -18,8 +18,7 @@ double LanceWilliams(TClusterMethod Method, double a, double dik, double djk, do
   switch (Method) {
     case cmSingleLink: return std::min(dik, djk);
     case cmCompleteLink: return std::max(dik, djk);
-    case cmWard:
-      return ((nk + ni) * dik + (nk + nj) * djk - nk * dij) / static_cast<double>(ni + nj + nk);
+    case cmWard: return ((nk + ni) * dik + (nk + nj) * djk - nk * dij) / static_cast<double>(ni + nj + nk);
     case cmAvgLink: return (dik + djk) / 2.0;
     case cmFlexLink: return a * (dik + djk) + (1.0 - 2.0 * a) * dij;
     case cmUpgma: {
@@ -204,7 +203,8 @@ int AgglomClustering(TObject* Sender, TMatrix* DataMat, TDistMode DistMode, TClu
   }
   for (size_t r = 0; r < leaves.size(); ++r) NodePos->SetVal(leaves[r], static_cast<double>(r + 1));
   for (int s = 1; s <= n - 1; ++s)
-    NodePos->SetVal(n + s, (NodePos->GetVal(Dendrogram->GetVal(1, s)) + NodePos->GetVal(Dendrogram->GetVal(2, s))) / 2.0);
+    NodePos->SetVal(n + s,
+                    (NodePos->GetVal(Dendrogram->GetVal(1, s)) + NodePos->GetVal(Dendrogram->GetVal(2, s))) / 2.0);
   return result;
 }
 

@@ -106,7 +106,8 @@ double kMeansClustering(const TMatrix* DataMat, int /*Unused1*/, int /*Unused2*/
   for (int o = 1; o <= n; ++o) ClusterIx->SetVal(o, order.GetVal(2, ClusterIx->GetVal(o)));
   for (int m = 1; m <= k; ++m) {
     const int to = order.GetVal(2, m);
-    for (int c = 1; c <= p; ++c) Centers->SetVal(c, to, centre[static_cast<size_t>(m - 1) * pp + static_cast<size_t>(c - 1)]);
+    for (int c = 1; c <= p; ++c)
+      Centers->SetVal(c, to, centre[static_cast<size_t>(m - 1) * pp + static_cast<size_t>(c - 1)]);
   }
   if (changed) throw EQELMath2Error("kMeansClustering: max. number of iterations exceeded");
   return sum;

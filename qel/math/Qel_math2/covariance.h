@@ -22,7 +22,7 @@ class TMatrix;
 // is polled before each row of the result. False when CovMat is nil or smaller than nv x nv,
 // when DataMat is nil or the block has fewer than two rows (nothing written), or when aborted
 // (the pairs done so far are written).
-QELNUMORIX_EXPORT bool CalcCovar(const TMatrix* DataMat, TMatrix* CovMat, int LowCol, int HighCol, int LowRow, int HighRow,
-                                 int Mode);
+QELNUMORIX_EXPORT bool CalcCovar(const TMatrix* DataMat, TMatrix* CovMat, int LowCol, int HighCol, int LowRow,
+                                 int HighRow, int Mode);
 
 }  // namespace qel

@@ -73,8 +73,13 @@ constexpr int kJacobiPanelRows = 8;
 class TJacobi {
  public:
   TJacobi(double* A, size_t lda, int n)
-      : FA(A), FLda(lda), FN(n), FB(static_cast<size_t>(n)), FZ(static_cast<size_t>(n)),
-        FRow(static_cast<size_t>(n)), FPanel(static_cast<size_t>(kJacobiPanelRows) * static_cast<size_t>(n)),
+      : FA(A),
+        FLda(lda),
+        FN(n),
+        FB(static_cast<size_t>(n)),
+        FZ(static_cast<size_t>(n)),
+        FRow(static_cast<size_t>(n)),
+        FPanel(static_cast<size_t>(kJacobiPanelRows) * static_cast<size_t>(n)),
         FRotate(math2_internal::SelectRotatePairs()),
         FLogLimit(std::max<size_t>(size_t{1} << 16, size_t{32} * static_cast<size_t>(n))) {
     FLog.reserve(FLogLimit);
@@ -191,7 +196,7 @@ class TJacobi {
     R[q] = 0.0;
     double* colp = FA + p * FLda;
     double* colq = FA + q * FLda;
-    FRotate(colp, colq, p, s, tau);                      // (a(j, p), a(j, q)), j < p
+    FRotate(colp, colq, p, s, tau);                       // (a(j, p), a(j, q)), j < p
     FRotate(R + p + 1, colq + p + 1, q - p - 1, s, tau);  // (a(p, j), a(j, q)), p < j < q
     for (size_t j = q + 1; j < q1; ++j) math2_internal::RotatePair(R[j], A(q, j), s, tau);
     FRotate(R + q1, PanelRow, n - q1, s, tau);  // (a(p, j), a(q, j)), j >= q1
@@ -207,8 +212,7 @@ class TJacobi {
     constexpr size_t kStrip = 32;
     for (size_t r0 = 0; r0 < n; r0 += kStrip) {
       const size_t len = std::min(kStrip, n - r0);
-      for (const TLoggedRotation& rot : FLog)
-        FRotate(FV + rot.p * n + r0, FV + rot.q * n + r0, len, rot.s, rot.tau);
+      for (const TLoggedRotation& rot : FLog) FRotate(FV + rot.p * n + r0, FV + rot.q * n + r0, len, rot.s, rot.tau);
     }
     FLog.clear();
   }
@@ -231,7 +235,8 @@ class TJacobi {
 
 // Column k of the row-wise eigenvector array is eigenvector k.
 void ExchangeEigenVectors(double* vectors, int n, int i, int k) {
-  for (int r = 0; r < n; ++r) std::swap(vectors[static_cast<size_t>(r) * n + i], vectors[static_cast<size_t>(r) * n + k]);
+  for (int r = 0; r < n; ++r)
+    std::swap(vectors[static_cast<size_t>(r) * n + i], vectors[static_cast<size_t>(r) * n + k]);
 }
 
 }  // namespace
@@ -282,7 +287,8 @@ bool CalcPrincComp(const TMatrix* DataMat, int LowCol, int HighCol, int LowRow, 
                    bool NormEigVals) {
   const int64_t nv = static_cast<int64_t>(HighCol) - LowCol + 1;
   TMatrix cov;
-  if (nv > 1) cov.Resize(static_cast<int>(std::min<int64_t>(nv, INT32_MAX)), static_cast<int>(std::min<int64_t>(nv, INT32_MAX)));
+  if (nv > 1)
+    cov.Resize(static_cast<int>(std::min<int64_t>(nv, INT32_MAX)), static_cast<int>(std::min<int64_t>(nv, INT32_MAX)));
   if (!CalcCovar(DataMat, &cov, LowCol, HighCol, LowRow, HighRow, Mode)) return false;
   if (!CalcEigVec(&cov)) return false;
   math2_internal::TEigenStore& st = math2_internal::EigenStore();

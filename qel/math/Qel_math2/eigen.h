@@ -36,6 +36,7 @@ QELNUMORIX_EXPORT void RemoveEigenMatrix();
 // their eigenvectors with them. False when the covariance or the decomposition fails.
 QELNUMORIX_EXPORT bool CalcPrincComp(const TMatrix* DataMat, int LowCol, int HighCol, int LowRow, int HighRow, int Mode,
                                      bool NormEigVals);
-QELNUMORIX_EXPORT bool CalcPrincComp(const TMatrix* DataMat, int LowCol, int HighCol, int LowRow, int HighRow, int Mode);
+QELNUMORIX_EXPORT bool CalcPrincComp(const TMatrix* DataMat, int LowCol, int HighCol, int LowRow, int HighRow,
+                                     int Mode);
 
 }  // namespace qel

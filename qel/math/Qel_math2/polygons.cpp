@@ -23,8 +23,10 @@ int ReducePolygonOf(TPoly& Polygon) {
     if (!(Polygon[i].X == list.back().X && Polygon[i].Y == list.back().Y)) list.push_back(Polygon[i]);
   std::vector<char> marked(list.size(), 0);
   for (size_t i = 1; i + 1 < list.size(); ++i) {
-    const double dx1 = static_cast<double>(list[i - 1].X) - list[i].X, dy1 = static_cast<double>(list[i - 1].Y) - list[i].Y;
-    const double dx2 = static_cast<double>(list[i].X) - list[i + 1].X, dy2 = static_cast<double>(list[i].Y) - list[i + 1].Y;
+    const double dx1 = static_cast<double>(list[i - 1].X) - list[i].X,
+                 dy1 = static_cast<double>(list[i - 1].Y) - list[i].Y;
+    const double dx2 = static_cast<double>(list[i].X) - list[i + 1].X,
+                 dy2 = static_cast<double>(list[i].Y) - list[i + 1].Y;
     if (dx1 != 0.0 && dx2 != 0.0)
       marked[i] = std::fabs(dy1 / dx1 - dy2 / dx2) < 1e-10;
     else if (dx1 != 0.0)
@@ -119,7 +121,8 @@ void OuterRectOfPolygon(const TPDblArray& Polygon, double& MinX, double& MinY, d
 
 double DistanceToPolygon(const TPointDouble& Point, const TPDblArray& Polygon, bool Closed) {
   double best = uc_MaxDouble;
-  for (size_t i = 0; i + 1 < Polygon.size(); ++i) best = std::min(best, DistanceToSegment(Point, Polygon[i], Polygon[i + 1]));
+  for (size_t i = 0; i + 1 < Polygon.size(); ++i)
+    best = std::min(best, DistanceToSegment(Point, Polygon[i], Polygon[i + 1]));
   if (Closed && !Polygon.empty()) best = std::min(best, DistanceToSegment(Point, Polygon.back(), Polygon.front()));
   return best;
 }

@@ -42,7 +42,7 @@ TEST(MeanDistanceKNN, NeighbourCountAndShortRanges) {
   EXPECT_EQ(one.GetVal(1), 0.0);
   MeanDistanceKNN(&data, 1, 1, 60, &one);
   for (int r = 1; r <= 60; ++r) EXPECT_EQ(one.GetVal(r), 0.0);  // each row is its own nearest
-  MeanDistanceKNN(&data, 50, 60, 1, &fifty);                      // reversed bounds
+  MeanDistanceKNN(&data, 50, 60, 1, &fifty);                    // reversed bounds
   MeanDistanceKNN(&data, 100, 1, 60, &hundred);
   EXPECT_EQ(ValuesOf(hundred), ValuesOf(fifty));
   EXPECT_GT(fifty.GetVal(7), 0.0);
@@ -333,8 +333,8 @@ TEST(AgglomClustering, AbortClearsTheResults) {
   gFeedbackCalls = 0;
   gFeedbackPercents.clear();
   const double before = ProcStat.load();
-  EXPECT_EQ(AgglomClustering(nullptr, &data, dmEuclid, cmAvgLink, 0, &dendro, &merge, &pos, &AbortAtThirdMerge, nullptr),
-            -1);
+  EXPECT_EQ(
+      AgglomClustering(nullptr, &data, dmEuclid, cmAvgLink, 0, &dendro, &merge, &pos, &AbortAtThirdMerge, nullptr), -1);
   AbortMathProc = false;
   EXPECT_EQ(ProcStat.load() - before, 2.0);
   EXPECT_EQ(gFeedbackPercents, (std::vector<double>{0.0, 10.0, 20.0}));

@@ -12,8 +12,8 @@ TEST(CheckParanthInExp, Table) {
     const char* text;
     int result;
   };
-  const Case cases[] = {{"(a+b)*(c", 1}, {"a)+(b", -2}, {"((x))", 0}, {")", -1}, {")(", -1},
-                        {"", 0},         {"((", 2},      {"f(x))(", -5}};
+  const Case cases[] = {{"(a+b)*(c", 1}, {"a)+(b", -2}, {"((x))", 0}, {")", -1},
+                        {")(", -1},      {"", 0},       {"((", 2},    {"f(x))(", -5}};
   for (const Case& c : cases) EXPECT_EQ(CheckParanthInExp(c.text), c.result) << c.text;
 }
 

@@ -25,7 +25,7 @@ TEST(ReducePolygon, DuplicatesAndCollinearVertices) {
   };
   const Case cases[] = {
       {{{0, 0}, {0, 0}, {1, 1}, {2, 2}, {2, 0}}, {{0, 0}, {2, 2}, {2, 0}}},
-      {{{0, 0}, {1, 0}, {0, 0}}, {{0, 0}, {0, 0}}},  // turning back along the line
+      {{{0, 0}, {1, 0}, {0, 0}}, {{0, 0}, {0, 0}}},                  // turning back along the line
       {{{0, 0}, {0, 1}, {0, 3}, {1, 3}}, {{0, 0}, {0, 3}, {1, 3}}},  // both edges vertical
       {{{0, 0}, {1, 0}, {1, 0}, {1, 5}}, {{0, 0}, {1, 0}, {1, 5}}},
       {{}, {}},
@@ -47,7 +47,7 @@ TEST(PointIsInsidePolygon, InsideOutsideAndBoundary) {
     double x, y;
     bool inside;
   };
-  const Case cases[] = {{0.5, 0.5, true}, {1, 0.5, false}, {2, 2, false}, {0, 0, false},
+  const Case cases[] = {{0.5, 0.5, true}, {1, 0.5, false}, {2, 2, false},      {0, 0, false},
                         {0.5, 0, false},  {0.5, 1, false}, {-0.5, 0.5, false}, {0.999, 0.001, true}};
   for (const Case& c : cases) EXPECT_EQ(PointIsInsidePolygon(c.x, c.y, square), c.inside) << c.x << ", " << c.y;
   // A concave outline: the notch is outside.
@@ -117,9 +117,8 @@ TEST(DiffPolygon, ModesAndBack) {
 
 // The hull by Andrew's monotone chain, counter-clockwise, without collinear points.
 TPDblArray ModelHull(TPDblArray p) {
-  std::sort(p.begin(), p.end(), [](const TPointDouble& a, const TPointDouble& b) {
-    return a.X < b.X || (a.X == b.X && a.Y < b.Y);
-  });
+  std::sort(p.begin(), p.end(),
+            [](const TPointDouble& a, const TPointDouble& b) { return a.X < b.X || (a.X == b.X && a.Y < b.Y); });
   auto cross = [](const TPointDouble& o, const TPointDouble& a, const TPointDouble& b) {
     return (a.X - o.X) * (b.Y - o.Y) - (a.Y - o.Y) * (b.X - o.X);
   };

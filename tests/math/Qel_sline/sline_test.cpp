@@ -51,7 +51,7 @@ TEST(TSLine, Construction) {
   l.LineFromSlopeIcpt(2, 5);
   EXPECT_EQ(Params(l), (std::vector<double>{2, -1, 5}));
   l.LineThroughPoint(1, 2, std::numbers::pi / 2);  // vertical through x = 1
-  EXPECT_NEAR(l.Distance(4, 7), -3.0, 1e-15);  // the normal (-1, 0) points left
+  EXPECT_NEAR(l.Distance(4, 7), -3.0, 1e-15);      // the normal (-1, 0) points left
   other.LineFromSlopeIcpt(1, 0);
   l.NormalLine(1, 1, &other);  // y = -x + 2
   EXPECT_DOUBLE_EQ(l.CalcY(3), -1.0);
@@ -116,8 +116,8 @@ TEST(TSLine, Directions) {
     double x1, y1, x2, y2, angle;
   };
   const double pi = std::numbers::pi;
-  const Case cases[] = {{0, 0, 1, 0, 0}, {0, 0, 1, 1, pi / 4}, {0, 0, 0, 1, pi / 2}, {0, 0, -1, 0, pi},
-                        {0, 0, 0, -1, 3 * pi / 2}, {0, 0, 1, -1, 7 * pi / 4}};
+  const Case cases[] = {{0, 0, 1, 0, 0},   {0, 0, 1, 1, pi / 4},      {0, 0, 0, 1, pi / 2},
+                        {0, 0, -1, 0, pi}, {0, 0, 0, -1, 3 * pi / 2}, {0, 0, 1, -1, 7 * pi / 4}};
   for (const Case& c : cases) {
     TSLine l;
     l.LineFrom2Points(c.x1, c.y1, c.x2, c.y2);
@@ -132,12 +132,11 @@ TEST(TSLine, ClipBox) {
     std::vector<double> ends;
   };
   const Case cases[] = {
-      {1, 5, true, {0, 5, 5, 10}},
-      {0, 20, false, {}},
-      {1, 0, true, {0, 0, 10, 10}},      // the diagonal: both corners twice
-      {2, 0, true, {0, 0, 5, 10}},       // through a corner and out of the top
-      {-1, 0, true, {0, 0, 0, 0}},       // touching one corner only
-      {0, 3, true, {0, 3, 10, 3}},       // parallel to the x axis
+      {1, 5, true, {0, 5, 5, 10}},  {0, 20, false, {}},
+      {1, 0, true, {0, 0, 10, 10}},  // the diagonal: both corners twice
+      {2, 0, true, {0, 0, 5, 10}},   // through a corner and out of the top
+      {-1, 0, true, {0, 0, 0, 0}},   // touching one corner only
+      {0, 3, true, {0, 3, 10, 3}},   // parallel to the x axis
   };
   for (const Case& c : cases) {
     TSLine l;

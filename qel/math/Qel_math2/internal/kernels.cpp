@@ -128,18 +128,20 @@ QEL_TARGET_V3 void CrossProductsAvx2(const double* Yp, size_t n, size_t i0, size
 TRotatePairs* SelectRotatePairs() {
   static constexpr TCpuPath<TRotatePairs> kPaths[] = {
 #if QEL_CPU_X86
-      {kCpuV3, &RotatePairsAvx2},
+    {kCpuV3, &RotatePairsAvx2},
 #endif
-      {kCpuBaseline, &RotatePairsBaseline}};
+    {kCpuBaseline, &RotatePairsBaseline}
+  };
   return SelectCpuPath(kPaths);
 }
 
 TCrossProducts* SelectCrossProducts() {
   static constexpr TCpuPath<TCrossProducts> kPaths[] = {
 #if QEL_CPU_X86
-      {kCpuV3, &CrossProductsAvx2},
+    {kCpuV3, &CrossProductsAvx2},
 #endif
-      {kCpuBaseline, &CrossProductsBaseline}};
+    {kCpuBaseline, &CrossProductsBaseline}
+  };
   return SelectCpuPath(kPaths);
 }
 
