@@ -103,7 +103,8 @@ void EstimateByKNN(const TMatrix* DataMat, const TVector* Targets, int k, TKnnWM
   MeanDist = 0.0;
   if (DataMat == nullptr || Targets == nullptr) return;
   const int rows = DataMat->NrOfRows();
-  k = std::min(k, rows);
+  // The search lists at most 100 neighbours; more places would enter as row 0 at distance 0.
+  k = std::min({k, rows, static_cast<int>(kNeighborSlots) - 1});
   if (k < 1) return;
   TMatrix work;
   work.Resize(2, k);

@@ -130,6 +130,22 @@ TEST(EstimateByKNN, WeightingModes) {
   EstimateByKNN(&data, &targets, 3, kwmLinear, 0.1, &query, est, md);  // no positive weight
   EXPECT_EQ(est, 0.0);
 
+  // More than the hundred neighbours the search lists: the hundred.
+  TMatrix many;
+  TVector manyTargets, origin;
+  FillRandom(many, 2, 300, 12);
+  manyTargets.Resize(300);
+  manyTargets.Fill(5.0);
+  SetVector(origin, {0, 0});
+  EstimateByKNN(&many, &manyTargets, 200, kwmAverage, 0, &origin, est, md);
+  EXPECT_EQ(est, 5.0);
+  TMatrix nb;
+  nb.Resize(2, 100);
+  FindNearestNeighbors(100, &many, 1, 300, &origin, &nb, nullptr);
+  double nbSum = 0;
+  for (int j = 1; j <= 100; ++j) nbSum += nb.GetVal(2, j);
+  EXPECT_DOUBLE_EQ(md, nbSum / 100);
+
   // No neighbour to ask.
   EstimateByKNN(&data, &targets, 0, kwmAverage, 0, &query, est, md);
   EXPECT_EQ(est, 0.0);
