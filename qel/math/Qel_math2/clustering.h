@@ -80,10 +80,10 @@ QELNUMORIX_EXPORT void FindNearestNeighbors(int k, const TMatrix* DataMat, int L
                                             const TVector* Query, TMatrix* Neighbors, TCalcDistFunc DistFunc);
 
 // The target value of Query estimated from Targets[row] of its k nearest rows (k at most the
-// rows of DataMat and 100, as many as FindNearestNeighbors lists): Gauss weights exp(-(Param d / md)^2), plain average, median, linear
-// weights 1 - d / md / Param (positive ones only; 0 when none), or a local quadratic
-// regression (0 when it fails). md, the mean distance of the neighbours, goes to MeanDist
-// (0.001 stands for 0 in the weights). k below 1, a nil argument: Estimate and MeanDist 0.
+// rows of DataMat and 100, as many as FindNearestNeighbors lists): Gauss weights exp(-(Param d / md)^2), plain average,
+// median, linear weights 1 - d / md / Param (positive ones only; 0 when none), or a local quadratic regression (0 when
+// it fails). md, the mean distance of the neighbours, goes to MeanDist (0.001 stands for 0 in the weights). k below 1,
+// a nil argument: Estimate and MeanDist 0.
 QELNUMORIX_EXPORT void EstimateByKNN(const TMatrix* DataMat, const TVector* Targets, int k, TKnnWMode WMode,
                                      double Param, const TVector* Query, double& Estimate, double& MeanDist);
 
