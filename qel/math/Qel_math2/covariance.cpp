@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "qel/math/Qel_math1/moments.h"
 #include "qel/math/Qel_math2/internal/kernels.h"
 #include "qel/math/Qel_math2/internal/progress.h"
 #include "qel/math/Qel_math2/unit.h"
@@ -68,15 +69,16 @@ bool CalcCovar(const TMatrix* DataMat, TMatrix* CovMat, int LowCol, int HighCol,
     }
   };
   if (Mode > 0) {
-    forEachCell([&](double x, size_t c) { mean[c] += x; });
+    // Sums shifted by each variable's first value keep their digits when the mean is large
+    // against the spread; each column still adds its rows in order.
+    std::vector<TShiftedSums> sums(nv);
+    for (size_t c = 0; c < nv; ++c) sums[c] = TShiftedSums(cell(0, c));
+    forEachCell([&](double x, size_t c) { sums[c].Add(x); });
     for (size_t k = 0; k < n; ++k) math2_internal::StepProgress();
-    for (size_t c = 0; c < nv; ++c) mean[c] /= dn;
-    // Variances from the deviations of the finished means (no cancellation of large means).
-    forEachCell([&](double x, size_t c) {
-      const double d = x - mean[c];
-      var[c] += d * d;
-    });
-    for (size_t c = 0; c < nv; ++c) var[c] /= dn - 1.0;
+    for (size_t c = 0; c < nv; ++c) {
+      mean[c] = sums[c].Mean(dn);
+      var[c] = std::max(sums[c].SquaredDeviations(dn) / (dn - 1.0), 0.0);
+    }
   }
   const bool centred = Mode >= 1 && Mode <= 3;
   const bool computed = Mode >= 0 && Mode <= 4;

@@ -1,8 +1,10 @@
 #include "qel/math/Qel_math2/multivariate.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "qel/math/Qel_math1/moments.h"
 #include "qel/math/Qel_matrix.h"
 #include "qel/math/Qel_openarrays.h"
 #include "qel/math/Qel_vector.h"
@@ -60,23 +62,24 @@ int ClassScatterMatrices(const TDouble2DArray& Data, const TIntArray& ClassNr, i
   const size_t nc = static_cast<size_t>(NumClasses);
   Means.assign(nv, TDoubleArray(nc, 0.0));
   Variances.assign(nv, TDoubleArray(nc, 0.0));
+  // Sums shifted by each class's first value: no cancellation of a large mean, and a class of
+  // one member has no spread.
+  std::vector<TShiftedSums> sums(nv * nc);
+  std::vector<char> started(nc, 0);
   for (size_t o = 0; o < nObj; ++o) {
     const size_t k = static_cast<size_t>(ClassNr[o] - 1);
-    for (size_t v = 0; v < nv; ++v) Means[v][k] += x(v, o);
-  }
-  for (size_t v = 0; v < nv; ++v)
-    for (size_t k = 0; k < nc; ++k) Means[v][k] /= ClassCnt[k];
-  // Variances from the deviations of the class means: no cancellation, and a class of one
-  // member has none.
-  for (size_t o = 0; o < nObj; ++o) {
-    const size_t k = static_cast<size_t>(ClassNr[o] - 1);
-    for (size_t v = 0; v < nv; ++v) {
-      const double d = x(v, o) - Means[v][k];
-      Variances[v][k] += d * d;
+    if (!started[k]) {
+      started[k] = 1;
+      for (size_t v = 0; v < nv; ++v) sums[v * nc + k] = TShiftedSums(x(v, o));
     }
+    for (size_t v = 0; v < nv; ++v) sums[v * nc + k].Add(x(v, o));
   }
   for (size_t v = 0; v < nv; ++v)
-    for (size_t k = 0; k < nc; ++k) Variances[v][k] = ClassCnt[k] > 1 ? Variances[v][k] / (ClassCnt[k] - 1) : 0.0;
+    for (size_t k = 0; k < nc; ++k) {
+      const double nk = ClassCnt[k];
+      Means[v][k] = sums[v * nc + k].Mean(nk);
+      Variances[v][k] = nk > 1 ? std::max(sums[v * nc + k].SquaredDeviations(nk) / (nk - 1), 0.0) : 0.0;
+    }
 
   BetweenScatter.assign(nv, TDoubleArray(nv, 0.0));
   for (size_t a = 0; a < nv; ++a)
