@@ -208,13 +208,14 @@ TEST_F(SquareTest, AbortDuringTheRun) {
   for (int c = 1; c <= 40; ++c)
     for (int r = 1; r <= 40; ++r) EXPECT_EQ(R.GetVal(c, r), std::min(c, r) <= 5 ? T.GetVal(c, r) : 0.0);
 
-  // With threads, over many blocks of rows: the abort comes after a few of the caller's tiles,
-  // long before the workers could have begun every block.
+  // With threads, over many blocks of rows: the abort comes with the first pass, which always
+  // runs before the call ends (after the caller's first tile, or once a worker ended one), long
+  // before the workers could have begun every block.
   TMatrix B, TB;
-  FillRandom(B, 1500, 40, 6);
+  FillRandom(B, 1500, 200, 6);
   ASSERT_TRUE(B.TransposeAndMultiply(&B, &TB));
   AbortMathProc = false;
-  calls = 0;
+  calls = 4;  // the next call, the first of the run, aborts
   TMatrix Rt;
   const double before = ProcStat.load();
   EXPECT_FALSE(B.Square(&Rt, 1, 4));
@@ -226,18 +227,24 @@ TEST_F(SquareTest, AbortDuringTheRun) {
 
 // A feedback procedure that raises during a threaded product: the exception reaches the caller
 // once every worker has finished (a worker still running would write into freed memory, which
-// the sanitizers report), and the next product runs as usual.
+// the sanitizers report), and the next product runs as usual. With threads the first call comes
+// from the first pass, while the workers run; the caller's thread makes a call per row.
 TEST_F(SquareTest, AFeedbackProcedureThatRaisesReachesTheCaller) {
   matrix_internal::gUseAllThreads = false;  // a size whose work pays for the threads itself
   TMatrix A, T;
   FillRandom(A, 600, 600, 8);
   ASSERT_TRUE(A.TransposeAndMultiply(&A, &T));
-  static int calls;
+  static int calls, raiseAt;
   MathFeedBackProc = [](double) {
-    if (++calls == 3) throw std::runtime_error("feedback failed");
+    if (++calls == raiseAt) throw std::runtime_error("feedback failed");
   };
-  for (int threads : {4, 1}) {
+  struct Case {
+    int threads, raiseAt;
+  };
+  for (const Case c : {Case{4, 1}, Case{8, 1}, Case{1, 3}}) {
     calls = 0;
+    raiseAt = c.raiseAt;
+    const int threads = c.threads;
     TMatrix R;
     try {
       A.Square(&R, 1, threads);
