@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "qel/chem/Qel_CData/cas.h"
 #include "qel/base/Qel_univconst.h"
+#include "qel/chem/Qel_CData/cas.h"
 #include "qel/chem/Qel_CData/unit.h"
 #include "qel/platform/rtl/strutils.h"
 

@@ -13,7 +13,8 @@ void CTabPackBondList(CTElem& e) {
   size_t n = 0;
   for (size_t k = 0; k < e.ConnTo.size(); ++k) {
     const uint8_t c = e.ConnTo[k];
-    if (c == 0 || std::find(conn.begin(), conn.begin() + static_cast<std::ptrdiff_t>(n), c) != conn.begin() + static_cast<std::ptrdiff_t>(n))
+    if (c == 0 || std::find(conn.begin(), conn.begin() + static_cast<std::ptrdiff_t>(n), c) !=
+                      conn.begin() + static_cast<std::ptrdiff_t>(n))
       continue;
     conn[n] = c;
     typ[n] = e.TypConn[k];

@@ -27,11 +27,11 @@ struct CTElem {
   // Mass number (the element's nominal mass plus the isotope's difference). 16 bits: the
   // nominal masses of Fm, Md and Lr are above 255.
   uint16_t AtWeight = 0;
-  uint8_t AtFlag = 0;     // link label of fragment joining; visited mark of the ring search
-  uint8_t Attrib = 0;     // topology attribute bits
-  int8_t Charge = 0;      // formal charge
-  BondListType ConnTo{};  // indices 1..63 of the bonded atoms, 0 = empty slot
-  BondListType TypConn{};  // 1 single, 2 double, 3 triple, 4 aromatic; 0 with an empty slot
+  uint8_t AtFlag = 0;             // link label of fragment joining; visited mark of the ring search
+  uint8_t Attrib = 0;             // topology attribute bits
+  int8_t Charge = 0;              // formal charge
+  BondListType ConnTo{};          // indices 1..63 of the bonded atoms, 0 = empty slot
+  BondListType TypConn{};         // 1 single, 2 double, 3 triple, 4 aromatic; 0 with an empty slot
   std::array<float, 3> Coords{};  // x, y, z
   // Display word of the drawing control: bits 0..25 the atom's colour, bits 28..30 its
   // visibility (0..7), bit 31 set = no colour of its own.

@@ -26,7 +26,9 @@ TEST(ChemNames, RoundTripsToLowerCase) {
   }
   // Longest first: "benzoyl" wins over "benz" and "oyl".
   EXPECT_EQ(CompressChemName("benzoyl"), std::string(1, static_cast<char>(128)));
-  EXPECT_EQ(DeCompressChemName("a\xFF" "b"), "ainb");
+  EXPECT_EQ(DeCompressChemName("a\xFF"
+                               "b"),
+            "ainb");
 }
 
 }  // namespace

@@ -42,7 +42,8 @@ TEST(ElementData, RadiiAndOuterElectrons) {
   EXPECT_EQ(VDWRadius(0), 0.0);
   const struct {
     int Z, Outer;
-  } cases[] = {{1, 1}, {2, 2}, {43, 2}, {46, 0}, {57, 2}, {77, 2}, {78, 1}, {79, 1}, {80, 2}, {86, 8}, {87, 1}, {103, 2}};
+  } cases[] = {{1, 1},  {2, 2},  {43, 2}, {46, 0}, {57, 2}, {77, 2},
+               {78, 1}, {79, 1}, {80, 2}, {86, 8}, {87, 1}, {103, 2}};
   for (const auto& c : cases) EXPECT_EQ(NumOuterElectrons(c.Z), c.Outer) << c.Z;
 }
 
@@ -59,7 +60,7 @@ TEST(ElementData, ElectronConfigurations) {
 TEST(ElementData, PeriodicPositions) {
   const struct {
     int Z, Col, Row;
-  } cases[] = {{58, 4, 7}, {57, 2, 5}, {1, 0, 0},   {2, 17, 0},  {5, 12, 1},  {18, 17, 2},  {72, 3, 5},
+  } cases[] = {{58, 4, 7}, {57, 2, 5}, {1, 0, 0},    {2, 17, 0}, {5, 12, 1},  {18, 17, 2}, {72, 3, 5},
                {89, 2, 6}, {90, 4, 8}, {103, 17, 8}, {0, 0, 0},  {104, 0, 0}, {-1, 0, 0}};
   for (const auto& c : cases) {
     int32_t col = -9, row = -9;
@@ -73,7 +74,7 @@ TEST(ElementData, EdxLinesOfOneElement) {
   const struct {
     int Z, Answer;
     double Ka, La, Ma;
-  } cases[] = {{47, 1, 0, 2.984, 0}, {3, -1, 0, 0, 0},         {93, -1, 0, 0, 0},  {4, 1, 0.11, 0, 0},
+  } cases[] = {{47, 1, 0, 2.984, 0},      {3, -1, 0, 0, 0},         {93, -1, 0, 0, 0},       {4, 1, 0.11, 0, 0},
                {92, 2, 0, 13.612, 3.164}, {26, 2, 6.398, 0.705, 0}, {49, 2, 0, 3.286, 0.368}};
   for (const auto& c : cases) {
     double ka = 9, la = 9, ma = 9;

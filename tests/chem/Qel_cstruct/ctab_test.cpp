@@ -333,7 +333,7 @@ TEST(CTab, Geometry) {
   t.CalcMolCenter(cx, cy, cz);
   EXPECT_EQ(cx + cy + cz, 0.0);
 
-  Build(t, 3);  // (1, -1, 10), (2, -2, 20), (3, -3, 30)
+  Build(t, 3);                                      // (1, -1, 10), (2, -2, 20), (3, -3, 30)
   t.FindClosestAtom(1.5, -1.5, 15, closest, dist);  // equally far from 1 and 2
   EXPECT_EQ(closest, 1);
   t.FindClosestAtom(3, -3, 29, closest, dist);
@@ -367,9 +367,7 @@ TEST(CTab, MolExtents) {
             std::vector<double>({1, 1, 10000, 7000, 5000, 3500}));
 
   // All-negative coordinates, and coordinates beyond 10000 / 7000: the extremes are the atoms'.
-  const struct {
-    float x1, y1, x2, y2;
-  } cases[] = {{-30, -40, -10, -20}, {12000, 8000, 15000, 9000}, {-5, 3, 4, -1}};
+  const struct { float x1, y1, x2, y2; } cases[] = {{-30, -40, -10, -20}, {12000, 8000, 15000, 9000}, {-5, 3, 4, -1}};
   for (const auto& c : cases) {
     Build(t, 2, {{1, 2}});
     t.SetCoords(1, 1, c.x1);
