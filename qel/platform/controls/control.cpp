@@ -185,8 +185,8 @@ void TControl::PaintTo(TCanvas* Canvas, int X, int Y) {
 }
 
 void TControl::Perform(const TControlMessage& Msg) {
-  const bool mouse = Msg.Kind == mkMouseDown || Msg.Kind == mkMouseMove || Msg.Kind == mkMouseUp ||
-                     Msg.Kind == mkMouseWheel;
+  const bool mouse =
+      Msg.Kind == mkMouseDown || Msg.Kind == mkMouseMove || Msg.Kind == mkMouseUp || Msg.Kind == mkMouseWheel;
   if (mouse && !FEnabled) return;
   switch (Msg.Kind) {
     case mkMouseDown:
@@ -194,9 +194,7 @@ void TControl::Perform(const TControlMessage& Msg) {
       if (Msg.Button == mbLeft && FControlStyle.Contains(csClickEvents)) FLeftPressed = true;
       MouseDown(Msg.Button, Msg.Shift, Msg.X, Msg.Y);
       break;
-    case mkMouseMove:
-      MouseMove(Msg.Shift, Msg.X, Msg.Y);
-      break;
+    case mkMouseMove: MouseMove(Msg.Shift, Msg.X, Msg.Y); break;
     case mkMouseUp:
       if (Msg.Button == mbLeft && FLeftPressed) {
         FLeftPressed = false;
@@ -204,21 +202,13 @@ void TControl::Perform(const TControlMessage& Msg) {
       }
       MouseUp(Msg.Button, Msg.Shift, Msg.X, Msg.Y);
       break;
-    case mkMouseWheel:
-      DoMouseWheel(Msg.Shift, Msg.WheelDelta, TPoint{Msg.X, Msg.Y});
-      break;
-    case mkClick:
-      Click();
-      break;
-    case mkDblClick:
-      DblClick();
-      break;
+    case mkMouseWheel: DoMouseWheel(Msg.Shift, Msg.WheelDelta, TPoint{Msg.X, Msg.Y}); break;
+    case mkClick: Click(); break;
+    case mkDblClick: DblClick(); break;
     case mkCall:
       if (Msg.Call) Msg.Call();
       break;
-    default:
-      Dispatch(Msg);
-      break;
+    default: Dispatch(Msg); break;
   }
 }
 
@@ -334,9 +324,7 @@ void TWinControl::Realign() {
           c->SetBounds(r.Right - c->Width(), r.Top, c->Width(), h);
           r.Right -= c->Width();
           break;
-        default:
-          c->SetBounds(r.Left, r.Top, w, h);
-          break;
+        default: c->SetBounds(r.Left, r.Top, w, h); break;
       }
     }
   }

@@ -11,9 +11,9 @@ namespace {
 
 // Names of the standard cursors, index = -number.
 constexpr std::array<std::string_view, 23> kStandardCursorNames = {
-    "crDefault",  "crNone",     "crArrow",     "crCross",   "crIBeam", "crSize",   "crSizeNESW",  "crSizeNS",
-    "crSizeNWSE", "crSizeWE",   "crUpArrow",   "crHourGlass", "crDrag", "crNoDrop", "crHSplit",   "crVSplit",
-    "crMultiDrag", "crSQLWait", "crNo",        "crAppStart", "crHelp", "crHandPoint", "crSizeAll"};
+    "crDefault",   "crNone",    "crArrow",   "crCross",     "crIBeam", "crSize",      "crSizeNESW", "crSizeNS",
+    "crSizeNWSE",  "crSizeWE",  "crUpArrow", "crHourGlass", "crDrag",  "crNoDrop",    "crHSplit",   "crVSplit",
+    "crMultiDrag", "crSQLWait", "crNo",      "crAppStart",  "crHelp",  "crHandPoint", "crSizeAll"};
 
 HCURSOR StandardCursorShape(TCursor Index) {
   static const std::array<HCURSOR, 23> shapes = [] {

@@ -31,17 +31,10 @@ void DrawControlBevel(TCanvas* C, TRect& Rect, TColor TopLeft, TColor BottomRigh
 
 void DrawControlBevelCut(TCanvas* C, TRect& Rect, TBevelCut Cut, int Width) {
   switch (Cut) {
-    case bvLowered:
-      DrawControlBevel(C, Rect, clBtnShadow, clBtnHighlight, Width);
-      break;
-    case bvRaised:
-      DrawControlBevel(C, Rect, clBtnHighlight, clBtnShadow, Width);
-      break;
-    case bvSpace:
-      Rect = TRect{Rect.Left + Width, Rect.Top + Width, Rect.Right - Width, Rect.Bottom - Width};
-      break;
-    default:
-      break;
+    case bvLowered: DrawControlBevel(C, Rect, clBtnShadow, clBtnHighlight, Width); break;
+    case bvRaised: DrawControlBevel(C, Rect, clBtnHighlight, clBtnShadow, Width); break;
+    case bvSpace: Rect = TRect{Rect.Left + Width, Rect.Top + Width, Rect.Right - Width, Rect.Bottom - Width}; break;
+    default: break;
   }
 }
 

@@ -83,7 +83,6 @@ class QELRTL_EXPORT TSpeedButton : public TGraphicControl {
   void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
 
  private:
-
   bool FDown = false;
   bool FPressed = false;
   int FGroupIndex = 0;

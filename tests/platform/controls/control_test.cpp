@@ -1,5 +1,3 @@
-#include "qel/platform/controls/controls.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -7,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "qel/platform/controls/controls.h"
 #include "qel/platform/graphics/graphics.h"
 
 using namespace qel;
