@@ -49,9 +49,7 @@ double CFEntropyTerm(int64_t count, double total) {
   return -p * std::log(p);
 }
 
-int32_t CFSaturate(int64_t v) {
-  return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
+int32_t CFSaturate(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 }  // namespace
 

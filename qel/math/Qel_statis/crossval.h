@@ -24,8 +24,9 @@ using TOnModelCreateRequestEvent =
 // Predictors: the object's row of XMat (element c - 1 for column c). The handler stores the
 // prediction for response column c in Response[c - 1] and its classification threshold in
 // Thresh[c - 1]; both arrive with one element per column of YMat and must keep that length.
-using TOnModelApplyRequestEvent = std::function<void(TObject* Sender, int32_t PercentDone, const TDoubleArray& Predictors,
-                                                     TDoubleArray& Response, TDoubleArray& Thresh)>;
+using TOnModelApplyRequestEvent =
+    std::function<void(TObject* Sender, int32_t PercentDone, const TDoubleArray& Predictors, TDoubleArray& Response,
+                       TDoubleArray& Thresh)>;
 
 // XMat holds the predictors and YMat the responses, one object per row. Execute draws random
 // test sets of SizeTestSet objects until every object has been tested once, asks the host to
