@@ -109,6 +109,30 @@ TEST(TCFEvaluator, ConfusionMatrixAtAThreshold) {
   EXPECT_EQ(fn, 1);
 }
 
+TEST(TCFEvaluator, MatthewsCorrOfMarginsWhoseProductPassesSixtyFourBits) {
+  // tp = tn = 70000, fp = fn = 50000: every margin 120000, their product above 2^63.
+  const int32_t n = 240000;
+  TMatrix m;
+  m.Resize(2, n);
+  for (int32_t r = 1; r <= n; ++r) {
+    const bool positive = r <= 120000;
+    const bool predicted = positive ? r <= 70000 : r <= 170000;
+    m.SetVal(1, r, positive ? 1 : 0);
+    m.SetVal(2, r, predicted ? 1 : 0);
+  }
+  TCFEvaluator ev;
+  ASSERT_EQ(ev.CopyTrueFromMatrix(1, &m), 0);
+  ASSERT_EQ(ev.CopyEstFromMatrix(2, &m), 0);
+  ASSERT_EQ(ev.CalcConfusionMatrix(0.5), 0);
+  int32_t tp, fp, tn, fn;
+  double th;
+  ev.GetConfMatValues(tp, fp, tn, fn, th);
+  EXPECT_EQ(tp, 70000);
+  EXPECT_EQ(fp, 50000);
+  EXPECT_NEAR(ev.MatthewsCorr(), 1.0 / 6, 1e-15);
+  EXPECT_NEAR(CFMatthewsCorr(tp, fp, tn, fn), 1.0 / 6, 1e-15);
+}
+
 TEST(TCFEvaluator, SortingMovesTrueValuesWithTheirScores) {
   TCFEvaluator ev;
   Fill(ev, {1, 2, 2, 1, 2}, {0.2, 0.9, 0.5, 0.7, 0.1});
