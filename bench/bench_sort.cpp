@@ -159,11 +159,25 @@ void BM_std_nth_element(benchmark::State& state) {
 // 10^3 .. 10^7; the large sizes run until the usual minimum time has passed.
 #define QEL_SIZES(fn) \
   BENCHMARK(fn)->RangeMultiplier(10)->Range(1000, 10000000)->Unit(benchmark::kMicrosecond)->MinTime(1.0)
+// The sorts also at doubled sizes: time(2n) / time(n) shows where the passes leave the caches.
+#define QEL_SORT_SIZES(fn)            \
+  BENCHMARK(fn)                       \
+      ->Arg(1000)                     \
+      ->Arg(10000)                    \
+      ->Arg(100000)                   \
+      ->Arg(200000)                   \
+      ->Arg(1000000)                  \
+      ->Arg(2000000)                  \
+      ->Arg(4000000)                  \
+      ->Arg(10000000)                 \
+      ->Arg(20000000)                 \
+      ->Unit(benchmark::kMicrosecond) \
+      ->MinTime(1.0)
 
-QEL_SIZES(BM_SortArray);
+QEL_SORT_SIZES(BM_SortArray);
 QEL_SIZES(BM_ScalarCombSort);
-QEL_SIZES(BM_std_sort);
-QEL_SIZES(BM_hwy_VQSort);
+QEL_SORT_SIZES(BM_std_sort);
+QEL_SORT_SIZES(BM_hwy_VQSort);
 QEL_SIZES(BM_QuickSelect);
 QEL_SIZES(BM_std_nth_element);
 
