@@ -309,14 +309,15 @@ bool CombSingle(T* d, size_t i, size_t end, size_t g) {
 
 // The steps of a pass with gap 1 from i on (i < last = n - 1), the element moving up held in a
 // register: through memory, every step would wait for the store of the step before. Runs in
-// rounds of 8 steps and returns after a round whose last step exchanged nothing, where the
+// rounds of 16 steps and returns after a round whose last step exchanged nothing, where the
 // moving element is again the one in place, so that the scan can go on; or at last, with the
-// moving element stored there.
+// moving element stored there. (Shorter rounds hand back to the scan more often where the
+// disorder is dense, each time at the price of a mispredicted branch.)
 template <bool Ascending, class T>
 size_t CombCarry(T* d, size_t i, size_t last) {
   T carry = d[i];
   for (;;) {
-    const size_t stop = std::min(i + 8, last);
+    const size_t stop = std::min(i + 16, last);
     bool moved = false;
     for (; i < stop; ++i) {
       const T b = d[i + 1];
@@ -338,16 +339,47 @@ size_t CombCarry(T* d, size_t i, size_t last) {
   }
 }
 
+// What a pass of gap 1 learns from the pass of gap 1 before it, and tells the one after it.
+// The pass before exchanged only within its runs [Runs[k][0], Runs[k][1]) (ascending; none
+// before From is known): elsewhere from From on it left the pairs in order and unchanged, except
+// the pair just before a run, whose upper element the run's first exchange replaced. A pass
+// that meets such ordered pairs with the element in place moving up leaves them so too. Out
+// receives the runs of the steps at hand (close ones merged; the last one grows when full).
+struct TGapOneRuns {
+  static constexpr size_t kCap = 128, kMergeBelow = 64;
+  size_t From, Count, Lane, Round;  // Lane and Round: whose runs, when
+  size_t Runs[kCap][2];
+};
+struct TGapOneHint {
+  size_t From;
+  const size_t (*Runs)[2];
+  size_t Count;
+  TGapOneRuns* Out;
+};
+constexpr TGapOneHint kNoHint{SIZE_MAX, nullptr, 0, nullptr};
+
+inline void AddRun(TGapOneRuns* Out, size_t Start, size_t Stop) {
+  if (Out == nullptr) return;
+  size_t& n = Out->Count;
+  if (n > 0 && (n == TGapOneRuns::kCap || Start - Out->Runs[n - 1][1] < TGapOneRuns::kMergeBelow)) {
+    Out->Runs[n - 1][1] = Stop;
+  } else {
+    Out->Runs[n][0] = Start;
+    Out->Runs[n++][1] = Stop;
+  }
+}
+
 // Per target: the register groups of a pass, the scan for disorder, and the passes built on
 // them (the same body under each target: a template cannot choose its target attribute).
 //
 // CombGroups: the steps from i on in groups of the width of Ops while they fit before stop;
 // returns where the next narrower groups or the single steps go on.
 //
-// CombScan: the first i in i .. last - 1 whose pair (i, i + 1) is out of order, else last. The
-// pairs from Ordered on are known to be in order (the pass of gap 1 before this one exchanged
-// nothing there): once the scan has found one of them in order, so that the element moving up is
-// again the one in place, the rest of the pass exchanges nothing and it answers last at once.
+// CombScan: the first i in i .. last - 1 whose pair (i, i + 1) is out of order, else last.
+//
+// CombSeek: the same for a pass of gap 1 whose element moving up at i is the one in place,
+// skipping the stretches the pass before left ordered (see TGapOneHint) once a pair there
+// shows the element moving up is again the one in place; K walks the runs.
 //
 // CombWide: a pass with a gap g at least the width of Wide. Registers restart at every
 // multiple of g, each stretch of g steps taking the widest groups first, then one of each
@@ -379,17 +411,40 @@ size_t CombCarry(T* d, size_t i, size_t last) {
   }                                                                                                            \
                                                                                                                \
   template <class Ops, bool Ascending>                                                                         \
-  Target inline size_t CombScan##Suffix(const typename Ops::T* d, size_t i, size_t last, size_t Ordered) {     \
+  Target inline size_t CombScan##Suffix(const typename Ops::T* d, size_t i, size_t last) {                     \
     constexpr size_t w = Ops::W;                                                                               \
-    const size_t stop = std::min(last, std::max(i, Ordered > 0 ? Ordered - 1 : 0) + 1);                        \
-    for (; i + w <= stop; i += w) {                                                                            \
+    for (; i + w <= last; i += w) {                                                                            \
       const auto a = Ops::Load(d + i);                                                                         \
       const auto b = Ops::Load(d + i + 1);                                                                     \
       const unsigned m = Ascending ? Ops::Less(b, a) : Ops::Less(a, b);                                        \
       if (m != 0) return i + static_cast<size_t>(std::countr_zero(m));                                         \
     }                                                                                                          \
-    while (i < stop && !(Ascending ? d[i + 1] < d[i] : d[i] < d[i + 1])) ++i;                                  \
-    return i == stop ? last : i;                                                                               \
+    while (i < last && !(Ascending ? d[i + 1] < d[i] : d[i] < d[i + 1])) ++i;                                  \
+    return i;                                                                                                  \
+  }                                                                                                            \
+                                                                                                               \
+  template <class Ops, bool Ascending>                                                                         \
+  Target inline size_t CombSeek##Suffix(const typename Ops::T* d, size_t i, size_t last, const TGapOneHint& h, \
+                                        size_t& K) {                                                           \
+    while (i < last) {                                                                                         \
+      while (K < h.Count && h.Runs[K][1] <= i) ++K;                                                            \
+      /* the first pair the next run may have changed */                                                       \
+      const size_t touched = K < h.Count ? std::max<size_t>(h.Runs[K][0], 1) - 1 : last;                       \
+      size_t stop;                                                                                             \
+      if (i < h.From) {                                                                                        \
+        stop = std::min(h.From, last);                                                                         \
+      } else if (i >= touched) {                                                                               \
+        stop = std::min(h.Runs[K][1], last);                                                                   \
+      } else {                                                                                                 \
+        if (Ascending ? d[i + 1] < d[i] : d[i] < d[i + 1]) return i;                                           \
+        i = std::max(i + 1, touched);                                                                          \
+        continue;                                                                                              \
+      }                                                                                                        \
+      const size_t at = CombScan##Suffix<Ops, Ascending>(d, i, stop);                                          \
+      if (at < stop) return at;                                                                                \
+      i = stop;                                                                                                \
+    }                                                                                                          \
+    return last;                                                                                               \
   }                                                                                                            \
                                                                                                                \
   template <bool Ascending, class Wide, class... Narrow>                                                       \
@@ -419,11 +474,13 @@ QEL_COMB_LEVEL(V4, QEL_TARGET_V4)
 
 // A pass with gap 1 on SSE2: the scan, and the single steps carrying through disorder.
 template <bool Ascending, class Ops>
-size_t CombGapOneBase(typename Ops::T* d, size_t from, size_t last, size_t Ordered) {
+size_t CombGapOneBase(typename Ops::T* d, size_t from, size_t last, const TGapOneHint& h) {
+  size_t k = 0;
   for (size_t i = from, clean = from;; clean = i) {
-    i = CombScanBase<Ops, Ascending>(d, i, last, Ordered);
-    if (i == last) return clean;
-    i = CombCarry<Ascending>(d, i, last);
+    const size_t at = CombSeekBase<Ops, Ascending>(d, i, last, h, k);
+    if (at == last) return clean;
+    i = CombCarry<Ascending>(d, at, last);
+    AddRun(h.Out, at, i);
   }
 }
 
@@ -470,84 +527,85 @@ struct TChains {
 // CombChainPass: a pass with a gap below the lane count. With gap 1 the chains take over from
 // the scan where it finds disorder and hand back to it after a quiet block; with fewer than 8
 // lanes (doubles in AVX2) the single steps do that faster.
-#define QEL_COMB_CHAINS(Suffix, Target)                                                                        \
-  template <class Ops, bool Ascending>                                                                         \
-  Target inline typename Ops::V CombRun##Suffix(typename Ops::V Earlier, typename Ops::V Later) {              \
-    if constexpr (Ascending)                                                                                   \
-      return Ops::Max(Earlier, Later);                                                                         \
-    else                                                                                                       \
-      return Ops::Min(Earlier, Later);                                                                         \
-  }                                                                                                            \
-                                                                                                               \
-  template <class Ops, bool Ascending, bool UntilQuiet>                                                        \
-  Target size_t CombChains##Suffix(typename Ops::T* d, size_t i, size_t end, size_t g, const TChains<Ops>& t,  \
-                                   bool& swapped, bool& Quiet) {                                               \
-    using V = typename Ops::V;                                                                                 \
-    constexpr size_t w = Ops::W;                                                                               \
-    Quiet = false;                                                                                             \
-    if (i + w > end) return i;                                                                                 \
-    const V none = Ascending ? Ops::Lowest() : Ops::Highest();                                                 \
-    /* The index vectors in registers: the stores of the loop may alias memory. */                             \
-    const auto chain = Ops::Index(t.Chain), carry = Ops::Index(t.Carry);                                       \
-    typename Ops::IdxV shift[TChains<Ops>::kMaxSteps];                                                         \
-    typename Ops::MaskV above[TChains<Ops>::kMaxSteps];                                                        \
-    const size_t steps = t.Steps;                                                                              \
-    for (size_t k = 0; k < steps; ++k) {                                                                       \
-      shift[k] = Ops::Index(t.Shift[k]);                                                                       \
-      above[k] = Ops::Lanes(t.Above[k]);                                                                       \
-    }                                                                                                          \
-    V c = Ops::Permute(chain, Ops::Load(d + i)); /* lane j: the element moving up its chain */                 \
-    if (Ops::AnyNaN(c)) return i;                                                                              \
-    unsigned sw = 0;                                                                                           \
-    for (; i + w <= end; i += w) {                                                                             \
-      const V b = Ops::Load(d + i + g);                                                                        \
-      if (Ops::AnyNaN(b)) break;                                                                               \
-      V run = b; /* running values within the block */                                                         \
-      for (size_t k = 0; k < steps; ++k)                                                                       \
-        run = CombRun##Suffix<Ops, Ascending>(Ops::Permute(none, above[k], shift[k], run), run);               \
-      const V inclusive = CombRun##Suffix<Ops, Ascending>(c, run);                                             \
-      const V before = Ops::Permute(c, above[0], shift[0], inclusive); /* the value each step meets */         \
-      unsigned m;                                                                                              \
-      if constexpr (Ascending) {                                                                               \
-        Ops::Store(d + i, Ops::Min(b, before));                                                                \
-        m = Ops::Less(b, before);                                                                              \
-      } else {                                                                                                 \
-        Ops::Store(d + i, Ops::Max(b, before));                                                                \
-        m = Ops::Less(before, b);                                                                              \
-      }                                                                                                        \
-      sw |= m;                                                                                                 \
-      c = Ops::Permute(carry, inclusive);                                                                      \
-      if constexpr (UntilQuiet) {                                                                              \
-        if (m == 0) {                                                                                          \
-          Quiet = true;                                                                                        \
-          i += w;                                                                                              \
-          break;                                                                                               \
-        }                                                                                                      \
-      }                                                                                                        \
-    }                                                                                                          \
-    Ops::StoreFirst(d + i, c, g);                                                                              \
-    swapped |= sw != 0;                                                                                        \
-    return i;                                                                                                  \
-  }                                                                                                            \
-                                                                                                               \
-  template <bool Ascending, class Ops>                                                                         \
-  Target size_t CombChainPass##Suffix(typename Ops::T* d, size_t from, size_t end, size_t g, size_t Ordered) { \
-    const TChains<Ops> chains(g);                                                                              \
-    bool swapped = false, quiet = false;                                                                       \
-    if (g == 1) {                                                                                              \
-      const size_t last = end;                                                                                 \
-      for (size_t i = from, clean = from;; clean = i) {                                                        \
-        i = CombScan##Suffix<Ops, Ascending>(d, i, last, Ordered);                                             \
-        if (i == last) return clean;                                                                           \
-        if constexpr (Ops::W >= 8) {                                                                           \
-          i = CombChains##Suffix<Ops, Ascending, true>(d, i, last, 1, chains, swapped, quiet);                 \
-          if (quiet) continue;                                                                                 \
-        }                                                                                                      \
-        i = CombCarry<Ascending>(d, i, last);                                                                  \
-      }                                                                                                        \
-    }                                                                                                          \
-    const size_t i = CombChains##Suffix<Ops, Ascending, false>(d, from, end, g, chains, swapped, quiet);       \
-    return CombSingle<Ascending>(d, i, end, g) || swapped ? end : from;                                        \
+#define QEL_COMB_CHAINS(Suffix, Target)                                                                              \
+  template <class Ops, bool Ascending>                                                                               \
+  Target inline typename Ops::V CombRun##Suffix(typename Ops::V Earlier, typename Ops::V Later) {                    \
+    if constexpr (Ascending)                                                                                         \
+      return Ops::Max(Earlier, Later);                                                                               \
+    else                                                                                                             \
+      return Ops::Min(Earlier, Later);                                                                               \
+  }                                                                                                                  \
+                                                                                                                     \
+  template <class Ops, bool Ascending, bool UntilQuiet>                                                              \
+  Target size_t CombChains##Suffix(typename Ops::T* d, size_t i, size_t end, size_t g, const TChains<Ops>& t,        \
+                                   bool& swapped, bool& Quiet) {                                                     \
+    using V = typename Ops::V;                                                                                       \
+    constexpr size_t w = Ops::W;                                                                                     \
+    Quiet = false;                                                                                                   \
+    if (i + w > end) return i;                                                                                       \
+    const V none = Ascending ? Ops::Lowest() : Ops::Highest();                                                       \
+    /* The index vectors in registers: the stores of the loop may alias memory. */                                   \
+    const auto chain = Ops::Index(t.Chain), carry = Ops::Index(t.Carry);                                             \
+    typename Ops::IdxV shift[TChains<Ops>::kMaxSteps];                                                               \
+    typename Ops::MaskV above[TChains<Ops>::kMaxSteps];                                                              \
+    const size_t steps = t.Steps;                                                                                    \
+    for (size_t k = 0; k < steps; ++k) {                                                                             \
+      shift[k] = Ops::Index(t.Shift[k]);                                                                             \
+      above[k] = Ops::Lanes(t.Above[k]);                                                                             \
+    }                                                                                                                \
+    V c = Ops::Permute(chain, Ops::Load(d + i)); /* lane j: the element moving up its chain */                       \
+    if (Ops::AnyNaN(c)) return i;                                                                                    \
+    unsigned sw = 0;                                                                                                 \
+    for (; i + w <= end; i += w) {                                                                                   \
+      const V b = Ops::Load(d + i + g);                                                                              \
+      if (Ops::AnyNaN(b)) break;                                                                                     \
+      V run = b; /* running values within the block */                                                               \
+      for (size_t k = 0; k < steps; ++k)                                                                             \
+        run = CombRun##Suffix<Ops, Ascending>(Ops::Permute(none, above[k], shift[k], run), run);                     \
+      const V inclusive = CombRun##Suffix<Ops, Ascending>(c, run);                                                   \
+      const V before = Ops::Permute(c, above[0], shift[0], inclusive); /* the value each step meets */               \
+      unsigned m;                                                                                                    \
+      if constexpr (Ascending) {                                                                                     \
+        Ops::Store(d + i, Ops::Min(b, before));                                                                      \
+        m = Ops::Less(b, before);                                                                                    \
+      } else {                                                                                                       \
+        Ops::Store(d + i, Ops::Max(b, before));                                                                      \
+        m = Ops::Less(before, b);                                                                                    \
+      }                                                                                                              \
+      sw |= m;                                                                                                       \
+      c = Ops::Permute(carry, inclusive);                                                                            \
+      if constexpr (UntilQuiet) {                                                                                    \
+        if (m == 0) {                                                                                                \
+          Quiet = true;                                                                                              \
+          i += w;                                                                                                    \
+          break;                                                                                                     \
+        }                                                                                                            \
+      }                                                                                                              \
+    }                                                                                                                \
+    Ops::StoreFirst(d + i, c, g);                                                                                    \
+    swapped |= sw != 0;                                                                                              \
+    return i;                                                                                                        \
+  }                                                                                                                  \
+                                                                                                                     \
+  template <bool Ascending, class Ops>                                                                               \
+  Target size_t CombChainPass##Suffix(typename Ops::T* d, size_t from, size_t end, size_t g, const TGapOneHint& h) { \
+    const TChains<Ops> chains(g);                                                                                    \
+    bool swapped = false, quiet = false;                                                                             \
+    if (g == 1) {                                                                                                    \
+      const size_t last = end;                                                                                       \
+      size_t k = 0;                                                                                                  \
+      for (size_t i = from, clean = from;; clean = i) {                                                              \
+        const size_t at = CombSeek##Suffix<Ops, Ascending>(d, i, last, h, k);                                        \
+        if (at == last) return clean;                                                                                \
+        i = at;                                                                                                      \
+        if constexpr (Ops::W >= 8)                                                                                   \
+          i = CombChains##Suffix<Ops, Ascending, true>(d, i, last, 1, chains, swapped, quiet);                       \
+        if (!quiet) i = CombCarry<Ascending>(d, i, last);                                                            \
+        AddRun(h.Out, at, i);                                                                                        \
+      }                                                                                                              \
+    }                                                                                                                \
+    const size_t i = CombChains##Suffix<Ops, Ascending, false>(d, from, end, g, chains, swapped, quiet);             \
+    return CombSingle<Ascending>(d, i, end, g) || swapped ? end : from;                                              \
   }
 
 QEL_COMB_CHAINS(V3, QEL_TARGET_V3)
@@ -584,12 +642,11 @@ struct TLanes<int32_t> {
 
 // The steps from .. end - 1 of a pass with gap g (end + g <= n) at each level, on the data as
 // the steps before from left it. Answers from when no step exchanged, else a point after the
-// last exchange (exact for gap 1, end for the others). With gap 1, the pairs from Ordered on
-// are known to be in order (see CombScan); SIZE_MAX when nothing is known.
+// last exchange (exact for gap 1, end for the others). Hint serves gap 1 (see TGapOneHint).
 template <bool Ascending, class T>
-size_t CombPassBase(T* d, size_t from, size_t end, size_t g, size_t Ordered) {
+size_t CombPassBase(T* d, size_t from, size_t end, size_t g, const TGapOneHint& Hint) {
   using L = TLanes<T>;
-  if (g == 1) return CombGapOneBase<Ascending, typename L::L128>(d, from, end, Ordered);
+  if (g == 1) return CombGapOneBase<Ascending, typename L::L128>(d, from, end, Hint);
   const bool swapped = g < L::L128::W ? CombSingle<Ascending>(d, from, end, g)
                                       : CombWideBase<Ascending, typename L::L128>(d, from, end, g);
   return swapped ? end : from;
@@ -597,22 +654,22 @@ size_t CombPassBase(T* d, size_t from, size_t end, size_t g, size_t Ordered) {
 
 #if QEL_CPU_X86
 template <bool Ascending, class T>
-QEL_TARGET_V3 size_t CombPassV3(T* d, size_t from, size_t end, size_t g, size_t Ordered) {
+QEL_TARGET_V3 size_t CombPassV3(T* d, size_t from, size_t end, size_t g, const TGapOneHint& Hint) {
   using L = TLanes<T>;
-  if (g < L::L256::W) return CombChainPassV3<Ascending, typename L::L256>(d, from, end, g, Ordered);
+  if (g < L::L256::W) return CombChainPassV3<Ascending, typename L::L256>(d, from, end, g, Hint);
   return CombWideV3<Ascending, typename L::L256, typename L::L128>(d, from, end, g) ? end : from;
 }
 
 template <bool Ascending, class T>
-QEL_TARGET_V4 size_t CombPassV4(T* d, size_t from, size_t end, size_t g, size_t Ordered) {
+QEL_TARGET_V4 size_t CombPassV4(T* d, size_t from, size_t end, size_t g, const TGapOneHint& Hint) {
   using L = TLanes<T>;
-  if (g < L::L512::W) return CombChainPassV4<Ascending, typename L::L512>(d, from, end, g, Ordered);
+  if (g < L::L512::W) return CombChainPassV4<Ascending, typename L::L512>(d, from, end, g, Hint);
   return CombWideV4<Ascending, typename L::L512, typename L::L256, typename L::L128>(d, from, end, g) ? end : from;
 }
 #endif
 
 template <class T>
-using TCombPass = size_t(T* d, size_t from, size_t end, size_t g, size_t Ordered);
+using TCombPass = size_t(T* d, size_t from, size_t end, size_t g, const TGapOneHint& Hint);
 
 template <bool Ascending, class T>
 TCombPass<T>* SelectCombPass() {
@@ -669,8 +726,10 @@ constexpr TCombLane CombLane(size_t Gap, size_t n) { return {Gap, Gap < n ? n - 
 template <class T, class F>
 bool RunWave(TCombPass<T>* pass, T* d, TCombLane* Lanes, size_t k, size_t Block, const TCombLane* Before, F&& Finish) {
   constexpr size_t kLine = 64 / sizeof(T);
+  TGapOneRuns runs[2];  // of the latest two passes of gap 1 in a round
+  runs[0].Lane = runs[1].Lane = runs[0].Round = runs[1].Round = SIZE_MAX;
   size_t finished = 0;
-  while (finished < k) {
+  for (size_t round = 0; finished < k; ++round) {
     // Only the first pass reaches data new to the cache: ask for its next round's early.
     const TCombLane& front = Lanes[finished];
     const size_t ahead = front.Done + Block + front.Gap, stop = std::min(ahead + Block, front.End + front.Gap);
@@ -682,8 +741,19 @@ bool RunWave(TCombPass<T>* pass, T* d, TCombLane* Lanes, size_t k, size_t Block,
       if (j > finished && before->Done < before->End)
         limit = before->Done > l.Gap ? std::min(before->Done - l.Gap, l.End) : 0;
       if (limit <= l.Done) continue;
-      const size_t ordered = l.Gap == 1 && before != nullptr && before->Gap == 1 ? before->CleanFrom : SIZE_MAX;
-      if (const size_t clean = pass(d, l.Done, limit, l.Gap, ordered); clean != l.Done) {
+      TGapOneHint hint = kNoHint;
+      if (l.Gap == 1) {
+        const TGapOneRuns& told = runs[(j + 1) & 1];
+        if (j > 0 && told.Lane == j - 1 && told.Round == round) {
+          hint = {told.From, told.Runs, told.Count, nullptr};
+        } else if (before != nullptr && before->Gap == 1) {
+          hint.From = before->CleanFrom;  // its steps from there on exchanged nothing
+        }
+        TGapOneRuns& mine = runs[j & 1];
+        mine.From = l.Done, mine.Count = 0, mine.Lane = j, mine.Round = round;
+        hint.Out = &mine;
+      }
+      if (const size_t clean = pass(d, l.Done, limit, l.Gap, hint); clean != l.Done) {
         l.Swapped = true;
         l.CleanFrom = clean;
       }
@@ -710,7 +780,7 @@ bool RunColumns(TCombPass<T>* pass, T* d, size_t Gap, size_t End, size_t Block) 
       // The row after the next, which the next step range reaches first.
       const size_t next = r + 2 * Gap, last = std::min(next + (stop - r), End + Gap);
       for (size_t i = next; i < last; i += kLine) __builtin_prefetch(d + i, 1);
-      swapped |= pass(d, r, stop, Gap, SIZE_MAX) != r;
+      swapped |= pass(d, r, stop, Gap, kNoHint) != r;
     }
   }
   return swapped;
@@ -733,7 +803,7 @@ void CombSort(T* d, size_t n, size_t StartGap, bool Progress, const math1_intern
     TCombLane l;
     do {
       l = CombLane(gap = NextCombGap(gap), n);
-      l.Swapped = pass(d, 0, l.End, l.Gap, SIZE_MAX) != 0;
+      l.Swapped = pass(d, 0, l.End, l.Gap, kNoHint) != 0;
     } while (finish(l));
     return;
   }
@@ -774,7 +844,7 @@ void CombSort(T* d, size_t n, size_t StartGap, bool Progress, const math1_intern
       if (n > Plan.PlainElements && first.Gap > Plan.Window && first.Gap < first.End)
         first.Swapped = RunColumns(pass, d, first.Gap, first.End, std::max<size_t>(Plan.ColumnBlock, 1));
       else
-        first.Swapped = pass(d, 0, first.End, first.Gap, SIZE_MAX) != 0;
+        first.Swapped = pass(d, 0, first.End, first.Gap, kNoHint) != 0;
       finish(first);
     }
   }
