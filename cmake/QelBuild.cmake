@@ -29,7 +29,8 @@ function(qel_library name)
   set(export_header "${QEL_GENERATED_INCLUDE}/qel/${A_FOLDER}/${name}_export.h")
 
   add_library(${name}_objects OBJECT ${srcs})
-  set_target_properties(${name}_objects PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  set_target_properties(${name}_objects PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
+    UNITY_BUILD ${QEL_UNITY} UNITY_BUILD_BATCH_SIZE 8)
   # The objects are compiled for the shared library: its export macro marks definitions.
   target_compile_definitions(${name}_objects PRIVATE ${name}_EXPORTS)
   target_include_directories(${name}_objects PUBLIC
@@ -110,6 +111,7 @@ function(qel_test_program name lib label)
     endif()
   endforeach()
   add_executable(${name} ${srcs})
+  target_compile_options(${name} PRIVATE ${QEL_TEST_FLAGS})
   target_link_libraries(${name} PRIVATE ${target} qel_test_support)
   target_precompile_headers(${name} REUSE_FROM qel_test_pch)
   # One CTest entry per program keeps the sanitizer runs short (no process per case).

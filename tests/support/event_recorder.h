@@ -1,6 +1,7 @@
-// Records the events a component fires, in order, as short texts: "change", "resize" and
-// "exchange w i j f l" (a sort exchange with its arguments). Each handler also checks that the
-// component itself is the sender.
+// Records the events a component fires, in order, as short texts: "change", "resize" (or
+// "resize oc or nc nr" for a resize event that reports the old and new size), "exchange w i j f
+// l" (a sort exchange with its arguments), and for the data table "setup", "names", "attrib"
+// and "cellstate". Each handler also checks that the component itself is the sender.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "qel/platform/rtl/objects.h"
@@ -17,12 +19,26 @@ namespace qeltest {
 
 class EventRecorder {
  public:
-  // Hooks OnChange, OnResize and, when the component has one, OnSortExchange.
+  // Hooks OnChange, OnResize and those of the other events above the component has.
   template <class C>
   void Attach(C& c) {
     qel::TObject* self = &c;
     c.OnChange = [this, self](qel::TObject* Sender) { Note(Sender, self, "change"); };
-    c.OnResize = [this, self](qel::TObject* Sender) { Note(Sender, self, "resize"); };
+    if constexpr (std::is_assignable_v<decltype(c.OnResize)&, qel::TNotifyEvent>) {
+      c.OnResize = [this, self](qel::TObject* Sender) { Note(Sender, self, "resize"); };
+    } else {
+      c.OnResize = [this, self](qel::TObject* Sender, int oc, int orr, int nc, int nr) {
+        Note(Sender, self,
+             "resize " + std::to_string(oc) + " " + std::to_string(orr) + " " + std::to_string(nc) + " " +
+                 std::to_string(nr));
+      };
+    }
+    if constexpr (requires { c.OnChangeSetup; }) {
+      c.OnChangeSetup = [this, self](qel::TObject* Sender) { Note(Sender, self, "setup"); };
+      c.OnChangeNames = [this, self](qel::TObject* Sender) { Note(Sender, self, "names"); };
+      c.OnChangeAttrib = [this, self](qel::TObject* Sender) { Note(Sender, self, "attrib"); };
+      c.OnChangeCellState = [this, self](qel::TObject* Sender) { Note(Sender, self, "cellstate"); };
+    }
     if constexpr (requires { c.OnSortExchange; }) {
       c.OnSortExchange = [this, self](qel::TObject* Sender, uint8_t w, int i, int j, int f, int l) {
         Note(Sender, self,

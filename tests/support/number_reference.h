@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qeltest {
 
@@ -120,6 +121,79 @@ inline std::string RandomNumberText(uint64_t& X) {
     }
   }
   return s;
+}
+
+// Texts where a conversion that is not exact goes wrong, each written with a '.' as the point:
+// printed doubles of every exponent (subnormals too) with 1 to 25 significant digits;
+// the exact halfway points between neighbouring doubles (up to 767 significant digits), the
+// same a hair above (a 1 after 900 digits) and below (cut after 17 to 40 digits); mantissas
+// of 19 to 60 random digits with exponents up to +-400; and the edges of the range.
+inline std::vector<std::string> HardNumberTexts(int Count) {
+  std::vector<std::string> texts;
+  uint64_t x = 0x243F6A8885A308D3ull;
+  auto next = [&x] {
+    x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+    return x;
+  };
+  auto printed = [](const char* Format, int Precision, auto Value) {
+    char buf[1300];
+    const int n = std::snprintf(buf, sizeof buf, Format, Precision, Value);
+    return std::string(buf, static_cast<size_t>(n));
+  };
+  for (int k = 0; k < Count; ++k) {
+    // A double of any exponent, a quarter of them subnormal.
+    uint64_t bits = next() >> 1;
+    if (k % 4 == 0) bits >>= 12 + next() % 52;
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    if (!std::isfinite(d)) continue;
+    texts.push_back(printed("%.*g", 17, d));
+    texts.push_back(printed("%.*e", static_cast<int>(next() % 25), d));
+    // Halfway to the next double: exact in long double, whose digits printf writes exactly.
+    const double up = std::nextafter(d, HUGE_VAL);
+    if (k % 3 == 0 && std::isfinite(up)) {
+      const std::string full = printed("%.*Le", 1100, (static_cast<long double>(d) + up) / 2);
+      const size_t e = full.find('e');
+      std::string mantissa = full.substr(0, e);
+      mantissa.erase(mantissa.find_last_not_of('0') + 1);
+      const std::string exponent = full.substr(e);
+      texts.push_back(mantissa + exponent);
+      texts.push_back(mantissa + std::string(900, '0') + "1" + exponent);
+      const size_t cut = 18 + next() % 24;  // 17 to 40 digits after the first
+      if (cut < mantissa.size()) texts.push_back(mantissa.substr(0, cut) + exponent);
+    }
+    // Long mantissas.
+    std::string digits;
+    const size_t len = 19 + next() % 42;
+    for (size_t i = 0; i < len; ++i) digits += static_cast<char>('0' + next() % 10);
+    digits.insert(next() % len, 1, '.');
+    texts.push_back(digits + "e" + std::to_string(static_cast<int>(next() % 801) - 400));
+  }
+  // The edges: half the smallest subnormal and around it, the largest double and the bound
+  // where numbers overflow, 2^53 + 1 and its neighbours, far exponents.
+  const long double overflowBound = 0x1.fffffffffffff8p+1023L;
+  for (const std::string& t : {printed("%.*Le", 1100, 0x1p-1075L),
+                               std::string("2.4703282292062327e-324"),
+                               std::string("2.4703282292062328e-324"),
+                               std::string("4.9406564584124654e-324"),
+                               std::string("2.2250738585072011e-308"),
+                               std::string("2.2250738585072014e-308"),
+                               std::string("1.7976931348623157e308"),
+                               std::string("1.7976931348623158e308"),
+                               std::string("1.7976931348623159e308"),
+                               printed("%.*Le", 400, overflowBound),
+                               printed("%.*Le", 20, overflowBound),
+                               std::string("9007199254740993"),
+                               std::string("9007199254740993.0000000000000000000000001"),
+                               std::string("9007199254740992.99999999999999999999"),
+                               std::string("1e23"),
+                               std::string("1e-400"),
+                               std::string("1e400"),
+                               "1" + std::string(400, '0') + "e-400",
+                               "0." + std::string(400, '0') + "1e400",
+                               std::string("123456789012345678901234567890e-30")})
+    texts.push_back(t);
+  return texts;
 }
 
 }  // namespace qeltest

@@ -1,5 +1,7 @@
 #include "qel/base/Qel_dstruct/checksums.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstdio>
@@ -9,6 +11,7 @@
 
 #include "qel/base/Qel_dstruct/internal/checksums.h"
 #include "qel/base/Qel_qelbase/scanners.h"
+#include "qel/platform/rtl/fileopen.h"
 #include "qel/platform/rtl/simd.h"
 
 namespace qel {
@@ -210,8 +213,13 @@ uint32_t CRC32ofBuffer(const TBytes& Buffer, int NumBytes) {
 }
 
 uint32_t CalcCRC32ofFile(const std::string& FileName) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(FileName.c_str(), "rb"), &std::fclose);
-  if (!f) return 0;
+  const int fd = OpenRegularFileToRead(FileName);
+  if (fd < 0) return 0;
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(::fdopen(fd, "rb"), &std::fclose);
+  if (!f) {
+    ::close(fd);
+    return 0;
+  }
   std::vector<uint8_t> buf(65536);
   uint32_t crc = 0xFFFFFFFFu;
   for (;;) {

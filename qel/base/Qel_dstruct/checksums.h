@@ -58,7 +58,8 @@ constexpr uint32_t CalcNextCRC32(uint8_t InByte, uint32_t CRC) {
 
 // CRC-32 of bytes 0 .. NumBytes-1 (cut to the array's length); 0 for a count <= 0.
 QELFUNDIX_EXPORT uint32_t CRC32ofBuffer(const TBytes& Buffer, int NumBytes);
-// CRC-32 of a file's content; 0 when the file cannot be opened or read.
+// CRC-32 of a file's content; 0 when the file cannot be opened or read, or is no regular file
+// (a FIFO or device is refused without waiting).
 QELFUNDIX_EXPORT uint32_t CalcCRC32ofFile(const std::string& FileName);
 
 // Digest of the UTF-16 code units as little-endian bytes, two per character. A library string

@@ -25,8 +25,12 @@ constexpr std::string_view kFeatKindNames[] = {"fkUndefined", "fkInteger", "fkDo
 static_assert(std::size(kFeatKindNames) == fkTriState + 1);
 static_assert(std::size(FEATKINDIDS) == fkTriState + 1);
 
-// A file can declare any size; more values than this are refused rather than allocated.
+// A file can declare any size. What its lines do not back is limited to this many values (a
+// value is an empty string until a line fills it); a feature without properties from a
+// "featdef" line counts as the values its default properties object weighs.
 constexpr int64_t kMaxFileValues = int64_t{1} << 24;
+constexpr int64_t kPropsWeight =
+    static_cast<int64_t>((sizeof(TFeatMatProps) + sizeof(std::string) - 1) / sizeof(std::string));
 
 // Numbers in values never depend on the locale.
 const TFormatSettings& Invariant() {
@@ -387,7 +391,7 @@ int64_t TFeatureMatrix::GetFeatValInt(int fix, int obj) const {
   if (!InRange(fix, obj)) return 0;
   const std::string& text = Cell(fix, obj);
   if (!IsIntegerText(text)) Fail("feature is not an integer");
-  return StrToInt64(text);
+  return StrToInt(text);
 }
 
 void TFeatureMatrix::SetFeatValint(int fix, int obj, int64_t Value) {
@@ -587,7 +591,9 @@ int TFeatureMatrix::ReadFile(TextFile& F) {
       if (b == std::string::npos || !StrictInt32(rest.substr(0, b), d) ||
           !StrictInt32(StripLTBlanks(std::string_view(rest).substr(b + 1)), e))
         return -2;
-      if (d < 0 || e < 0 || int64_t{d} * e > kMaxFileValues) return -2;
+      if (d < 0 || e < 0) return -2;
+      const int64_t unbacked = std::max<int64_t>(0, int64_t{d} - static_cast<int64_t>(FProps.size()));
+      if (int64_t{d} * e + unbacked * kPropsWeight > kMaxFileValues) return -2;
       FValues.clear();
       FNObj = 0;
       ReshapeFeatures(d);

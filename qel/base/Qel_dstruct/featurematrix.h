@@ -113,7 +113,8 @@ class QELFUNDIX_EXPORT TFeatureMatrix : public TComponent {
 
   std::string GetFeatValStr(int fix, int obj) const;
   void SetFeatValStr(int fix, int obj, const std::string& Value);
-  // The integer text as a 64-bit value (EConvertError beyond 64 bits).
+  // The integer text read as a 32-bit integer, returned in 64 bits (EConvertError beyond the
+  // 32-bit range, although SetFeatValint writes any 64-bit value).
   int64_t GetFeatValInt(int fix, int obj) const;
   void SetFeatValint(int fix, int obj, int64_t Value);
   // Number text with '.' as the point, whatever the locale (EConvertError for a text that

@@ -1,6 +1,7 @@
 #include "qel/base/Qel_dstruct/stringarray.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstring>
 #include <new>
@@ -28,6 +29,41 @@ uint32_t MakeAddress(size_t Pool, int Pos) {
 }
 
 bool BlanksOnly(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
+
+// Texts are ordered by UTF-16 code units: a byte compares as the character it stands for in the
+// code page (0x80, the euro sign, is U+20AC and sorts after 0xFF). Every such character lies in
+// the basic plane, so one code unit per byte; the table ranks the bytes in that order.
+struct TCodeUnitRanks {
+  std::array<uint8_t, 256> Rank{};
+  TCodeUnitRanks() {
+    std::array<int, 256> bytes{};
+    for (int b = 0; b < 256; ++b) bytes[static_cast<size_t>(b)] = b;
+    std::sort(bytes.begin(), bytes.end(), [](int a, int b) {
+      return Cp1252ToCodePoint(static_cast<unsigned char>(a)) < Cp1252ToCodePoint(static_cast<unsigned char>(b));
+    });
+    for (size_t r = 0; r < 256; ++r) Rank[static_cast<size_t>(bytes[r])] = static_cast<uint8_t>(r);
+  }
+};
+
+const std::array<uint8_t, 256>& CodeUnitRank() {
+  static const TCodeUnitRanks ranks;
+  return ranks.Rank;
+}
+
+int CompareCodeUnits(std::string_view A, std::string_view B) {
+  const auto& rank = CodeUnitRank();
+  const size_t n = std::min(A.size(), B.size());
+  for (size_t i = 0; i < n; ++i)
+    if (A[i] != B[i]) return rank[static_cast<unsigned char>(A[i])] < rank[static_cast<unsigned char>(B[i])] ? -1 : 1;
+  return A.size() < B.size() ? -1 : (A.size() > B.size() ? 1 : 0);
+}
+
+// The text with each byte replaced by its rank: such keys compare bytewise in code-unit order.
+std::string RankedKey(std::string Text) {
+  const auto& rank = CodeUnitRank();
+  for (char& c : Text) c = static_cast<char>(rank[static_cast<unsigned char>(c)]);
+  return Text;
+}
 
 }  // namespace
 
@@ -324,7 +360,7 @@ bool TStringArray::FindCellInSortedColumn(const std::string& FindStr, bool Match
   for (;;) {
     const int mid = lo + (hi - lo) / 2;
     row = mid;
-    const int cmp = key.compare(text(mid));
+    const int cmp = CompareCodeUnits(key, text(mid));
     if (cmp == 0) {
       found = true;
       break;
@@ -449,11 +485,11 @@ int TStringArray::CompareRows(int a, int b, int PrimCol, int SecCol, bool Ascend
   }
   pa = SortKey(PrimCol, a);
   pb = SortKey(PrimCol, b);
-  const int cmp = pa.compare(pb);
+  const int cmp = CompareCodeUnits(pa, pb);
   if (cmp != 0 || SecCol < 1) return order(cmp, AscendPrim);
   const std::string sa = SortKey(SecCol, a);
   const std::string sb = SortKey(SecCol, b);
-  return order(sa.compare(sb), AscendSec);
+  return order(CompareCodeUnits(sa, sb), AscendSec);
 }
 
 void TStringArray::Sort(int PrimCol, int SecCol, bool AscendPrim, bool AscendSec) {
@@ -467,7 +503,8 @@ void TStringArray::Sort(int PrimCol, int SecCol, bool AscendPrim, bool AscendSec
   } while (g != 1);
   estimate += n;
   if (n >= 2) {
-    // Without a hook the compared texts never change during the sort: fold them once per row.
+    // Without a hook the compared texts never change during the sort: fold and rank them once
+    // per row.
     std::vector<std::string> keysPrim, keysSec;
     const bool cached = !OnBeforeSortExchange;
     if (cached) {
@@ -475,7 +512,7 @@ void TStringArray::Sort(int PrimCol, int SecCol, bool AscendPrim, bool AscendSec
         Keys.resize(static_cast<size_t>(FNRows));
         for (int p = 1; p <= FNRows; ++p)
           Keys[static_cast<size_t>(p - 1)] =
-              Col >= 0 && Col <= FNCols ? LowerCase(TextAt(Cell(Col, p))) : std::string();
+              Col >= 0 && Col <= FNCols ? RankedKey(LowerCase(TextAt(Cell(Col, p)))) : std::string();
       };
       fold(PrimCol, keysPrim);
       if (SecCol >= 1) fold(SecCol, keysSec);

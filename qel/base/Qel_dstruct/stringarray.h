@@ -99,8 +99,8 @@ class QELFUNDIX_EXPORT TStringArray : public TComponent {
                 int& row) const;
   bool FindCellExact(const std::string& FindStr, bool MatchCase, int ColLow, int ColHigh, int RowLow, int RowHigh,
                      int& Col, int& row) const;
-  // Binary search in column ColIx sorted in the given direction; row ends on the first of a
-  // run of equal texts when found, and is set in any case.
+  // Binary search in column ColIx sorted in the given direction (in the order of Sort); row ends
+  // on the first of a run of equal texts when found, and is set in any case.
   bool FindCellInSortedColumn(const std::string& FindStr, bool MatchCase, int ColIx, int RowLow, int RowHigh,
                               bool ColIsAscending, int& row) const;
 
@@ -114,7 +114,9 @@ class QELFUNDIX_EXPORT TStringArray : public TComponent {
   void CopyRow(int Source, int Target);
 
   // Comb sort of the sort index on PrimCol, equal texts (ignoring the case of A-Z) ordered by
-  // SecCol when it is at least 1. Reports progress through OnPercentDone, fires OnChange.
+  // SecCol when it is at least 1. Texts compare by UTF-16 code units: each byte as the character
+  // it stands for in Windows-1252 (the euro sign 0x80 after 0xFF). Reports progress through
+  // OnPercentDone, fires OnChange.
   void Sort(int PrimCol, int SecCol, bool AscendPrim, bool AscendSec);
   void Sort(int PrimCol, int SecCol, bool Ascending) { Sort(PrimCol, SecCol, Ascending, true); }
   // The sort index becomes the identity; OnChange.

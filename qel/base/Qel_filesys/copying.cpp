@@ -11,6 +11,7 @@
 
 #include "qel/base/Qel_filesys/internal/fsutil.h"
 #include "qel/platform/rtl/exceptions.h"
+#include "qel/platform/rtl/fileopen.h"
 #include "qel/platform/rtl/strutils.h"
 #include "qel/platform/sys/fileops.h"
 
@@ -206,11 +207,11 @@ int CopyFileTree(const std::string& SourceDir, const std::string& TargetDir, boo
 }
 
 void EnsureCRLFInFile(const std::string& Source, const std::string& Target) {
-  TFd in(::open(Source.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC));
+  TFd in(OpenRegularFileToRead(Source));
   if (!in.Valid()) RaiseInOutError(InOutCodeOfErrno(errno));
   struct stat ist {
   }, tst{};
-  if (::fstat(in.Get(), &ist) != 0 || S_ISDIR(ist.st_mode)) RaiseInOutError(5);
+  if (::fstat(in.Get(), &ist) != 0) RaiseInOutError(5);
   // Rewriting the source in place: read it whole before the target is emptied.
   const bool inPlace = ::stat(Target.c_str(), &tst) == 0 && SameFile(ist, tst);
   std::vector<char> whole;

@@ -26,9 +26,8 @@ template <class F>
 int ForSelectedFiles(const std::string& Mask, F&& Fn) {
   std::string dir, nameMask;
   SplitMask(Mask, dir, nameMask);
-  // A relative mask would act on whatever the working directory happens to be.
-  if (dir.empty() || dir[0] != '/' || nameMask.empty()) return 0;
-  TFd d(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (nameMask.empty()) return 0;
+  TFd d(::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   std::vector<TDirEntry> entries;
   if (!d.Valid() || !ListDirectory(d.Get(), entries)) return 0;
   int count = 0;

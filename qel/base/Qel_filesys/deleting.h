@@ -9,8 +9,8 @@ namespace qel {
 
 // Deletes every file matching the mask (wildcards * and ? in its file-name part); names
 // beginning with ".", directories and read-only files (no write permission at all) stay.
-// The mask must name its directory absolutely; any other mask deletes nothing. Returns how
-// many files were deleted.
+// A relative mask names files below the working directory; a mask without a name part ("dir/")
+// deletes nothing. Returns how many files were deleted.
 QELFUNDIX_EXPORT int DeleteFiles(const std::string& Mask);
 // The same selection (read-only files included), each moved to the user's trash (see
 // qel/platform/sys/trash.h). Returns how many were moved.

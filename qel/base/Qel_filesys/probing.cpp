@@ -11,6 +11,7 @@
 
 #include "qel/base/Qel_filesys/internal/fsutil.h"
 #include "qel/platform/rtl/exceptions.h"
+#include "qel/platform/rtl/fileopen.h"
 
 namespace qel {
 
@@ -57,16 +58,14 @@ bool DirEmpty(const std::string& Directory) {
 }
 
 TTextfileType CheckTextFileType(const std::string& Name) {
-  TFd fd(::open(Name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  TFd fd(OpenRegularFileToRead(Name));
   if (!fd.Valid()) RaiseInOutError(InOutCodeOfErrno(errno));
-  struct stat st {};
-  if (::fstat(fd.Get(), &st) != 0 || S_ISDIR(st.st_mode)) RaiseInOutError(5);
   uint8_t b[4] = {0, 0, 0, 0};
   size_t got = 0;
   while (got < 4) {
     const ssize_t n = ReadSome(fd.Get(), b + got, 4 - got);
-    if (n < 0 && errno != EAGAIN) RaiseInOutError(100);
-    if (n <= 0) break;
+    if (n < 0) RaiseInOutError(100);
+    if (n == 0) break;
     got += static_cast<size_t>(n);
   }
   if (b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) return tftUTF8;

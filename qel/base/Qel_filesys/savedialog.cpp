@@ -55,14 +55,14 @@ double TUnivSaveDialog::ExtractParamAsDouble(const std::string& ParName) const {
 }
 
 bool TUnivSaveDialog::IsForbiddenDir(const std::string& Path) const {
-  if (FForbiddenDir.empty()) return false;
+  if (FForbiddenDir.empty() || Path.empty()) return false;
   // The file lands where Linux puts it ("\" is part of a name there), but a host may also read
   // "\" as a separator: the path is forbidden when either reading puts it below either reading
-  // of ForbiddenDir. A name without a directory lands in the working directory.
-  const std::string dir = Path.empty() ? std::string(".") : Path;
+  // of ForbiddenDir.
   std::vector<std::string> forbidden[2], path[2];
   for (int i = 0; i < 2; ++i)
-    if (!CanonicalPathComponents(FForbiddenDir, i == 1, forbidden[i]) || !CanonicalPathComponents(dir, i == 1, path[i]))
+    if (!CanonicalPathComponents(FForbiddenDir, i == 1, forbidden[i]) ||
+        !CanonicalPathComponents(Path, i == 1, path[i]))
       return true;
   for (const auto& f : forbidden)
     for (const auto& p : path)
@@ -123,17 +123,18 @@ bool TUnivSaveDialog::Execute() {
 
     const std::string path = FFileName.substr(0, NamePartStart(FFileName));
     if (IsForbiddenDir(path)) {
-      // Refused unless the handler accepts it.
-      TModalResult answer = mrNo;
+      // Accepted unless the handler refuses it.
+      TModalResult answer = mrYes;
       if (OnForbiddenDir) OnForbiddenDir(this, path, answer);
       if (answer == mrCancel) return false;
       if (answer != mrYes) continue;
     }
 
+    // An own dialog decides itself whether the file exists; without OnFileCheck it is new.
     bool exists = false;
-    if (FUseStdDiag || !OnFileCheck) {
+    if (FUseStdDiag) {
       exists = ExistsAsFile(FFileName);
-    } else {
+    } else if (OnFileCheck) {
       OnFileCheck(this, FFileName, exists);
     }
     if (!exists) return true;

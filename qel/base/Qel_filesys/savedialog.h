@@ -29,11 +29,12 @@ class QELFUNDIX_EXPORT TUnivSaveDialog : public TCommonDialog {
 
   // Runs passes until one ends the loop; true when a name was accepted (it is in FileName).
   // A pass shows the dialog (the platform's when UseStandardDialog, else OnFileSelect, preset
-  // mrCancel; any reply but mrOk ends with false). A directory below ForbiddenDir is refused
-  // unless OnForbiddenDir answers mrYes (mrCancel ends with false; any other reply, and the
-  // preset mrNo, shows the dialog again). An existing file needs OnOverwrite: mrYes accepts,
-  // mrNo (the preset) shows the dialog again, mrCancel ends with false. Whether the file exists
-  // is the file system's answer, unless an own dialog's OnFileCheck gives it.
+  // mrCancel; any reply but mrOk ends with false). A directory below ForbiddenDir goes to
+  // OnForbiddenDir with the reply preset to mrYes, which accepts it (so does a missing handler);
+  // mrCancel ends with false and any other reply shows the dialog again. An existing file needs
+  // OnOverwrite: mrYes accepts, mrNo (the preset) shows the dialog again, mrCancel ends with
+  // false. With the platform dialog the file system tells whether the file exists; an own
+  // dialog's OnFileCheck tells it (preset false: without a handler every file counts as new).
   bool Execute();
 
   // The attribute ParName of Parameters ("" when missing).
@@ -55,7 +56,7 @@ class QELFUNDIX_EXPORT TUnivSaveDialog : public TCommonDialog {
   // Files may not be written in this directory or below it. Paths are compared component by
   // component after "..", "." and symbolic links are resolved, with "\" and "/" both taken as
   // separators and the case of A to Z ignored; a path that cannot be resolved counts as
-  // forbidden. Empty: nothing is forbidden.
+  // forbidden, a file name without a directory part never does. Empty: nothing is forbidden.
   const std::string& ForbiddenDir() const { return FForbiddenDir; }
   void SetForbiddenDir(const std::string& Value) { FForbiddenDir = Value; }
   HWND ParentWnd() const { return FParentWnd; }

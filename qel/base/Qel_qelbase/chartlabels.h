@@ -116,7 +116,8 @@ class QELFUNDIX_EXPORT TCustomTextLabel : public TPersistent {
 
   // Writes the label as one "custtextlbl" element, each line after Indent blanks (at least
   // one; the empty second line has none), with an XML declaration first when CreateHeader.
-  // Positions are written with all the digits a double needs, so they read back exactly.
+  // Positions are written with all the digits a double needs: those within the scanners'
+  // bound of +-1.7e308 read back exactly, larger finite ones read back as that bound.
   // Errors of the file reach the caller; lines written stay.
   void WriteToOpenXMLFile(TextFile& F, bool CreateHeader, const std::string& ID, int Indent) const;
   // Reads lines up to the first "custtextlbl" element that carries the signature and, unless ID

@@ -64,144 +64,82 @@ int32_t ScanHexInString(std::string_view Text, int& Pos) {
   return static_cast<int32_t>(result);
 }
 
-namespace {
-
-enum CharClass { ccSep, ccSign, ccBlank, ccDigit, ccE, ccOther };
-
-// Transitions of the float scanner; 0 marks "E", which depends on AllowExp (6 or 9).
-constexpr int8_t kNext[9][6] = {
-    {},                      // unused
-    {4, 2, 1, 3, -1, -1},    // 1 start
-    {4, -1, -1, 3, -1, -1},  // 2 after sign
-    {4, 9, 9, 3, 0, 9},      // 3 integer digits
-    {-1, 9, 9, 5, 0, 9},     // 4 after separator
-    {-1, 9, 9, 5, 0, 9},     // 5 fraction digits
-    {-1, 7, -1, 8, -1, 9},   // 6 after E
-    {-1, -1, -1, 8, -1, 9},  // 7 after exponent sign
-    {9, 9, 9, 8, 9, 9},      // 8 exponent digits
-};
-
-CharClass Classify(char c, TDecPSep sep) {
-  if (ascii::IsDigit(c)) return ccDigit;
-  switch (c) {
-    case '.': return (sep == dsDot || sep == dsBoth) ? ccSep : ccOther;
-    case ',': return (sep == dsComma || sep == dsBoth) ? ccSep : ccOther;
-    case '+':
-    case '-': return ccSign;
-    case ' ': return ccBlank;
-    case 'E':
-    case 'e': return ccE;
-    default: return ccOther;
-  }
-}
-
-// The scan as the state table reads, building the number text for the platform's conversion:
-// the path for numbers the direct one does not take.
-double ScanFloatByText(std::string_view Text, bool AllowExp, TDecPSep DecPSep, int& Pos) {
-  std::string number;
-  int64_t exponent = 0;  // saturates above the limit; only its size matters
-  int state = 1;
-  while (state >= 1 && state <= 8) {
-    // Past the end reads as a character that no rule accepts.
-    const char c = InText(Text, Pos) ? At(Text, Pos) : '\x01';
-    ++Pos;
-    const CharClass cls = Classify(c, DecPSep);
-    int next = kNext[state][cls];
-    if (next == 0) next = AllowExp ? 6 : 9;
-    if (cls == ccDigit && next == 8) {
-      if (state == 6 || state == 7) exponent = 0;
-      exponent = std::min<int64_t>(exponent * 10 + (c - '0'), kMaxExponentText + 1);
-    }
-    state = next;
-    if (state >= 1 && state <= 8 && exponent <= kMaxExponentText) number += (c == ',') ? '.' : c;
-  }
-  --Pos;
-  if (state != 9) return 0.0;
-  if (!number.empty() && number.back() == '.') number += '0';
-  double value = 0.0;
-  int code = 0;
-  Val(number, value, code);  // an incomplete exponent keeps the value read before it
-  return std::clamp(value, -kMaxDouble, kMaxDouble);
-}
-
-}  // namespace
-
-// The same scan in one pass without building a text: the states of the table are the places in
-// this code. Numbers of at most 19 significant digits with a small exponent are converted on
-// the way; any other number is scanned again by the text-building path.
+// The float scanner's states are places in this code: 1 the blanks, 2 after the sign, 3 and 5
+// the digits, 4 after the separator, 6 after "E", 7 after the exponent's sign, 8 its digits.
+// The number ends on the character at p (state 9); the digits go straight into the conversion,
+// so the number is read once, whatever its length.
 double ScanFloatInString(std::string_view Text, bool AllowExp, TDecPSep DecPSep, int& Pos) {
   // Outside the text the first character already fails: 0 with Pos unchanged (and no
   // stepping of a Pos near INT_MAX).
   if (!InText(Text, Pos)) return 0.0;
-  const int start = Pos;
-  const char* t = Text.data();
-  const size_t n = Text.size();
-  size_t i = static_cast<size_t>(Pos - 1);
-  const bool dot = DecPSep == dsDot || DecPSep == dsBoth;
-  const bool comma = DecPSep == dsComma || DecPSep == dsBoth;
+  const char* const t = Text.data();
+  const char* const end = t + Text.size();
+  const char* p = t + (Pos - 1);
+  // The separators as character codes, 256 for none.
+  const int sepA = DecPSep == dsDot || DecPSep == dsBoth ? '.' : 256;
+  const int sepB = DecPSep == dsComma || DecPSep == dsBoth ? ',' : 256;
   // Past the end reads as a character that no rule accepts.
-  auto at = [t, n](size_t k) { return k < n ? t[k] : '\x01'; };
-  auto isSep = [dot, comma](char c) { return (c == '.' && dot) || (c == ',' && comma); };
-  auto isE = [](char c) { return c == 'E' || c == 'e'; };
+  auto at = [end](const char* q) { return q < end ? *q : '\x01'; };
+  auto isSep = [sepA, sepB](char c) { return c == sepA || c == sepB; };
   auto isSign = [](char c) { return c == '+' || c == '-'; };
-  auto fail = [&Pos](size_t k) {
-    Pos = static_cast<int>(k + 1);
+  auto isE = [](char c) { return c == 'E' || c == 'e'; };
+  auto fail = [&Pos, t](const char* q) {
+    Pos = static_cast<int>(q - t) + 1;
     return 0.0;
   };
 
-  uint64_t w = 0;
-  int significant = 0;
-  bool lost = false;
-  auto digit = [&](char c) {
-    if (w == 0 && c == '0') return;
-    if (significant == 19) {
-      lost = true;
-      return;
-    }
-    w = w * 10 + static_cast<uint64_t>(c - '0');
-    ++significant;
-  };
+  while (p < end && *p == ' ') ++p;  // state 1
+  char c = at(p);
+  const bool neg = c == '-';
+  p += isSign(c);  // state 2
+  c = at(p);
+  if (!ascii::IsDigit(c) && !isSep(c)) return fail(p);
+  const char* const mantissa = p;
+  TDecimalMantissa digits;
+  p = digits.Read(p, end);  // state 3
+  int64_t nd = p - mantissa;
   int64_t fraction = 0;
-  int64_t exp10 = 0;
-  bool negExp = false;
-
-  while (i < n && t[i] == ' ') ++i;  // state 1
-  const bool neg = at(i) == '-';
-  if (isSign(at(i))) {
-    ++i;  // state 2: a digit or a separator must follow
-    if (!ascii::IsDigit(at(i)) && !isSep(at(i))) return fail(i);
-  } else if (!ascii::IsDigit(at(i)) && !isSep(at(i))) {
-    return fail(i);
-  }
-  for (; ascii::IsDigit(at(i)); ++i) digit(t[i]);  // state 3
-  char c = at(i);
+  c = at(p);
   if (isSep(c)) {
-    ++i;  // state 4
-    if (isSep(at(i))) return fail(i);
-    for (; ascii::IsDigit(at(i)); ++i, ++fraction) digit(t[i]);  // state 5
-    if (isSep(at(i))) return fail(i);
-    c = at(i);
+    const char* const f = ++p;  // state 4
+    p = digits.Read(p, end);    // state 5
+    fraction = p - f;
+    nd += fraction;
+    c = at(p);
+    if (isSep(c)) return fail(p);
   }
+  const char* const mantissaEnd = p;
+  int exp10 = 0;
+  bool exponentPart = false;
   if (isE(c) && AllowExp) {
-    ++i;  // state 6
-    c = at(i);
-    if (isSep(c) || c == ' ' || isE(c)) return fail(i);
+    exponentPart = true;
+    c = at(++p);  // state 6
+    const bool negExp = c == '-';
     if (isSign(c)) {
-      negExp = c == '-';
-      ++i;  // state 7
-      c = at(i);
-      if (isSep(c) || isSign(c) || c == ' ' || isE(c)) return fail(i);
+      c = at(++p);  // state 7
+      if (isSign(c)) return fail(p);
     }
-    for (; ascii::IsDigit(at(i)); ++i) exp10 = std::min<int64_t>(exp10 * 10 + (t[i] - '0'), kMaxExponentText + 1);  // 8
+    if (isSep(c) || c == ' ' || isE(c)) return fail(p);
+    // State 8. Digits that would take the exponent beyond the limit are dropped, so it keeps
+    // its leading digits within it.
+    while (ascii::IsDigit(c)) {
+      const int e = exp10 * 10 + (c - '0');
+      c = at(++p);
+      if (e > kMaxExponentText) {
+        while (ascii::IsDigit(at(p))) ++p;
+        break;
+      }
+      exp10 = e;
+    }
+    exp10 = negExp ? -exp10 : exp10;
   }
-  // The number ends on the character at i (state 9).
-  double value;
-  if (lost || exp10 > kMaxExponentText || !ExactDecimalToDouble(w, (negExp ? -exp10 : exp10) - fraction, value)) {
-    Pos = start;
-    return ScanFloatByText(Text, AllowExp, DecPSep, Pos);
-  }
-  Pos = static_cast<int>(i + 1);
-  return neg ? -value : value;
+  Pos = static_cast<int>(p - t) + 1;
+  // Without a digit the number is "." (read as ".0") or has nothing before its exponent,
+  // which the conversion reads as 0 without a sign.
+  if (nd == 0) return exponentPart || !neg ? 0.0 : -0.0;
+  const double value = DecimalToDouble(neg, digits.W, exp10 - fraction + digits.Dropped, digits.Truncated,
+                                       std::string_view(mantissa, static_cast<size_t>(mantissaEnd - mantissa)));
+  return std::clamp(value, -kMaxDouble, kMaxDouble);
 }
 
 std::string FormatHexDigits(uint32_t Value, uint8_t NDigits) {

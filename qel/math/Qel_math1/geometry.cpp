@@ -12,8 +12,6 @@ namespace qel {
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-
 int32_t Saturate(int64_t v) { return static_cast<int32_t>(std::min<int64_t>(v, INT32_MAX)); }
 
 // Root of the distance equation by bisection (r0 = (e0 / e1)^2, z = y / e, g = |z|^2 - 1).
@@ -79,12 +77,12 @@ double AngleToXAxis(double dx, double dy) {
   double a;
   if (dx != 0) {
     a = std::atan(dy / dx);
-    if (dx < 0) a += kPi;
+    if (dx < 0) a += std::numbers::pi;
   } else {
-    a = dy > 0 ? kPi / 2 : 3 * kPi / 2;
+    a = dy > 0 ? std::numbers::pi / 2 : 3 * std::numbers::pi / 2;
   }
-  if (a < 0) a += 2 * kPi;
-  if (a > 2 * kPi) a -= 2 * kPi;
+  if (a < 0) a += 2 * std::numbers::pi;
+  if (a > 2 * std::numbers::pi) a -= 2 * std::numbers::pi;
   return a;
 }
 

@@ -13,10 +13,6 @@ namespace qel {
 
 namespace mi = matrix_internal;
 
-namespace {
-constexpr std::string_view kLayerBeyondRange = "specified layer beyond data range";
-}  // namespace
-
 TMat3D::TMat3D(TComponent* AOwner) : TComponent(AOwner) {
   mi::AllocOr(*this, [this] { FMat.assign(1, 0.0); });
 }
@@ -63,7 +59,7 @@ void TMat3D::CopyLayerToMatrix(TMatrix* DestMat, int LowCol, int HighCol, int Lo
   if (DestMat == nullptr) return;
   MakeValidColRange(LowCol, HighCol);
   MakeValidRowRange(LowRow, HighRow);
-  if (Layer < 1 || Layer > FNumZ) mi::Raise(*this, kLayerBeyondRange);
+  if (Layer < 1 || Layer > FNumZ) mi::Raise(*this, mi::kLayerBeyondRange);
   DestMat->Resize(HighCol - LowCol + 1, HighRow - LowRow + 1);
   // GetVal, not the buffer: a handler of DestMat may resize this cube meanwhile.
   for (int c = LowCol; c <= HighCol; ++c)
@@ -73,7 +69,7 @@ void TMat3D::CopyLayerToMatrix(TMatrix* DestMat, int LowCol, int HighCol, int Lo
 void TMat3D::CopyMatrixToLayer(const TMatrix* SrcMat, int SrcLowCol, int SrcHighCol, int SrcLowRow, int SrcHighRow,
                                int Layer, int LayLowCol, int LayLowRow) {
   if (SrcMat == nullptr) return;
-  if (Layer < 1 || Layer > FNumZ) mi::Raise(*this, kLayerBeyondRange);
+  if (Layer < 1 || Layer > FNumZ) mi::Raise(*this, mi::kLayerBeyondRange);
   // Only the source cells whose targets lie inside the layer are visited (in 64 bits, so that
   // no offset can overflow).
   const int64_t c0 = std::max<int64_t>(SrcLowCol, int64_t{SrcLowCol} + 1 - LayLowCol);

@@ -25,7 +25,6 @@ namespace mi = matrix_internal;
 
 namespace {
 
-constexpr std::string_view kLayerBeyondRange = "specified layer beyond data range";
 constexpr std::string_view kTimeSlotBeyondRange = "specified time slot beyond data range";
 
 bool Inside(int64_t v, int n) { return v >= 1 && v <= n; }
@@ -117,7 +116,7 @@ void TMat4D::CopyLayerToMatrix(TMatrix* DestMat, int LowCol, int HighCol, int Lo
   if (DestMat == nullptr) return;
   MakeValidColRange(LowCol, HighCol);
   MakeValidRowRange(LowRow, HighRow);
-  if (Layer < 1 || Layer > FNumZ) mi::Raise(*this, kLayerBeyondRange);
+  if (Layer < 1 || Layer > FNumZ) mi::Raise(*this, mi::kLayerBeyondRange);
   if (TimeSlot < 1 || TimeSlot > FNumT) mi::Raise(*this, kTimeSlotBeyondRange);
   DestMat->Resize(HighCol - LowCol + 1, HighRow - LowRow + 1);
   for (int c = LowCol; c <= HighCol; ++c)
@@ -164,7 +163,7 @@ int TMat4D::CopyArrayToLayer(const TDouble2DArray& SrcArray, int Col, int Row, i
 void TMat4D::CopyMatrixToLayer(const TMatrix* SrcMat, int SrcLowCol, int SrcHighCol, int SrcLowRow, int SrcHighRow,
                                int Layer, int TimeSlot, int LayLowCol, int LayLowRow) {
   if (SrcMat == nullptr) return;
-  if (Layer < 1 || Layer > FNumZ) mi::Raise(*this, kLayerBeyondRange);
+  if (Layer < 1 || Layer > FNumZ) mi::Raise(*this, mi::kLayerBeyondRange);
   if (TimeSlot < 1 || TimeSlot > FNumT) mi::Raise(*this, kTimeSlotBeyondRange);
   // Against this matrix's extents: SrcMat reads 0.0 outside its own.
   MakeValidColRange(SrcLowCol, SrcHighCol);

@@ -48,9 +48,9 @@ QELNUMORIX_EXPORT int SortArray(bool Ascending, TIntArray& Data, TIntArray& Ix);
 // elements (Data untouched). Sorts with SortArray of Qel_math1 (its progress steps).
 QELNUMORIX_EXPORT int SortAndRemoveDuplicates(TIntArray& Data, bool Ascending);
 
-// Uniform random permutation of Data (every order equally likely, an element may stay in its
-// place): for i = n - 1 down to 1 Data[i] is exchanged with Data[Random(i + 1)]. -1 for fewer
-// than 2 elements, else 0. Does not reseed the generator.
+// Random cyclic permutation of Data: for i = n - 1 down to 1 Data[i] is exchanged with
+// Data[Random(i)], an index below i, so every element leaves its place (two elements are always
+// exchanged). -1 for fewer than 2 elements, else 0. Does not reseed the generator.
 QELNUMORIX_EXPORT int ShuffleArray(TIntArray& Data);
 QELNUMORIX_EXPORT int ShuffleArray(TDoubleArray& Data);
 

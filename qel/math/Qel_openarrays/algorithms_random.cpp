@@ -86,7 +86,10 @@ void DrawInts(TIntArray& A, int32_t Lo, int32_t Hi, bool AllowRepeat) {
   }
   TIntArray list(static_cast<size_t>(range));
   for (size_t i = 0; i < list.size(); ++i) list[i] = static_cast<int32_t>(Lo + static_cast<int64_t>(i));
-  ShuffleArray(list);
+  // A uniform shuffle, not ShuffleArray's cyclic one: that never leaves a value in its place,
+  // so a draw of one value from 1..2 would always give 2.
+  for (size_t i = list.size() - 1; i >= 1; --i)
+    std::swap(list[i], list[static_cast<size_t>(Random(static_cast<int32_t>(i + 1)))]);
   std::copy_n(list.begin(), A.size(), A.begin());
 }
 

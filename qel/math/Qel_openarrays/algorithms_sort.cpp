@@ -55,10 +55,10 @@ template <class T>
 int Shuffle(std::vector<T>& Data) {
   const size_t n = Data.size();
   if (n < 2) return -1;
-  // Fisher-Yates: position i takes any of the positions 0 .. i, itself included, so every
-  // permutation is equally likely.
+  // Position i takes one of the positions below it, never itself: every element leaves its
+  // place, and the result is a random cyclic permutation.
   for (size_t i = n - 1; i >= 1; --i) {
-    const size_t j = static_cast<size_t>(Random(static_cast<int32_t>(i + 1)));
+    const size_t j = static_cast<size_t>(Random(static_cast<int32_t>(i)));
     std::swap(Data[i], Data[j]);
   }
   return 0;

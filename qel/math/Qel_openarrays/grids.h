@@ -16,7 +16,8 @@ namespace qel {
 // box x1, y1, x2, y2 (nothing when reversed); skCircle cx, cy, r; skRing cx, cy, r1, r2 (put in
 // order). skEllipse takes the cells whose centres lie in the ellipse inscribed in the box the
 // cells cover, so it touches all four sides of the box and a box one cell wide gives its
-// column. Results: 0 done, -1 wrong number of parameters (4, 4, 3, 4), -2 a negative radius.
+// column. Results: 0 done, -1 wrong number of parameters (4, 4, 3, 4), -2 a negative radius
+// (also when the count is wrong, as long as the radius is among the parameters given).
 QELNUMORIX_EXPORT int CreateMaskShape(TBool2DArray& Mask, TShapeKind Shape, const TIntArray& Params);
 
 // Mask := (Data > Threshold) or (Lo <= Data <= Hi), Lo and Hi taken in order, in the shape of

@@ -45,7 +45,13 @@ U128 Sq(Idx V) {
 
 int CreateMaskShape(TBool2DArray& Mask, TShapeKind Shape, const TIntArray& Params) {
   static constexpr size_t kParamCount[] = {4, 4, 3, 4};
-  if (Shape > skRing || Params.size() != kParamCount[Shape]) return -1;
+  if (Shape > skRing) return -1;
+  // A negative radius that is present wins over a wrong parameter count.
+  const bool hasRadius = Shape == skCircle || Shape == skRing;
+  const size_t radiiEnd = Shape == skCircle ? 3 : 4;
+  for (size_t i = 2; hasRadius && i < std::min(radiiEnd, Params.size()); ++i)
+    if (Params[i] < 0) return -2;
+  if (Params.size() != kParamCount[Shape]) return -1;
   const Idx p0 = Params[0], p1 = Params[1], p2 = Params[2];
   switch (Shape) {
     case skRectangle: SetCells(Mask, p0, p1, p2, Params[3], [](Idx, Idx) { return true; }); break;
@@ -67,7 +73,6 @@ int CreateMaskShape(TBool2DArray& Mask, TShapeKind Shape, const TIntArray& Param
       break;
     }
     case skCircle: {
-      if (p2 < 0) return -2;
       const Idx r2 = p2 * p2;
       SetCells(Mask, p0 - p2, p1 - p2, p0 + p2, p1 + p2,
                [&](Idx x, Idx y) { return (x - p0) * (x - p0) + (y - p1) * (y - p1) <= r2; });
@@ -75,7 +80,6 @@ int CreateMaskShape(TBool2DArray& Mask, TShapeKind Shape, const TIntArray& Param
     }
     case skRing: {
       Idx ra = p2, rb = Params[3];
-      if (ra < 0 || rb < 0) return -2;
       if (ra > rb) std::swap(ra, rb);
       SetCells(Mask, p0 - rb, p1 - rb, p0 + rb, p1 + rb, [&](Idx x, Idx y) {
         const Idx d = (x - p0) * (x - p0) + (y - p1) * (y - p1);

@@ -41,8 +41,10 @@ int SaveArrayAsImg(const std::string& FileName, const TInt2DArray& Data, int Zoo
   int result = Zoom < 1 || Zoom > 10 ? -2 : 0;
   const std::string ext = LowerExt(FileName);
   const bool bmp = ext == ".bmp", png = ext == ".png", jpg = ext == ".jpg";
-  if (!FileName.empty() && !(bmp || png || jpg)) result = -1;
+  if (!ext.empty() && !(bmp || png || jpg)) result = -1;
   if (result != 0) return result;
+  // A name without extension is refused only once the zoom is known to be good.
+  if (!FileName.empty() && ext.empty()) return -1;
   // Never reads column 0 of a grid without columns.
   if (Data.empty() || Data[0].empty()) return -3;
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <charconv>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +16,7 @@ namespace {
 constexpr double kTwo63 = 9223372036854775808.0;
 constexpr int kMaxWidth = 4096;     // widest text a conversion pads to
 constexpr int kMaxDecimals = 1100;  // enough for every digit of a double
+constexpr int64_t kMaxExponent = 1000000000000000;
 
 double RoundHalfEven(double X) {
   const double t = std::trunc(X);
@@ -205,115 +205,52 @@ std::string StrExp(double X, int Width) {
 
 std::string StrInt(int64_t V, int Width) { return PadLeft(std::to_string(V), Width); }
 
-namespace {
-
-// Accumulates decimal digits: the first 19 significant ones exactly, the rest only noted.
-struct TDigits {
-  uint64_t W = 0;
-  int Significant = 0;
-  bool Lost = false;
-  void Add(int d) {
-    if (W == 0 && d == 0) return;  // leading zeros
-    if (Significant == 19) {
-      Lost = true;
-      return;
-    }
-    W = W * 10 + static_cast<uint64_t>(d);
-    ++Significant;
-  }
-};
-
-// The full conversion of S[From .. End) (an optional sign, digits with a point, an exponent).
-double ConvertNumber(std::string_view S, size_t From, size_t End) {
-  bool neg = false;
-  if (S[From] == '+' || S[From] == '-') {
-    neg = S[From] == '-';
-    ++From;
-  }
-  // std::from_chars takes no leading '+'.
-  const char* b = S.data() + From;
-  const char* e = S.data() + End;
-  double v = 0.0;
-  auto [p, ec] = std::from_chars(b, e, v, std::chars_format::general);
-  if (ec == std::errc::result_out_of_range) {
-    // Out of range: decide by the decimal magnitude whether it overflowed or underflowed.
-    // The exponent is read within the text: S need not be NUL-terminated.
-    long exp10 = 0;
-    const char* q = std::find_if(b, e, [](char c) { return c == 'e' || c == 'E'; });
-    if (q != e) {
-      const char* d = q + 1;
-      const bool negExp = d != e && *d == '-';
-      if (d != e && (*d == '+' || *d == '-')) ++d;
-      for (; d != e; ++d) exp10 = std::min(exp10 * 10 + (*d - '0'), 1000000000000000L);
-      if (negExp) exp10 = -exp10;
-    }
-    const char* firstNz = std::find_if(b, q, [](char c) { return c >= '1' && c <= '9'; });
-    const char* dot = std::find(b, q, '.');
-    long lead = (firstNz < dot) ? static_cast<long>(dot - firstNz) : -static_cast<long>(firstNz - dot - 1);
-    v = (lead + exp10 > 0) ? HUGE_VAL : 0.0;
-  }
-  (void)p;
-  return neg ? -v : v;
-}
-
-}  // namespace
-
-// One pass over the text; numbers of at most 19 significant digits with a small exponent (the
-// usual ones) are converted on the way, the rest by the full conversion.
+// One pass over the text; the digits go straight into the conversion.
 void Val(std::string_view S, double& Value, int& Code) {
-  const size_t n = S.size();
-  size_t i = 0;
-  while (i < n && S[i] == ' ') ++i;
-  const size_t start = i;
-  bool neg = false;
-  if (i < n && (S[i] == '+' || S[i] == '-')) {
-    neg = S[i] == '-';
-    ++i;
-  }
-  TDigits digits;
-  size_t nd = 0;
+  const char* const first = S.data();
+  const char* const end = first + S.size();
+  const char* p = first;
+  while (p < end && *p == ' ') ++p;
+  const bool neg = p < end && *p == '-';
+  p += p < end && (*p == '+' || *p == '-');
+  const char* const mantissa = p;
+  TDecimalMantissa digits;
+  p = digits.Read(p, end);
+  int64_t nd = p - mantissa;
   int64_t fraction = 0;
-  for (; i < n && ascii::IsDigit(S[i]); ++i, ++nd) digits.Add(S[i] - '0');
-  if (i < n && S[i] == '.') {
-    ++i;
-    for (; i < n && ascii::IsDigit(S[i]); ++i, ++nd, ++fraction) digits.Add(S[i] - '0');
+  if (p < end && *p == '.') {
+    const char* const f = ++p;
+    p = digits.Read(p, end);
+    fraction = p - f;
+    nd += fraction;
   }
-  size_t endNum = i;  // end of the part that forms a number
-  size_t errAt = 0;   // 0-based position of the first unfit character
-  bool bad = nd == 0;
+  const char* const mantissaEnd = p;
+  const char* errAt = nullptr;  // the first unfit character
   int64_t exp10 = 0;
-  if (bad) {
-    errAt = i;
-  } else if (i < n && (S[i] == 'e' || S[i] == 'E')) {
-    size_t j = i + 1;
+  if (nd == 0) {
+    errAt = p;
+  } else if (p < end && (*p == 'e' || *p == 'E')) {
+    const char* q = p + 1;
     bool negExp = false;
-    if (j < n && (S[j] == '+' || S[j] == '-')) negExp = S[j++] == '-';
-    size_t ed = 0;
-    for (; j < n && ascii::IsDigit(S[j]); ++j, ++ed) exp10 = std::min<int64_t>(exp10 * 10 + (S[j] - '0'), 100000);
-    if (ed == 0) {
-      bad = true;
-      errAt = j;
+    if (q < end && (*q == '+' || *q == '-')) negExp = *q++ == '-';
+    const char* const e = q;
+    // Saturates far beyond any exponent that leaves a finite non-zero value.
+    for (; q < end && ascii::IsDigit(*q); ++q) exp10 = std::min<int64_t>(exp10 * 10 + (*q - '0'), kMaxExponent);
+    if (q == e) {
+      errAt = q;
       exp10 = 0;
     } else {
       if (negExp) exp10 = -exp10;
-      endNum = j;
-      i = j;
+      p = q;
     }
   }
-  if (!bad && i < n) {
-    bad = true;
-    errAt = i;
-  }
+  if (errAt == nullptr && p < end) errAt = p;
   Value = 0.0;
   if (nd > 0) {
-    double v;
-    if (!digits.Lost && ExactDecimalToDouble(digits.W, exp10 - fraction, v)) {
-      Value = neg ? -v : v;
-    } else {
-      Value = ConvertNumber(S, start, endNum);
-    }
+    Value = DecimalToDouble(neg, digits.W, exp10 - fraction + digits.Dropped, digits.Truncated,
+                            std::string_view(mantissa, static_cast<size_t>(mantissaEnd - mantissa)));
   }
-  Code = bad ? static_cast<int>(errAt) + 1 : 0;
+  Code = errAt == nullptr ? 0 : static_cast<int>(errAt - first) + 1;
 }
 
 }  // namespace qel

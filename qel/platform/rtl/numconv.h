@@ -2,10 +2,12 @@
 // exponent number texts of the run-time layer.
 #pragma once
 
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -107,16 +109,78 @@ QELRTL_EXPORT std::string StrExp(double X, int Width);
 // Integer conversion Str(V:Width).
 QELRTL_EXPORT std::string StrInt(int64_t V, int Width);
 
-// W * 10^E10 where a single correctly rounded operation gives it (W at most 2^53, |E10| at
-// most 22: both factors exact), so the result equals a full decimal conversion's; false
-// otherwise. The number scanners' fast path.
-inline bool ExactDecimalToDouble(uint64_t W, int64_t E10, double& Value) {
+// Decimal text to the nearest double (ties to even; beyond the range an infinity or 0), the
+// conversion under Val and the number scanners. A reader gathers the mantissa's digits with
+// TDecimalMantissa and calls DecimalToDouble with the decimal exponent that belongs to W.
+struct TDecimalMantissa {
+  uint64_t W = 0;          // the first (at most 19) significant digits
+  int Significant = 0;     // how many digits W holds
+  int64_t Dropped = 0;     // digits after those 19: the exponent grows by one for each
+  bool Truncated = false;  // one of the dropped digits is not 0
+
+  // Takes the run of digits from P on (up to End) and returns where it stops. Zeros before the
+  // first significant digit are skipped, in the fraction too.
+  const char* Read(const char* P, const char* End) {
+    if (Significant == 0)
+      while (P < End && *P == '0') ++P;
+    // Eight digits at a time while they fit.
+    if constexpr (std::endian::native == std::endian::little) {
+      while (Significant <= 11 && End - P >= 8) {
+        uint64_t v;
+        std::memcpy(&v, P, 8);
+        if (((v & 0xF0F0F0F0F0F0F0F0u) | (((v + 0x0606060606060606u) & 0xF0F0F0F0F0F0F0F0u) >> 4)) !=
+            0x3333333333333333u)
+          break;
+        v -= 0x3030303030303030u;
+        v = v * 10 + (v >> 8);  // pairs of digits in bytes 0, 2, 4, 6
+        v = ((v & 0x000000FF000000FFu) * (100 + (uint64_t{1000000} << 32)) +
+             ((v >> 16) & 0x000000FF000000FFu) * (1 + (uint64_t{10000} << 32))) >>
+            32;
+        W = W * 100000000 + v;
+        Significant += 8;
+        P += 8;
+      }
+    }
+    const char* const first = P;
+    const char* const limit = End - P > 19 - Significant ? P + (19 - Significant) : End;
+    for (; P < limit; ++P) {
+      const auto d = static_cast<unsigned>(*P - '0');
+      if (d > 9) return Significant += static_cast<int>(P - first), P;
+      W = W * 10 + d;
+    }
+    Significant += static_cast<int>(P - first);
+    for (; P < End; ++P) {
+      const auto d = static_cast<unsigned>(*P - '0');
+      if (d > 9) break;
+      ++Dropped;
+      Truncated |= d != 0;
+    }
+    return P;
+  }
+};
+
+// W * 10^E10 for a mantissa that is not Truncated; otherwise the number whose digits Digits
+// holds (the whole mantissa text: digits and at most one point, which may be any character),
+// of which W * 10^E10 is the cut. Negated when Negative (-0 for zero). The out-of-line part
+// handles what one correctly rounded operation cannot.
+QELRTL_EXPORT double DecimalToDoubleSlowPath(uint64_t W, int64_t E10, bool Truncated, std::string_view Digits);
+inline double DecimalToDouble(bool Negative, uint64_t W, int64_t E10, bool Truncated, std::string_view Digits) {
+  // W at most 2^53 and |E10| at most 22: both factors are exact, so one rounding gives it.
   static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-  if (W > (uint64_t{1} << 53) || E10 < -22 || E10 > 22) return false;
-  const auto w = static_cast<double>(W);
-  Value = E10 < 0 ? w / kPow10[-E10] : w * kPow10[E10];
-  return true;
+  double v;
+  if (!Truncated && W <= (uint64_t{1} << 53) && E10 >= -22 && E10 <= 22) {
+    const auto w = static_cast<double>(W);
+    v = E10 < 0 ? w / kPow10[-E10] : w * kPow10[E10];
+  } else {
+    v = DecimalToDoubleSlowPath(W, E10, Truncated, Digits);
+  }
+  // The sign as a bit: signs of consecutive numbers are a coin toss for a branch.
+  uint64_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  bits |= static_cast<uint64_t>(Negative) << 63;
+  std::memcpy(&v, &bits, sizeof v);
+  return v;
 }
 
 // Text-to-float conversion of the run-time layer: leading blanks skipped, '.' as the point,

@@ -39,6 +39,13 @@ TComponent::TComponent(TComponent* AOwner) {
 }
 
 TComponent::~TComponent() {
+  // Linked components hear of the end first, while the owned ones still exist.
+  while (!FFreeNotifies.empty()) {
+    TComponent* c = FFreeNotifies.back();
+    FFreeNotifies.pop_back();
+    std::erase(c->FFreeNotifies, this);
+    c->Notification(this, opRemove);
+  }
   // Owned components go first, last created first; each one unlinks itself.
   while (!FComponents.empty()) {
     TComponent* c = FComponents.back();
@@ -89,6 +96,21 @@ void TComponent::RemoveComponent(TComponent* AComponent) {
   FComponents.erase(std::remove(FComponents.begin(), FComponents.end(), AComponent), FComponents.end());
   AComponent->FOwner = nullptr;
 }
+
+void TComponent::FreeNotification(TComponent* AComponent) {
+  if (AComponent == nullptr || AComponent == this) return;
+  if (std::find(FFreeNotifies.begin(), FFreeNotifies.end(), AComponent) != FFreeNotifies.end()) return;
+  FFreeNotifies.push_back(AComponent);
+  AComponent->FFreeNotifies.push_back(this);
+}
+
+void TComponent::RemoveFreeNotification(TComponent* AComponent) {
+  if (AComponent == nullptr) return;
+  std::erase(FFreeNotifies, AComponent);
+  std::erase(AComponent->FFreeNotifies, this);
+}
+
+void TComponent::Notification(TComponent* /*AComponent*/, TOperation /*Operation*/) {}
 
 std::string ComponentMessage(const TComponent& C, std::string_view Reason) {
   std::string m = "Component \"";

@@ -1,6 +1,7 @@
 // The component model: objects, persistent objects with Assign, components with owner and name.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <new>
 #include <string>
@@ -19,6 +20,9 @@ class QELRTL_EXPORT TObject {
 };
 
 using TNotifyEvent = std::function<void(TObject* Sender)>;
+
+// What a component is told about another: free notifications send opRemove.
+enum TOperation : uint8_t { opInsert, opRemove };
 
 class QELRTL_EXPORT TPersistent : public TObject {
  public:
@@ -49,12 +53,25 @@ class QELRTL_EXPORT TComponent : public TPersistent {
   void InsertComponent(TComponent* AComponent);
   void RemoveComponent(TComponent* AComponent);
 
+  // Links this component and AComponent: whichever of the two is destroyed first tells the other
+  // through Notification(itself, opRemove), and the link ends. Linking twice keeps one link;
+  // nil and the component itself are ignored.
+  void FreeNotification(TComponent* AComponent);
+  // Ends the link without a notification.
+  void RemoveFreeNotification(TComponent* AComponent);
+
   int Tag = 0;
+
+ protected:
+  // A linked component is being destroyed. Runs inside its destructor (its own parts are gone
+  // already): use AComponent as an address only, and raise nothing.
+  virtual void Notification(TComponent* AComponent, TOperation Operation);
 
  private:
   TComponent* FOwner = nullptr;
   std::string FName;
   std::vector<TComponent*> FComponents;
+  std::vector<TComponent*> FFreeNotifies;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "qel/platform/rtl/exceptions.h"
+#include "qel/platform/rtl/fileopen.h"
 
 namespace qel {
 
@@ -296,7 +297,9 @@ TFileStream::TFileStream(const std::string& AFileName, uint16_t Mode) : THandleS
     }
   }
   if (err == 0) {
-    FHandle = ::open(AFileName.c_str(), flags, 0666);
+    // A stream opened only to read takes nothing but a regular file.
+    FHandle =
+        !create && (Mode & 3) == fmOpenRead ? OpenRegularFileToRead(AFileName) : ::open(AFileName.c_str(), flags, 0666);
     if (FHandle < 0) {
       err = errno;
     } else {

@@ -127,8 +127,9 @@ inline constexpr uint16_t fmShareDenyNone = 0x0040;
 class QELRTL_EXPORT TFileStream : public THandleStream {
  public:
   // fmCreate creates or truncates the file (opened for reading and writing); the open modes
-  // require an existing file and never truncate. Failures raise EFCreateError / EFOpenError
-  // ("Cannot open file \"name\". reason").
+  // require an existing file and never truncate, and fmOpenRead takes only a regular file
+  // (OpenRegularFileToRead: a FIFO or device is refused without waiting). Failures raise
+  // EFCreateError / EFOpenError ("Cannot open file \"name\". reason").
   TFileStream(const std::string& AFileName, uint16_t Mode);
   ~TFileStream() override;
 

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "qel/platform/rtl/exceptions.h"
+#include "qel/platform/rtl/fileopen.h"
 #include "qel/platform/rtl/numconv.h"
 
 namespace qel {
@@ -101,9 +102,13 @@ void TextFile::Open(TMode Mode, int Flags) {
   if (!FAssigned) RaiseInOutError(102);
   if (IsOpen()) CloseFile();
   int fd = -1;
-  do {
-    fd = ::open(FName.c_str(), Flags | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
+  if (Mode == TMode::Input) {
+    fd = OpenRegularFileToRead(FName);
+  } else {
+    do {
+      fd = ::open(FName.c_str(), Flags | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+  }
   if (fd < 0) RaiseInOutError(OpenErrorCode(errno, FName, (Flags & O_CREAT) != 0));
   struct stat st {};
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {

@@ -36,7 +36,7 @@ class QELRTL_EXPORT TextFile {
   // Names the file (closing it first when open).
   void AssignFile(const std::string& FileName);
   // Reset, Rewrite and Append close an open file first, so Reset also restarts reading.
-  void Reset();    // existing file, for reading
+  void Reset();    // existing regular file, for reading (a FIFO or device raises 5 at once)
   void Rewrite();  // created or truncated, for writing
   void Append();   // existing file, for writing at its end
   // Writes what is buffered and closes; raises 103 when the file is not open.

@@ -11,6 +11,7 @@
 #include "qel/platform/rtl/exceptions.h"
 #include "qel/platform/rtl/streams.h"
 #include "tests/support/cpu_levels.h"
+#include "tests/support/fifo.h"
 #include "tests/support/temp_dir.h"
 
 namespace qel {
@@ -97,6 +98,18 @@ TEST(CRC32, Files) {
   EXPECT_EQ(CalcCRC32ofFile(dir.File("empty.bin")), 0u);
   EXPECT_EQ(CalcCRC32ofFile(dir.File("missing.bin")), 0u);
   EXPECT_EQ(CalcCRC32ofFile(dir.Path().string()), 0u);  // a directory cannot be read
+  // Nor a FIFO: refused at once, never waited on.
+  ASSERT_TRUE(qeltest::MakeFifo(dir.File("fifo")));
+  EXPECT_EQ(qeltest::InChildWithin([&] { return CalcCRC32ofFile(dir.File("fifo")) == 0u ? 1 : 0; }), 1);
+  EXPECT_EQ(qeltest::InChildWithin([&] {
+              try {
+                SHA1FromFile(dir.File("fifo"));
+              } catch (const EFOpenError&) {
+                return 1;
+              }
+              return 0;
+            }),
+            1);
 }
 
 TEST(SHA1, PublishedDigests) {

@@ -12,6 +12,7 @@
 #include "qel/platform/rtl/formatsettings.h"
 #include "qel/platform/rtl/textfile.h"
 #include "qel/platform/rtl/textformat.h"
+#include "tests/support/fifo.h"
 #include "tests/support/temp_dir.h"
 
 namespace qel {
@@ -160,6 +161,11 @@ TEST_F(FeatureMatrixTest, LoadResultCodes) {
       {"negative featvals", "#featvals -1 2\r\n", -3},
       {"featvals beyond 32 bits", "#featvals 4294967297 1\r\n", -3},
       {"too many values", "#featvals 100000 100000\r\n", -3},
+      // Features without properties lines cost a properties object each, objects or not.
+      {"features without objects", "#featvals 2147483647 0\r\n", -3},
+      {"features without properties", "#featvals 16777216 1\r\n", -3},
+      {"more features than featdef backs", "#featdef 1 1\r\n" + six + "#featvals 4000000 0\r\n", -3},
+      {"a few features without properties", "#featvals 1000 0\r\n", 0},
       {"feature index beyond", "#featvals 2 2\r\n3 1 x\r\n#featend\r\n", -3},
       {"object index 0", "#featvals 2 2\r\n1 0 x\r\n", -3},
       {"value line without numbers", "#featvals 1 1\r\n x\r\n", -3},
@@ -181,6 +187,9 @@ TEST_F(FeatureMatrixTest, LoadResultCodes) {
   }
   EXPECT_EQ(m.Load(dir.File("missing.txt")), -1);
   EXPECT_EQ(m.Load(dir.File("nodir/missing.txt")), -1);
+  // A FIFO cannot be read as a file: refused at once, never waited on.
+  ASSERT_TRUE(qeltest::MakeFifo(dir.File("fifo")));
+  EXPECT_EQ(qeltest::InChildWithin([&] { return -m.Load(dir.File("fifo")); }), 3);
 }
 
 TEST_F(FeatureMatrixTest, ReaderDetails) {
@@ -213,8 +222,9 @@ TEST_F(FeatureMatrixTest, ReaderDetails) {
   EXPECT_FALSE(p->Sorted());
   EXPECT_EQ(p->FeatName(), "undefined");
   EXPECT_EQ(m.GetFeatProps(3)->FeatName(), "undefined");
-  // A 64-bit value is read whole.
-  EXPECT_EQ(m.GetFeatValInt(1, 2), int64_t{9000000000});
+  // The text is kept whole; as an integer it lies beyond the 32-bit range.
+  EXPECT_EQ(m.GetFeatValStr(1, 2), "9000000000");
+  EXPECT_THROW(m.GetFeatValInt(1, 2), EConvertError);
   EXPECT_EQ(m.GetFeatValStr(1, 1), "");  // after the empty line: not read
   m.SetFeatType(3, 3, fkString);
   EXPECT_EQ(m.GetFeatValStr(3, 1), "extra");
@@ -300,11 +310,29 @@ TEST_F(FeatureMatrixTest, TypedAccessors) {
   m.SetFeatType(4, 4, fkString);
   const std::string prefix = "Component \"FM\": ";
 
-  m.SetFeatValint(1, 1, int64_t{1} << 40);
-  EXPECT_EQ(m.GetFeatValInt(1, 1), int64_t{1} << 40);
+  // Values are written in 64 bits but read back as 32-bit integers: beyond that range the
+  // conversion fails.
+  struct {
+    int64_t Value;
+    bool Reads;
+  } const ints[] = {{INT32_MAX, true},
+                    {INT32_MIN, true},
+                    {-5, true},
+                    {int64_t{INT32_MAX} + 1, false},
+                    {int64_t{INT32_MIN} - 1, false},
+                    {int64_t{1} << 40, false}};
+  for (const auto& c : ints) {
+    m.SetFeatValint(1, 1, c.Value);
+    EXPECT_EQ(m.GetFeatValStr(1, 1), std::to_string(c.Value));
+    if (c.Reads) {
+      EXPECT_EQ(m.GetFeatValInt(1, 1), c.Value);
+    } else {
+      EXPECT_THROW(m.GetFeatValInt(1, 1), EConvertError) << c.Value;
+    }
+  }
   m.SetFeatValint(2, 1, -5);
   EXPECT_EQ(m.GetFeatValDouble(2, 1), -5.0);
-  m.SetFeatValStr(1, 2, "99999999999999999999");
+  m.SetFeatValStr(1, 2, "+99999999999999999999");
   EXPECT_THROW(m.GetFeatValInt(1, 2), EConvertError);
   m.SetFeatValStr(2, 2, "1.5");
   EXPECT_EQ(MessageOf<EQELDStructError>([&] { m.GetFeatValInt(2, 2); }), prefix + "feature is not an integer");

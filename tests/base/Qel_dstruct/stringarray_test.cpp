@@ -248,6 +248,33 @@ TEST_F(StringArrayTest, SortWithAndWithoutHookAgree) {
   }
 }
 
+// Bytes of the code page sort as the characters they stand for, by UTF-16 code units: the euro
+// sign (0x80, U+20AC) after y diaeresis (0xFF), the undefined 0x81 (U+0081) before 0xA0.
+TEST_F(StringArrayTest, SortsByCodeUnits) {
+  const std::string euro = "\x80";
+  const Strings ascending = {"z", "\x81", "\xA0", "\xFF", "\x8A", "\x9F", euro, euro + "a", euro + euro};
+  for (bool hook : {false, true}) {
+    for (bool asc : {true, false}) {
+      Strings shuffled = ascending;
+      std::reverse(shuffled.begin(), shuffled.end());
+      std::swap(shuffled[1], shuffled[5]);
+      SetColumn(1, shuffled);
+      a.OnBeforeSortExchange = nullptr;
+      if (hook) a.OnBeforeSortExchange = [](TObject*, const std::string&, std::string&) {};
+      a.Sort(1, 0, asc);
+      Strings expected = ascending;
+      if (!asc) std::reverse(expected.begin(), expected.end());
+      EXPECT_EQ(Column(1), expected) << hook << asc;
+      // The search follows the same order.
+      for (int r = 1; r <= a.NrOfRows(); ++r) {
+        int row = 0;
+        EXPECT_TRUE(a.FindCellInSortedColumn(expected[static_cast<size_t>(r - 1)], true, 1, -1, -1, asc, row)) << r;
+        EXPECT_EQ(row, r);
+      }
+    }
+  }
+}
+
 TEST_F(StringArrayTest, BinarySearchInSortedColumn) {
   SetColumn(1, {"Alpha", "beta", "beta", "beta", "delta", "gamma"});
   struct Case {

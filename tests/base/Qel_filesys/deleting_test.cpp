@@ -50,17 +50,35 @@ TEST(DeleteFiles, SelectsByMask) {
   EXPECT_EQ(DeleteFiles((tmp.Path() / "missing" / "*").string()), 0);
 }
 
-TEST(DeleteFiles, NeedsAnAbsoluteDirectory) {
+TEST(DeleteFiles, RelativeMasksNameTheWorkingDirectory) {
   qeltest::TempDir tmp;
-  fs::create_directories(tmp.Path() / "sub");
-  WriteBytes(tmp.File("a.txt"), "a");
-  WriteBytes(tmp.File("sub/b.txt"), "b");
-  for (const char* mask : {"*.txt", "a.txt", "sub/*.txt", "./sub/*", "", "*"})
-    EXPECT_EQ(qeltest::InDirectory(tmp.Path(), [&] { return DeleteFiles(mask); }), 0) << mask;
-  EXPECT_TRUE(Exists(tmp.Path() / "a.txt"));
-  EXPECT_TRUE(Exists(tmp.Path() / "sub" / "b.txt"));
-  EXPECT_EQ(qeltest::InDirectory(tmp.Path(), [&] { return MoveToRecycleBin("*.txt"); }), 0);
-  EXPECT_TRUE(Exists(tmp.Path() / "a.txt"));
+  fs::create_directories(tmp.Path() / "sub" / "deep");
+  for (const char* name : {"a.txt", "b.dat", "sub/c.txt", "sub/d.txt", "sub/deep/e.txt"})
+    WriteBytes(tmp.File(name), "x");
+  struct {
+    const char* Mask;
+    int Deleted;
+    std::vector<const char*> Gone;
+  } const cases[] = {
+      {"", 0, {}},
+      {"sub/", 0, {}},
+      {"*.txt", 1, {"a.txt"}},
+      {"sub/c.txt", 1, {"sub/c.txt"}},
+      {"./sub/../sub/*", 1, {"sub/d.txt"}},  // deep is a directory and stays
+      {"*", 1, {"b.dat"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(qeltest::InDirectory(tmp.Path(), [&] { return DeleteFiles(c.Mask); }), c.Deleted) << c.Mask;
+    for (const char* gone : c.Gone) EXPECT_FALSE(Exists(tmp.Path() / gone)) << c.Mask << " " << gone;
+  }
+  EXPECT_TRUE(Exists(tmp.Path() / "sub" / "deep" / "e.txt"));
+
+  // The trash records the absolute name.
+  qeltest::EnvOverride data("XDG_DATA_HOME", tmp.File("data"));
+  EXPECT_EQ(qeltest::InDirectory(tmp.Path() / "sub", [&] { return MoveToRecycleBin("deep/*.txt"); }), 1);
+  EXPECT_FALSE(Exists(tmp.Path() / "sub" / "deep" / "e.txt"));
+  const std::string full = (fs::canonical(tmp.Path()) / "sub" / "deep" / "e.txt").string();
+  EXPECT_EQ(ReadBytes(tmp.File("data/Trash/info/e.txt.trashinfo")).rfind("[Trash Info]\nPath=" + full + "\n", 0), 0u);
 }
 
 TEST(RecycleBin, MovesToTheUsersTrash) {

@@ -10,6 +10,7 @@
 #include "qel/base/Qel_filesys.h"
 #include "qel/platform/rtl/stringlist.h"
 #include "tests/base/Qel_filesys/fixture.h"
+#include "tests/support/fifo.h"
 #include "tests/support/temp_dir.h"
 
 namespace qel {
@@ -174,6 +175,59 @@ TEST_F(Registry, ReadOnlyOpenRefusesWrites) {
   ASSERT_TRUE(reg.OpenKey("Sub", true));
   EXPECT_EQ(reg.CurrentPath(), "Software\\RO\\Sub");
   EXPECT_TRUE(RegKeyExists(0, "Software\\RO\\Sub"));
+}
+
+// The parsed store is kept between calls; a store that someone else changed is read again,
+// whether replaced whole (as writers do; here with a value of the same length) or rewritten in
+// place, and a removed one is empty.
+TEST_F(Registry, ChangesByOthersAreSeen) {
+  const char* k = "Software\\Shared";
+  SetRegValue(0, k, "v", "ours");
+  EXPECT_EQ(GetRegValue(0, k, "v"), "ours");
+  qeltest::WriteBytes(StoreFile() + ".new", "QELREG 1\nK =Software\\Shared\nV =v sz =them\n");
+  fs::rename(StoreFile() + ".new", StoreFile());
+  EXPECT_EQ(GetRegValue(0, k, "v"), "them");
+  qeltest::WriteBytes(StoreFile(), "QELREG 1\nK =Software\\Shared\nV =v sz =in%20place\n");
+  EXPECT_EQ(GetRegValue(0, k, "v"), "in place");
+  SetRegValue(0, k, "w", "x");  // a write starts from the changed store
+  EXPECT_EQ(GetRegValue(0, k, "v"), "in place");
+  fs::remove(StoreFile());
+  EXPECT_EQ(GetRegValue(0, k, "v"), "");
+  EXPECT_FALSE(RegKeyExists(0, k));
+  SetRegValue(0, k, "w", "y");
+  TStringList names;
+  EXPECT_EQ(GetAllRegValueNames(0, k, &names), 1);
+}
+
+// Many values are read one call at a time, each from the kept store.
+TEST_F(Registry, LargeStore) {
+  const int n = 20000;
+  std::string text = "QELREG 1\nK =Software\\Big\n";
+  for (int i = 0; i < n; ++i) text += "V =value" + std::to_string(i) + " sz =" + std::to_string(i * 7) + "\n";
+  fs::create_directories(FTmp.File("config/qel"));
+  qeltest::WriteBytes(StoreFile(), text);
+  TStringList names;
+  ASSERT_EQ(GetAllRegValueNames(0, "Software\\Big", &names), n);
+  for (int i = 0; i < names.Count(); ++i) {
+    const std::string& name = names.Strings(i);
+    ASSERT_EQ(GetRegValueAsInt(0, "Software\\Big", name), 7 * std::stoi(name.substr(5))) << name;
+  }
+}
+
+// A FIFO as the store is refused at once: reads find nothing, writes fail.
+TEST_F(Registry, FifoStoreIsRefused) {
+  fs::create_directories(FTmp.File("config/qel"));
+  ASSERT_TRUE(qeltest::MakeFifo(StoreFile()));
+  EXPECT_EQ(qeltest::InChildWithin([] {
+              int r = GetRegValue(0, "Software", "v").empty() && !RegKeyExists(0, "Software") ? 1 : 0;
+              try {
+                SetRegValue(0, "Software", "v", "x");
+                r = 0;
+              } catch (const ERegistryException&) {
+              }
+              return r;
+            }),
+            1);
 }
 
 }  // namespace

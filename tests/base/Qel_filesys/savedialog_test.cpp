@@ -176,9 +176,11 @@ TEST_F(SaveDialog, FailuresRaise) {
   EXPECT_EQ(Raised(), "Component \"SaveDlg\": File select dialog is not assigned");
   const std::string existing = FTmp.File("exists.txt");
   WriteBytes(existing, "x");
-  OwnDialogAnswers({existing});
+  FDlg.SetUseStandardDialog(true);
+  FUser.Steps = {{existing}};
+  FUser.Shown.clear();
   EXPECT_EQ(Raised(), "Component \"SaveDlg\": Overwrite dialog is not assigned");
-  FSelectCalls.clear();
+  FUser.Shown.clear();
   FDlg.OnOverwrite = [](TObject*, const std::string&, TModalResult& R) { R = mrAbort; };
   EXPECT_EQ(Raised(), "Component \"SaveDlg\": Invalid reply argument from overwrite dialog");
 }
@@ -242,24 +244,34 @@ TEST_F(SaveDialog, OverwriteReplies) {
   EXPECT_TRUE(asked.empty());
 }
 
-TEST_F(SaveDialog, OwnDialogFileCheck) {
-  const std::string a = FTmp.File("a.txt"), b = FTmp.File("b.txt");
+TEST_F(SaveDialog, WhetherTheFileExists) {
+  const std::string a = FTmp.File("a.txt"), b = FTmp.File("b.txt"), dangling = FTmp.File("dangling");
   WriteBytes(a, "x");
-  ASSERT_EQ(::symlink(FTmp.File("nowhere").c_str(), FTmp.File("dangling").c_str()), 0);
+  ASSERT_EQ(::symlink(FTmp.File("nowhere").c_str(), dangling.c_str()), 0);
   int asked = 0;
-  FDlg.OnOverwrite = [&](TObject*, const std::string&, TModalResult& R) {
+  const TOnOverwriteEvent cancel = [&](TObject*, const std::string&, TModalResult& R) {
     ++asked;
     R = mrCancel;
   };
-  // Without a check handler the file system answers: an existing file is never replaced
-  // unasked, and a dangling link counts as existing.
-  for (const auto& [name, exists] : {std::pair{a, true}, {b, false}, {FTmp.File("dangling"), true}}) {
+  FDlg.OnOverwrite = cancel;
+  // The platform dialog asks the file system: an existing file is never replaced unasked, and a
+  // dangling link counts as existing.
+  for (const auto& [name, exists] : {std::pair{a, true}, {b, false}, {dangling, true}}) {
     asked = 0;
-    FSelectCalls.clear();
-    OwnDialogAnswers({name});
+    FUser.Steps = {{name}};
+    FUser.Shown.clear();
     EXPECT_EQ(FDlg.Execute(), !exists) << name;
     EXPECT_EQ(asked, exists ? 1 : 0) << name;
   }
+  // An own dialog without OnFileCheck takes every file as new, and needs no OnOverwrite.
+  FDlg.OnOverwrite = nullptr;
+  for (const std::string& name : {a, b, dangling}) {
+    FSelectCalls.clear();
+    OwnDialogAnswers({name});
+    EXPECT_TRUE(FDlg.Execute()) << name;
+    EXPECT_EQ(FDlg.FileName(), name);
+  }
+  FDlg.OnOverwrite = cancel;
   // With one, the host's answer holds.
   std::vector<std::string> checked;
   bool answer = false;
@@ -340,13 +352,13 @@ TEST_F(SaveDialog, ForbiddenDirectoryPaths) {
     OwnDialogAnswers({c.Name});
     EXPECT_EQ(FDlg.Execute(), !c.Forbidden) << backslashed << " " << c.Name;
   }
-  // A name without a directory lands in the working directory.
+  // A name without a directory part is never forbidden, whatever the working directory.
   FDlg.SetForbiddenDir(t + "/sys");
-  for (const auto& [dir, forbidden] : {std::pair{t + "/sys/deep", true}, {t + "/other", false}}) {
-    FSelectCalls.clear();
-    OwnDialogAnswers({"x.dat"});
-    EXPECT_EQ(qeltest::InDirectory(dir, [&] { return FDlg.Execute(); }), !forbidden) << dir;
-  }
+  seen.clear();
+  FSelectCalls.clear();
+  OwnDialogAnswers({"x.dat"});
+  EXPECT_TRUE(qeltest::InDirectory(t + "/sys/deep", [&] { return FDlg.Execute(); }));
+  EXPECT_EQ(seen, "");
   // An empty ForbiddenDir forbids nothing.
   FDlg.SetForbiddenDir("");
   FSelectCalls.clear();
@@ -364,8 +376,8 @@ TEST_F(SaveDialog, ForbiddenDirectoryReplies) {
     std::string Name;
     size_t Passes;
   } const cases[] = {
-      {false, {}, true, good, 2},  // refused without a handler: the dialog comes again
-      {true, {}, true, good, 2},   // the preset refuses too
+      {false, {}, true, bad, 1},                                        // accepted without a handler
+      {true, {}, true, bad, 1},                                         // the preset accepts too
       {true, {mrNo}, true, good, 2}, {true, {mrRetry}, true, good, 2},  // any reply but mrYes and mrCancel refuses
       {true, {mrYes}, true, bad, 1}, {true, {mrCancel}, false, bad, 1},
   };
@@ -377,7 +389,7 @@ TEST_F(SaveDialog, ForbiddenDirectoryReplies) {
         FDlg.OnForbiddenDir = [&](TObject* Sender, const std::string& Path, TModalResult& R) {
           EXPECT_EQ(Sender, &FDlg);
           EXPECT_EQ(Path, FTmp.File("sys/"));
-          EXPECT_EQ(R, mrNo);
+          EXPECT_EQ(R, mrYes);
           if (!replies.empty()) {
             R = replies.front();
             replies.erase(replies.begin());

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "qel/platform/rtl/textfile.h"
 #include "qel/platform/sys/registry.h"
 #include "tests/base/Qel_filesys/fixture.h"
+#include "tests/support/fifo.h"
 #include "tests/support/temp_dir.h"
 
 namespace qel {
@@ -285,6 +287,31 @@ TEST(TextFiles, GetProgAssoc) {
   EXPECT_EQ(GetProgAssoc("..\\..\\x"), "");
   for (const char* k : {".qeltxt", ".qeldat", "QelDataFile", ".qelxyz", ".qelnone", ".qelint"})
     reg.DeleteKey(std::string("\\") + k);
+}
+
+// A FIFO given as a text file is refused at once (a blocking open would wait for a writer) with
+// the routine's usual failure: the I/O error of a file that cannot be opened, or its code.
+TEST(TextFiles, ReadersRefuseAFifo) {
+  qeltest::TempDir tmp;
+  const std::string fifo = tmp.File("fifo");
+  ASSERT_TRUE(qeltest::MakeFifo(fifo));
+  const std::string target = tmp.File("target.txt");
+  std::string text;
+  int n = 0;
+  bool flags[4];
+  const std::function<int()> readers[] = {
+      [&] { return IoCode([&] { ReadStringFromTextFile(fifo, "a", "b"); }); },
+      [&] { return IoCode([&] { ReadLastNLinesOfTextFile(fifo, 2, n); }); },
+      [&] { return IoCode([&] { CountLinesInTextFile(fifo, nullptr); }); },
+      [&] { return IoCode([&] { DetectStringInFile(fifo, "x", false, 100); }); },
+      [&] { return IoCode([&] { FindFirstMatchInTextFile(fifo, "x", false, text); }); },
+      [&] { return IoCode([&] { ReadHeaderOfASC(fifo, text, n, n, flags[0], flags[1], flags[2], flags[3]); }); },
+      [&] { return IoCode([&] { CheckTextFileType(fifo); }); },
+      [&] { return IoCode([&] { EnsureCRLFInFile(fifo, target); }); },
+      [&] { return FilterCopyTextFile(fifo, target, {}) == -1 ? 5 : 0; },
+  };
+  for (size_t i = 0; i < std::size(readers); ++i) EXPECT_EQ(qeltest::InChildWithin(readers[i]), 5) << i;
+  EXPECT_FALSE(fs::exists(target));
 }
 
 }  // namespace

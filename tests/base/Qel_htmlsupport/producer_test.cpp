@@ -5,6 +5,7 @@
 #include <string>
 
 #include "qel/platform/rtl/exceptions.h"
+#include "tests/support/fifo.h"
 #include "tests/support/temp_dir.h"
 
 namespace qel {
@@ -80,6 +81,17 @@ TEST(HtmlProducer, TemplateFromFile) {
   p.SetTemplate("old");
   EXPECT_THROW(p.ReadTemplateFromFile(dir.File("missing.html")), EInOutError);
   EXPECT_EQ(p.Template(), "old");
+  // A FIFO is refused at once (a blocking open would wait for a writer).
+  ASSERT_TRUE(qeltest::MakeFifo(dir.File("fifo.html")));
+  EXPECT_EQ(qeltest::InChildWithin([&] {
+              try {
+                p.ReadTemplateFromFile(dir.File("fifo.html"));
+              } catch (const EInOutError& e) {
+                return e.ErrorCode == 5 && p.Template() == "old" ? 1 : 0;
+              }
+              return 0;
+            }),
+            1);
   struct Case {
     std::string file;
     std::string tpl;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <functional>
@@ -413,13 +414,15 @@ TEST_F(TextLabelXml, IndentOfZeroStillGivesOneBlankAndNoHeader) {
 }
 
 TEST_F(TextLabelXml, RoundTripRestoresWhatTheReaderTakes) {
-  // The scanner limits numbers to +-1.7e308.
+  // Positions read back exactly up to the scanner's limit of +-1.7e308, and as that limit beyond.
   const double positions[][2] = {{0.1, 1.0 / 3.0},
                                  {-123456.789e-300, 98765.4321e200},
                                  {1.6999999999999999e308, -DBL_MIN},
                                  {5e-324, 2.2250738585072009e-308},
                                  {0.0, -7.0},
-                                 {1e22, 12345678901234567890.0}};
+                                 {1e22, 12345678901234567890.0},
+                                 {1.75e308, -DBL_MAX}};
+  const auto readBack = [](double v) { return std::clamp(v, -1.7e308, 1.7e308); };
   for (const auto& pos : positions) {
     TLabel a;
     a.SetTxtLblPosX(pos[0]);
@@ -452,8 +455,8 @@ TEST_F(TextLabelXml, RoundTripRestoresWhatTheReaderTakes) {
     ASSERT_TRUE(b.ReadFromOpenXMLFile(in, "label"));
     in.CloseFile();
     EXPECT_EQ(ev.n, 1);
-    EXPECT_EQ(b.PosX(), pos[0]) << pos[0];
-    EXPECT_EQ(b.PosY(), pos[1]) << pos[1];
+    EXPECT_EQ(b.PosX(), readBack(pos[0])) << pos[0];
+    EXPECT_EQ(b.PosY(), readBack(pos[1])) << pos[1];
     EXPECT_EQ(b.Caption(), a.Caption());
     EXPECT_EQ(b.ColorBrd(), 0x102030);
     EXPECT_EQ(b.ColorBkg(), 0xFFFFFF);

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "tests/support/number_reference.h"
 
@@ -180,6 +183,61 @@ TEST(ScanFloat, OnePassEqualsTheTextModel) {
     const double b = ReferenceScanFloat(text, allowExp, sep, p2);
     ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << text << " " << a << " " << b << " sep " << sep;
     ASSERT_EQ(p1, p2) << text;
+  }
+}
+
+// The scanner's own rules on numbers of any length: the clamp, the exponent kept within 4200,
+// separators, and the sign of a number without digits.
+TEST(ScanFloat, ClampCutAndSeparatorsOnLongNumbers) {
+  const std::string tiny = "0." + std::string(499, '0') + "1";  // 1e-500
+  struct Case {
+    std::string text;
+    TDecPSep sep;
+    double value;
+    int endPos;
+  } cases[] = {
+      {"1.7e308", dsDot, 1.7e308, 8},
+      {"1.7000000000000001e308", dsDot, 1.7e308, 23},
+      {"-1.8e308", dsDot, -1.7e308, 9},
+      {"1e309", dsDot, 1.7e308, 6},
+      {"1e4201", dsDot, 1.7e308, 7},  // the exponent keeps 420
+      {"1e-4201", dsDot, 0.0, 8},     // 1e-420
+      {tiny + "e4201", dsDot, 1e-80, static_cast<int>(tiny.size()) + 6},
+      {tiny + "e4200", dsDot, 1.7e308, static_cast<int>(tiny.size()) + 6},  // 1e3700
+      {"1,7976931348623157e308", dsComma, 1.7e308, 23},
+      {"0,1000000000000000055511151231257827021181583404541015625", dsComma, 0.1, 58},
+      {"0,1000000000000000055511151231257827021181583404541015625", dsBoth, 0.1, 58},
+      {"1,5" + std::string(30, '0') + ";", dsBoth, 1.5, 34},
+      {"9007199254740993,0000000000000000000001", dsComma, 9007199254740994.0, 40},
+      {"12345678901234567890123,5", dsDot, 12345678901234567890123.0, 24},  // stops at ','
+  };
+  for (const auto& c : cases) {
+    int pos = 1;
+    EXPECT_EQ(ScanFloatInString(c.text, true, c.sep, pos), c.value) << c.text;
+    EXPECT_EQ(pos, c.endPos) << c.text;
+  }
+  // Without digits: "-." reads as "-.0", "-.e5" has nothing before its exponent.
+  int pos = 1;
+  EXPECT_TRUE(std::signbit(ScanFloatInString("-.", true, dsDot, pos)));
+  pos = 1;
+  EXPECT_FALSE(std::signbit(ScanFloatInString("-.e5", true, dsDot, pos)));
+  EXPECT_EQ(pos, 5);
+}
+
+// Numbers where a conversion that is not exact goes wrong, with each separator, against the
+// table-and-text model.
+TEST(ScanFloat, HardNumbersEqualTheTextModel) {
+  for (const std::string& text : qeltest::HardNumberTexts(3000)) {
+    std::string comma = text;
+    std::replace(comma.begin(), comma.end(), '.', ',');
+    for (const auto& [t, sep] :
+         {std::pair{text, dsDot}, std::pair{comma, dsComma}, std::pair{comma, dsBoth}, std::pair{"-" + text, dsBoth}}) {
+      int p1 = 1, p2 = 1;
+      const double a = ScanFloatInString(t, true, sep, p1);
+      const double b = ReferenceScanFloat(t, true, sep, p2);
+      ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << t << " " << a << " " << b << " sep " << sep;
+      ASSERT_EQ(p1, p2) << t;
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 #include "qel/platform/rtl/random.h"
 #include "qel/platform/rtl/stringlist.h"
 #include "qel/platform/rtl/textfile.h"
+#include "tests/support/fifo.h"
 #include "tests/support/temp_dir.h"
 
 namespace qel {
@@ -238,6 +239,10 @@ TEST_F(PaletteFileTest, ReaderEdgeCases) {
     qeltest::WriteBytes(file, bad);
     EXPECT_FALSE(ca.LoadFromFile(file, true)) << bad;
   }
+  // A FIFO is refused at once (a blocking open would wait for a writer).
+  const std::string fifo = file + ".fifo";
+  ASSERT_TRUE(qeltest::MakeFifo(fifo));
+  EXPECT_EQ(qeltest::InChildWithin([&] { return ca.LoadFromFile(fifo, true) ? 0 : 1; }), 1);
   EXPECT_EQ(ca.Size(), 5);
   EXPECT_FALSE(ca.LoadFromFile(dir.File("missing.txt"), true));
 }

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "qel/math/Qel_matrix.h"
 #include "qel/platform/rtl/exceptions.h"
+#include "tests/support/fifo.h"
 #include "tests/support/matfile_writer.h"
 #include "tests/support/temp_dir.h"
 
@@ -112,6 +114,38 @@ TEST(MatBinaryHeader, MissingShortAndUnreadableFiles) {
       EXPECT_EQ(e.ErrorCode, 5);
     }
   }
+}
+
+// A FIFO named as a matrix file is refused at once (a blocking open would wait for a writer):
+// the readers that raise give the I/O error 5 of a file that cannot be opened, the others their
+// failure code.
+TEST(MatBinaryHeader, FifoIsRefusedAtOnce) {
+  TempDir dir;
+  const std::string fifo = dir.File("fifo.mat");
+  ASSERT_TRUE(qeltest::MakeFifo(fifo));
+  auto ioCode = [](const std::function<void()>& Fn) {
+    try {
+      Fn();
+    } catch (const EInOutError& e) {
+      return e.ErrorCode;
+    }
+    return 0;
+  };
+  HeaderOut o;
+  TDouble2DArray data = {{1.0}};
+  const std::function<int()> readers[] = {
+      [&] { return ioCode([&] { TMatrix::ReadBinaryHeader(fifo, o.nc, o.nr, o.id, o.format); }); },
+      [&] { return ioCode([&] { TMat3D::ReadBinaryHeader(fifo, o.nc, o.nr, o.nl, o.nt, o.id, o.format); }); },
+      [&] { return ioCode([&] { TMat4D(nullptr).ReadBinary(fifo, 1, 1); }); },
+      [&] { return Read4DLayer(fifo, 1, 1, data) == -3 && data == TDouble2DArray{{1.0}} ? 5 : 0; },
+      [&] { return Read4DLayerAndAccumulate(fifo, 1, 1, data) == -4 && data == TDouble2DArray{{1.0}} ? 5 : 0; },
+      [&] {
+        TMat4D m(nullptr);
+        m.Resize(1, 1, 1, 1);
+        return m.ReadLayer(fifo, 1, 1) == -4 ? 5 : 0;
+      },
+  };
+  for (size_t i = 0; i < std::size(readers); ++i) EXPECT_EQ(qeltest::InChildWithin(readers[i]), 5) << i;
 }
 
 // ---- Layers of four-dimensional files ----

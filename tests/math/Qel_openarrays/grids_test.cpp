@@ -41,10 +41,24 @@ TEST(CreateMaskShape, ParameterCountAndRadiusChecks) {
     TIntArray params;
     int result;
   } cases[] = {
-      {skRectangle, {0, 0, 1}, -1},   {skEllipse, {0, 0, 1, 1, 1}, -1}, {skCircle, {1, 1, 1, 1}, -1},
-      {skRing, {1, 1, 1}, -1},        {skRing, {1, 1, -1}, -1},         {skCircle, {1, 1, -1}, -2},
-      {skRing, {1, 1, -1, 2}, -2},    {skRing, {1, 1, 2, -1}, -2},      {skCircle, {}, -1},
+      {skRectangle, {0, 0, 1}, -1},
+      {skEllipse, {0, 0, 1, 1, 1}, -1},
+      {skCircle, {1, 1, 1, 1}, -1},
+      {skRing, {1, 1, 1}, -1},
+      {skCircle, {1, 1, -1}, -2},
+      {skRing, {1, 1, -1, 2}, -2},
+      {skRing, {1, 1, 2, -1}, -2},
+      {skCircle, {}, -1},
       {TShapeKind(9), {1, 1, 1}, -1},
+      {skEllipse, {0, 0, -1}, -1},
+      {skRectangle, {0, 0, -1, -1}, 0},
+      // A present negative radius wins over a wrong count; one beyond the parameters does not count.
+      {skCircle, {5, 5, -1, 0}, -2},
+      {skRing, {5, 5, -1}, -2},
+      {skRing, {1, 1, 2, -1, 7}, -2},
+      {skCircle, {5, 5}, -1},
+      {skCircle, {5, 5, 1, -1}, -1},
+      {skRing, {5, -5}, -1},
   };
   for (const auto& c : cases) {
     TBool2DArray m = Mask(3, 3);

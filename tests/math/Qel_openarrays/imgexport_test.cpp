@@ -102,9 +102,9 @@ TEST_F(SaveArrayAsImg_, RefusalsWriteNothing) {
     int zoom;
     int result;
   } cases[] = {
-      {"a.gif", grid, 2, -1},  {"a.png", grid, 11, -2},    {"a.png", grid, 0, -2},
-      {"a.gif", grid, 11, -1}, {"noext", grid, 1, -1},     {"a.d/noext", grid, 1, -1},
-      {"a.png", {}, 1, -3},    {"a.bmp", {{}, {}}, 1, -3}, {"a.jpeg", grid, 1, -1},
+      {"a.gif", grid, 2, -1}, {"a.png", grid, 11, -2},    {"a.png", grid, 0, -2},  {"a.gif", grid, 11, -1},
+      {"noext", grid, 1, -1}, {"a.d/noext", grid, 1, -1}, {"noext", grid, 11, -2}, {"noext", {}, 1, -1},
+      {"a.png", {}, 1, -3},   {"a.bmp", {{}, {}}, 1, -3}, {"a.jpeg", grid, 1, -1},
   };
   for (const auto& c : cases) {
     const std::string file = dir.File(c.name);

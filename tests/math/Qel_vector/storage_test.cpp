@@ -13,6 +13,7 @@
 #include "qel/platform/rtl/streams.h"
 #include "tests/math/Qel_vector/helpers.h"
 #include "tests/support/event_recorder.h"
+#include "tests/support/fifo.h"
 #include "tests/support/temp_dir.h"
 
 namespace qel {
@@ -427,6 +428,27 @@ TYPED_TEST(VectorStorage, ImportASCCases) {
   std::string comment = "kept";
   EXPECT_EQ(this->v.ImportASC(this->dir.File("missing.asc"), comment), -8);
   EXPECT_EQ(comment, "kept");
+}
+
+// A FIFO named as a vector file is refused at once (a blocking open would wait for a writer):
+// the text reader gives false, the ASC reader the I/O error 5 of a file that cannot be opened.
+TYPED_TEST(VectorStorage, FifoIsRefusedAtOnce) {
+  const std::string fifo = this->dir.File("fifo");
+  ASSERT_TRUE(qeltest::MakeFifo(fifo));
+  auto& v = this->v;
+  SetTo(v, {1, 2});
+  EXPECT_EQ(qeltest::InChildWithin([&] {
+              int result = v.LoadFromFile(fifo, true) ? 0 : 1;
+              std::string comment;
+              try {
+                v.ImportASC(fifo, comment);
+                result = 0;
+              } catch (const EInOutError& e) {
+                if (e.ErrorCode != 5) result = 0;
+              }
+              return result == 1 && v.NrOfElem() == 2 ? 1 : 0;
+            }),
+            1);
 }
 
 // ---- Data fingerprint ----

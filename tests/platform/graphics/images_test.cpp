@@ -8,6 +8,7 @@
 #include "qel/platform/graphics/canvas.h"
 #include "qel/platform/rtl/streams.h"
 #include "tests/platform/graphics/pictures.h"
+#include "tests/support/fifo.h"
 #include "tests/support/temp_dir.h"
 
 namespace qel {
@@ -266,6 +267,29 @@ TEST(ImagesTest, FilesProgressAndAssignment) {
   EXPECT_TRUE(png.Empty());
   EXPECT_THROW(png.Assign(pic.Canvas()), EConvertError);
   EXPECT_THROW(jpg.SaveToFile(dir.File("missing/a.jpg")), EFCreateError);
+}
+
+// A FIFO named as an image is refused at once (a blocking open would wait for a writer).
+TEST(ImagesTest, LoadingAFifoFailsAtOnce) {
+  qeltest::TempDir dir;
+  const std::string fifo = dir.File("a.png");
+  ASSERT_TRUE(qeltest::MakeFifo(fifo));
+  auto refused = [&](TGraphic& G) {
+    return qeltest::InChildWithin([&] {
+      try {
+        G.LoadFromFile(fifo);
+      } catch (const EFOpenError&) {
+        return G.Empty() ? 1 : 2;
+      }
+      return 0;
+    });
+  };
+  TBitmap bmp;
+  TPngImage png;
+  TJPEGImage jpg;
+  EXPECT_EQ(refused(bmp), 1);
+  EXPECT_EQ(refused(png), 1);
+  EXPECT_EQ(refused(jpg), 1);
 }
 
 }  // namespace

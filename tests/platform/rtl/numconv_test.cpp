@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -169,6 +171,63 @@ TEST(NumConv, ValOnePassEqualsTheModel) {
     qeltest::ReferenceVal(text, b, cb);
     ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << text << " " << a << " " << b;
     ASSERT_EQ(ca, cb) << text;
+  }
+}
+
+// Correct rounding where a short cut fails: halfway points (ties go to the even neighbour),
+// the edges of the range, long mantissas. Values from hand derivations.
+TEST(NumConv, ValRoundsTiesAndEdgesExactly) {
+  // Half the smallest subnormal, all 750 digits: a tie, to 0; a hair above it rounds up.
+  char half[1200];
+  std::snprintf(half, sizeof half, "%.760Le", 0x1p-1075L);
+  const std::string halfSmallest = half;
+  const size_t e = halfSmallest.find('e');
+  struct Case {
+    std::string s;
+    double v;
+  } cases[] = {
+      {"9007199254740993", 9007199254740992.0},  // 2^53 + 1: a tie, to the even 2^53
+      {"9007199254740995", 9007199254740996.0},  // a tie, to the even above
+      {"9007199254740993.00000000000000000000000000001", 9007199254740994.0},
+      {"9007199254740992.99999999999999999999999999999", 9007199254740992.0},
+      {"2.4703282292062327e-324", 0.0},  // just below half the smallest subnormal
+      {"2.4703282292062328e-324", 0x1p-1074},
+      {halfSmallest, 0.0},
+      {halfSmallest.substr(0, e) + std::string(1000, '0') + "1" + halfSmallest.substr(e), 0x1p-1074},
+      {halfSmallest.substr(0, 40) + halfSmallest.substr(e), 0.0},  // cut: below the tie
+      {"4.9406564584124654e-324", 0x1p-1074},
+      {"2.2250738585072011e-308", 0x0.fffffffffffffp-1022},
+      {"1.7976931348623157e308", 0x1.fffffffffffffp1023},
+      {"1.7976931348623158e308", 0x1.fffffffffffffp1023},
+      {"1.7976931348623159e308", kInf},
+      {"1" + std::string(400, '0') + "e-400", 1.0},
+      {"0." + std::string(400, '0') + "1e401", 1.0},
+      {"0.1" + std::string(2000, '0') + "1", 0.1},
+      {"1.5" + std::string(20, '0'), 1.5},
+      {"65396411421800350e-2", 653964114218003.5},  // a double written with more digits
+  };
+  for (const auto& c : cases) {
+    double v = -1;
+    int code = -1;
+    Val(c.s, v, code);
+    EXPECT_EQ(code, 0) << c.s;
+    EXPECT_EQ(v, c.v) << c.s;
+  }
+}
+
+// Against the standard library's conversion: printed doubles of every exponent, exact
+// halfway points and their neighbours, long mantissas, the edges of the range.
+TEST(NumConv, ValAgreesWithFromCharsOnHardNumbers) {
+  for (const std::string& text : qeltest::HardNumberTexts(6000)) {
+    for (const bool neg : {false, true}) {
+      const std::string t = neg ? "-" + text : text;
+      double a = 1.0, b = 2.0;
+      int ca = -1, cb = -2;
+      Val(t, a, ca);
+      qeltest::ReferenceVal(t, b, cb);
+      ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << t << " " << a << " " << b;
+      ASSERT_EQ(ca, cb) << t;
+    }
   }
 }
 

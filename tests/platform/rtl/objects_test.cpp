@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <map>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -166,6 +167,72 @@ TEST(ComponentNames, NamesAreUniqueWithinOneOwnerIgnoringCase) {
   EXPECT_EQ(same->Owner(), &elsewhere);
   EXPECT_EQ(elsewhere.ComponentCount(), 1);
   EXPECT_EQ(owner.ComponentCount(), 3);
+}
+
+// A component that notes every notification it hears as "<listener> hears <label>". The
+// component that is going is known by its address only: its own parts are gone by then.
+class TListener : public TProbe {
+ public:
+  using Labels = std::map<const TComponent*, std::string>;
+  TListener(TComponent* AOwner, std::string Label, Log* Deaths, Log* Heard, Labels* Known)
+      : TProbe(AOwner, Label, Deaths), FLabel(Label), FHeard(Heard), FKnown(Known) {
+    (*Known)[this] = std::move(Label);
+  }
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override {
+    FHeard->push_back(FLabel + (Operation == opRemove ? " hears " : " ? ") + (*FKnown)[AComponent]);
+  }
+
+ private:
+  std::string FLabel;
+  Log* FHeard;
+  Labels* FKnown;
+};
+
+TEST(ComponentFreeNotification, TheSurvivorOfALinkHearsOfTheOthersEnd) {
+  struct Case {
+    const char* what;
+    bool deleteFirst;  // delete a (true) or b (false) first
+    bool unlink;       // end the link before
+    Log heard;
+  } cases[] = {
+      {"b goes first", false, false, {"a hears b"}},
+      {"a goes first", true, false, {"b hears a"}},
+      {"unlinked", false, true, {}},
+  };
+  for (const auto& c : cases) {
+    Log deaths;
+    Log heard;
+    TListener::Labels known;
+    auto* a = new TListener(nullptr, "a", &deaths, &heard, &known);
+    auto* b = new TListener(nullptr, "b", &deaths, &heard, &known);
+    a->FreeNotification(b);
+    a->FreeNotification(b);  // one link only
+    b->FreeNotification(a);
+    a->FreeNotification(a);        // ignored
+    a->FreeNotification(nullptr);  // ignored
+    if (c.unlink) b->RemoveFreeNotification(a);
+    delete (c.deleteFirst ? a : b);
+    delete (c.deleteFirst ? b : a);  // hears nothing more: the link ended with the first
+    EXPECT_EQ(heard, c.heard) << c.what;
+  }
+}
+
+TEST(ComponentFreeNotification, ComponentsDestroyedByTheirOwnerTellTheirLinks) {
+  Log deaths;
+  Log heard;
+  TListener::Labels known;
+  TListener watcher(nullptr, "watcher", &deaths, &heard, &known);
+  auto* owner = new TListener(nullptr, "owner", &deaths, &heard, &known);
+  auto* a = new TListener(owner, "a", &deaths, &heard, &known);
+  auto* b = new TListener(owner, "b", &deaths, &heard, &known);
+  watcher.FreeNotification(a);
+  watcher.FreeNotification(b);
+  b->FreeNotification(a);  // a link inside the owner: b goes first and a hears of it
+  delete owner;
+  // b's links hear of it last linked first, then a's remaining one.
+  EXPECT_EQ(heard, (Log{"a hears b", "watcher hears b", "watcher hears a"}));
 }
 
 class TGauge : public TPersistent {};

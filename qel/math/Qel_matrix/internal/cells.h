@@ -19,6 +19,9 @@
 
 namespace qel::matrix_internal {
 
+// The 3-D and 4-D matrices' refusal of a layer index outside the cube.
+inline constexpr std::string_view kLayerBeyondRange = "specified layer beyond data range";
+
 [[noreturn]] inline void Raise(const TComponent& Owner, std::string_view Reason) {
   RaiseComponentError<EQELMatrixError>(Owner, Reason);
 }

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "qel/platform/rtl/exceptions.h"
+#include "qel/platform/rtl/fileopen.h"
 
 namespace qel::matrix_internal {
 
@@ -28,9 +29,7 @@ bool MatFileExists(const std::string& FName) {
 }
 
 TMatFile::TMatFile(const std::string& FName) {
-  do {
-    FHandle = ::open(FName.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (FHandle < 0 && errno == EINTR);
+  FHandle = OpenRegularFileToRead(FName);
   if (FHandle < 0) RaiseInOutError(InOutCodeOfErrno(errno));
   struct stat st {};
   if (::fstat(FHandle, &st) != 0) {

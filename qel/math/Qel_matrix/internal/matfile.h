@@ -26,7 +26,8 @@ struct TMatFileHeader {
 bool MatFileExists(const std::string& FName);
 
 // An open matrix binary file, closed by the destructor. Every failure raises EInOutError with
-// the run-time code: the open's (2, 3, 4, 5) or 100 for reading beyond the end.
+// the run-time code: the open's (2, 3, 4, 5; 5 also for a FIFO or device, refused without
+// waiting) or 100 for reading beyond the end.
 class TMatFile {
  public:
   explicit TMatFile(const std::string& FName);

@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "qel/platform/rtl/chars.h"
+#include "qel/platform/rtl/fileopen.h"
 #include "qel/platform/sys/fileops.h"
 
 namespace qel::sys_internal {
@@ -84,12 +85,57 @@ void SerializeKey(const TRegKey& Key, const std::string& Path, std::string& Out)
   for (const auto& [name, sub] : Key.SubKeys) SerializeKey(*sub, Path.empty() ? name : Path + "\\" + name, Out);
 }
 
-// The file's tree; false when it exists but cannot be read.
-bool LoadFile(const std::string& FileName, TRegKey& Root) {
-  const int fd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT;
+// The parsed file store. Every call compares the file's identity with the one parsed last and
+// re-reads it only when it changed: writers replace the file as a whole, so another inode (or
+// another size or time, for an edit in place) means other content. The parsed file stays open,
+// so its inode cannot be reused by a later file while it is cached.
+struct TFileCache {
+  std::mutex Lock;
+  std::string FileName;
+  int Fd = -1;
+  struct stat Stat {};
+  TRegKey Root;
+
+  void Drop() {
+    if (Fd >= 0) ::close(Fd);
+    Fd = -1;
+    FileName.clear();
+    Root = TRegKey();
+  }
+  bool Holds(const std::string& Name, const struct stat& St) const {
+    return Fd >= 0 && Name == FileName && St.st_dev == Stat.st_dev && St.st_ino == Stat.st_ino &&
+           St.st_size == Stat.st_size && St.st_mtim.tv_sec == Stat.st_mtim.tv_sec &&
+           St.st_mtim.tv_nsec == Stat.st_mtim.tv_nsec && St.st_ctim.tv_sec == Stat.st_ctim.tv_sec &&
+           St.st_ctim.tv_nsec == Stat.st_ctim.tv_nsec;
+  }
+  // Keeps Fd, open on the file just parsed or written, as the cached file.
+  void Keep(const std::string& Name, int NewFd, const struct stat& St) {
+    if (Fd >= 0 && Fd != NewFd) ::close(Fd);
+    FileName = Name;
+    Fd = NewFd;
+    Stat = St;
+  }
+};
+
+TFileCache& FileCache() {
+  static TFileCache cache;
+  return cache;
+}
+
+// Brings the cache up to the file; a missing file is an empty store. False when the file
+// exists but cannot be read (a FIFO or device as well: refused without waiting).
+bool Refresh(TFileCache& C, const std::string& FileName) {
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxFileSize) {
+  if (::stat(FileName.c_str(), &st) != 0) {
+    const bool missing = errno == ENOENT;
+    C.Drop();
+    return missing;
+  }
+  if (C.Holds(FileName, st)) return true;
+  C.Drop();
+  const int fd = OpenRegularFileToRead(FileName);
+  if (fd < 0) return errno == ENOENT;
+  if (::fstat(fd, &st) != 0 || st.st_size > kMaxFileSize) {
     ::close(fd);
     return false;
   }
@@ -98,34 +144,50 @@ bool LoadFile(const std::string& FileName, TRegKey& Root) {
   while (done < text.size()) {
     const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    if (n < 0) {
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;  // shorter now: its new size makes the next call read it again
     done += static_cast<size_t>(n);
   }
-  ::close(fd);
   text.resize(done);
-  ParseRegistry(text, Root);
+  ParseRegistry(text, C.Root);
+  C.Keep(FileName, fd, st);
   return true;
 }
 
-// Replaces the file as a whole, so that readers never see half of it.
-bool SaveFile(const std::string& FileName, const TRegKey& Root) {
+// Replaces the file as a whole, so that readers never see half of it; the cache then holds the
+// new file.
+bool SaveFile(TFileCache& C, const std::string& FileName) {
   std::string tmp = FileName + ".XXXXXX";
   const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
   if (fd < 0) return false;
-  const std::string text = SerializeRegistry(Root);
-  const bool ok = WriteAllToFd(fd, text.data(), text.size()) && ::fsync(fd) == 0;
-  if (::close(fd) != 0 || !ok || ::rename(tmp.c_str(), FileName.c_str()) != 0) {
+  const std::string text = SerializeRegistry(C.Root);
+  struct stat st {};
+  if (!WriteAllToFd(fd, text.data(), text.size()) || ::fsync(fd) != 0 || ::rename(tmp.c_str(), FileName.c_str()) != 0) {
+    ::close(fd);
     ::unlink(tmp.c_str());
     return false;
   }
+  if (::fstat(fd, &st) != 0) {
+    ::close(fd);
+    C.Drop();
+    return true;
+  }
+  C.Keep(FileName, fd, st);
   return true;
 }
 
 bool AccessFile(const std::string& FileName, bool Write, const std::function<bool(TRegKey&)>& Fn) {
-  TRegKey root;
+  TFileCache& cache = FileCache();
+  std::lock_guard<std::mutex> guard(cache.Lock);
   if (!Write) {
-    // Writers replace the file whole, so a reader needs no lock.
-    return LoadFile(FileName, root) && Fn(root);
+    // Writers replace the file whole, so a reader needs no file lock.
+    if (!Refresh(cache, FileName)) return false;
+    if (cache.Fd >= 0) return Fn(cache.Root);
+    TRegKey empty;
+    return Fn(empty);
   }
   const std::string dir = FileName.substr(0, FileName.rfind('/'));
   if (!ForceDirectories(dir, 0700)) return false;
@@ -136,9 +198,13 @@ bool AccessFile(const std::string& FileName, bool Write, const std::function<boo
     r = ::flock(lock, LOCK_EX);
   } while (r != 0 && errno == EINTR);
   bool result = false;
-  if (r == 0 && LoadFile(FileName, root)) {
-    result = Fn(root);
-    if (result && !SaveFile(FileName, root)) result = false;
+  if (r == 0 && Refresh(cache, FileName)) {
+    result = Fn(cache.Root);
+    // A refused or unsaved change must not stay in the cache.
+    if (!result || !SaveFile(cache, FileName)) {
+      cache.Drop();
+      result = false;
+    }
   }
   ::close(lock);
   return result;
