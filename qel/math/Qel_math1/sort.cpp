@@ -718,11 +718,11 @@ constexpr TCombLane CombLane(size_t Gap, size_t n) { return {Gap, Gap < n ? n - 
 // or is null. Finish(lane) sees each pass as it completes, in order; a false answer ends the
 // wave.
 //
-// A pass of gap 1 after one of gap 1 is told where the one before it last began exchanging
-// nothing: from there on it meets ordered pairs that it leaves as they are, so once it moves
-// the element in place it skips them. So the passes of gap 1 that follow one another at the end
-// of a sort cost little beyond their exchanges, and one behind a pass that ends the sort costs
-// almost nothing.
+// A pass of gap 1 right behind one of gap 1 is told the runs of exchanges of the steps the one
+// before has just taken (or, when they are gone, from where on it exchanged nothing), and skips
+// the ordered stretches between them (see TGapOneHint). So the passes of gap 1 that follow one
+// another at the end of a sort cost little beyond their exchanges, and one behind a pass that
+// ends the sort costs almost nothing.
 template <class T, class F>
 bool RunWave(TCombPass<T>* pass, T* d, TCombLane* Lanes, size_t k, size_t Block, const TCombLane* Before, F&& Finish) {
   constexpr size_t kLine = 64 / sizeof(T);
