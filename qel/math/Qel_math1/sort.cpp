@@ -307,6 +307,39 @@ bool CombSingle(T* d, size_t i, size_t end, size_t g) {
   return swapped;
 }
 
+// The element moving up a pass of gap 1, in a register of its own. The reals stay in an SSE
+// register, where MINSD and MAXSD hand it from step to step; as a plain double, every step would
+// add the moves between scalar and vector registers to the chain of steps.
+template <class T>
+struct TCarried {
+  using R = T;
+  static R Load(const T* p) { return *p; }
+  static void Store(T* p, R x) { *p = x; }
+  static T Value(R x) { return x; }
+  static R Min(R x, R y) { return Lesser(x, y); }
+  static R Max(R x, R y) { return Greater(x, y); }
+};
+#if defined(__SSE2__)
+template <>
+struct TCarried<double> {
+  using R = __m128d;
+  static R Load(const double* p) { return _mm_load_sd(p); }
+  static void Store(double* p, R x) { _mm_store_sd(p, x); }
+  static double Value(R x) { return _mm_cvtsd_f64(x); }
+  static R Min(R x, R y) { return _mm_min_sd(x, y); }
+  static R Max(R x, R y) { return _mm_max_sd(x, y); }
+};
+template <>
+struct TCarried<float> {
+  using R = __m128;
+  static R Load(const float* p) { return _mm_load_ss(p); }
+  static void Store(float* p, R x) { _mm_store_ss(p, x); }
+  static float Value(R x) { return _mm_cvtss_f32(x); }
+  static R Min(R x, R y) { return _mm_min_ss(x, y); }
+  static R Max(R x, R y) { return _mm_max_ss(x, y); }
+};
+#endif
+
 // The steps of a pass with gap 1 from i on (i < last = n - 1), the element moving up held in a
 // register: through memory, every step would wait for the store of the step before. Runs in
 // rounds of 16 steps and returns after a round whose last step exchanged nothing, where the
@@ -315,24 +348,25 @@ bool CombSingle(T* d, size_t i, size_t end, size_t g) {
 // disorder is dense, each time at the price of a mispredicted branch.)
 template <bool Ascending, class T>
 size_t CombCarry(T* d, size_t i, size_t last) {
-  T carry = d[i];
+  using C = TCarried<T>;
+  typename C::R carry = C::Load(d + i);
   for (;;) {
     const size_t stop = std::min(i + 16, last);
     bool moved = false;
     for (; i < stop; ++i) {
-      const T b = d[i + 1];
+      const typename C::R b = C::Load(d + i + 1);
       if constexpr (Ascending) {
-        d[i] = Lesser(b, carry);
-        moved = b < carry;
-        carry = Greater(carry, b);
+        C::Store(d + i, C::Min(b, carry));
+        moved = C::Value(b) < C::Value(carry);
+        carry = C::Max(carry, b);
       } else {
-        d[i] = Greater(b, carry);
-        moved = carry < b;
-        carry = Lesser(carry, b);
+        C::Store(d + i, C::Max(b, carry));
+        moved = C::Value(carry) < C::Value(b);
+        carry = C::Min(carry, b);
       }
     }
     if (i == last) {
-      d[last] = carry;
+      C::Store(d + last, carry);
       return last;
     }
     if (!moved) return i;
