@@ -9,6 +9,7 @@
 #include "qel/math/Qel_math1/integer.h"
 #include "qel/math/Qel_math1/interpolation.h"
 #include "qel/math/Qel_math1/kahan.h"
+#include "qel/math/Qel_math1/moments.h"
 #include "qel/math/Qel_math1/numtext.h"
 #include "qel/math/Qel_math1/polynomials.h"
 #include "qel/math/Qel_math1/random.h"

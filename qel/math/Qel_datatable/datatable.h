@@ -35,6 +35,8 @@
 
 namespace qel {
 
+class TIntVector;
+class TVector;
 namespace datatable_internal {
 struct Access;
 }
@@ -275,6 +277,246 @@ class QELNUMORIX_EXPORT TDataTable : public TComponent {
   // values outside. -1, OrdList untouched, for a column outside or neither nominal nor ordinal.
   int ScanForCatValues(int ACol, int LowRow, int HighRow, TIntArray& OrdList) const;
   // ---- (end of categories) ----
+
+  // ---- Copies (datatable_copy.cpp, datatable_copytables.cpp) ----
+  //
+  // "As stored" reads the cell matrix; "through GetElem" rounds nominal and ordinal columns to
+  // the nearest integer (a half to even); integer destinations get RoundInt of that value. A
+  // negative result changes nothing (but CopyColumnFrom's -3). A nil container where a member
+  // has no code for it does nothing (result 0, or false).
+
+  // Whole column (row) as stored: the array is resized to NrOfRows (NrOfColumns); the vector is
+  // given that size (a size below 1 leaves it alone) and each element is stored through SetVal.
+  // -1 for an index outside.
+  int CopyDataColumnToArray(int Col, TDoubleArray& Dest) const;
+  int CopyDataColumnToVector(int Col, TVector* Dest) const;
+  int CopyDataRowToArray(int Row, TDoubleArray& Dest) const;
+  int CopyDataRowToVector(int Row, TVector* Dest) const;
+  // Rows FirstRow..LastRow (0, 0: all; reversed bounds exchanged) of a column through GetElem
+  // into the destination from DestElem on (0-based for arrays, 1-based for vectors); the range
+  // is cut to the places left; the destination keeps its size. -4 empty array or nil vector,
+  // -1 column outside, -2 a row bound outside, -3 DestElem outside the destination, tested in
+  // this order. The row forms take columns FirstCol..LastCol of a row.
+  int CopyDataColumnToArray(TDoubleArray& Dest, int Col, int FirstRow, int LastRow, int DestElem) const;
+  int CopyDataColumnToArray(TIntArray& Dest, int Col, int FirstRow, int LastRow, int DestElem) const;
+  int CopyDataColumnToVector(TVector* Dest, int Col, int FirstRow, int LastRow, int DestElem) const;
+  int CopyDataColumnToVector(TIntVector* Dest, int Col, int FirstRow, int LastRow, int DestElem) const;
+  int CopyDataRowToArray(TDoubleArray& Dest, int Row, int FirstCol, int LastCol, int DestElem) const;
+  int CopyDataRowToArray(TIntArray& Dest, int Row, int FirstCol, int LastCol, int DestElem) const;
+  int CopyDataRowToVector(TVector* Dest, int Row, int FirstCol, int LastCol, int DestElem) const;
+  int CopyDataRowToVector(TIntVector* Dest, int Row, int FirstCol, int LastCol, int DestElem) const;
+  // Every Step-th stored value of rows FirstRow..LastRow (reversed bounds exchanged) of a
+  // column; DstVec gets exactly those values and their number is the result. -3 Step below 1,
+  // -2 a row bound outside, -1 column outside, tested in this order. SliceRow along a row.
+  int SliceCol(int Col, int FirstRow, int LastRow, int Step, TDoubleArray& DstVec) const;
+  int SliceRow(int Row, int FirstCol, int LastCol, int Step, TDoubleArray& DstVec) const;
+
+  // The first min(NrOfRows, length) rows of a column (columns of a row) := the source, each
+  // stored through the cell matrix (OnChange per value). -1 for an index outside.
+  int CopyDataColumnFromArray(int Col, const TDoubleArray& SrcArray);
+  int CopyDataColumnFromVector(int Col, const TVector* SrcVec);
+  int CopyDataRowFromArray(int Row, const TDoubleArray& SrcArray);
+  int CopyDataRowFromVector(int Row, const TVector* SrcVec);
+  // Elements FirstElem..LastElem (0, 0: all; 1-based for vectors, 0-based for arrays; reversed
+  // bounds exchanged) down column Col from row Row (AsColumn) or along row Row from column Col;
+  // cells outside the table are skipped; OnChange once. -1 nil or empty source, -4 a bound
+  // outside the source, -5 Col or Row outside the table.
+  int CopyDataFromVector(const TVector* Src, int FirstElem, int LastElem, int Col, int Row, bool AsColumn);
+  int CopyDataFromVector(const TIntVector* Src, int FirstElem, int LastElem, int Col, int Row, bool AsColumn);
+  int CopyDataFromArray(const TDoubleArray& Src, int FirstElem, int LastElem, int Col, int Row, bool AsColumn);
+  int CopyDataFromArray(const TIntArray& Src, int FirstElem, int LastElem, int Col, int Row, bool AsColumn);
+  // Src[i][j] for SrcColLo..SrcColHi, SrcRowLo..SrcRowHi (0-based; a pair of zeros is the whole
+  // dimension, the rows counted in the first column) to cell (Col + i - SrcColLo, Row + j -
+  // SrcRowLo); reversed bounds make an empty block; cells outside the table and elements a
+  // ragged array lacks are skipped; OnChange once. -1 no columns or an empty first column, -2
+  // (-3) a column (row) bound outside, -5 Col or Row outside the table.
+  int CopyDataFromArray(const TDouble2DArray& Src, int SrcColLo, int SrcRowLo, int SrcColHi, int SrcRowHi, int Col,
+                        int Row);
+  int CopyDataFromArray(const TInt2DArray& Src, int SrcColLo, int SrcRowLo, int SrcColHi, int SrcRowHi, int Col,
+                        int Row);
+  // A block of MatSrc (its own range rule) to (DstCol, DstRow) on, at most the table's size in
+  // each dimension, cells outside skipped, read as they were when MatSrc is the cell matrix;
+  // OnChange once. -1 DstCol or DstRow outside.
+  int CopyDataFromMatrix(const TMatrix* MatSrc, int SrcColLo, int SrcRowLo, int SrcColHi, int SrcRowHi, int DstCol,
+                         int DstRow);
+  // A block of stored values (the table's range rule) into Dest from (DestCol, DestRow) on,
+  // cut to fit, through Dest's SetVal. -1 nil Dest, -2 a column bound clamped, -3 a row bound
+  // clamped or the row bounds reversed, -4 DestCol or DestRow outside Dest.
+  int CopyDataToMatrix(TMatrix* Dest, int SrcColLo, int SrcRowLo, int SrcColHi, int SrcRowHi, int DestCol,
+                       int DestRow) const;
+  // The same into an existing array (0-based DestCol, DestRow; the rows counted in the first
+  // column; only elements the array has are written); -1 no columns or an empty first column.
+  int CopyDataToArray(TDouble2DArray& Dest, int SrcColLo, int SrcRowLo, int SrcColHi, int SrcRowHi, int DestCol,
+                      int DestRow) const;
+  int CopyDataToArray(TInt2DArray& Dest, int SrcColLo, int SrcRowLo, int SrcColHi, int SrcRowHi, int DestCol,
+                      int DestRow) const;
+  // Dest := every stored value, NrOfColumns x NrOfRows. -1, Dest untouched, when Dest has no
+  // columns or an empty first column on entry.
+  int DuplicateDataAsArray(TDouble2DArray& Dest) const;
+
+  // Column SrcCol of ExtTab to column DestCol: name, attribute, scale, the identifiers as
+  // GetNominalID reads them, and the values (through GetElem) and states of the common rows;
+  // then OnChange, OnChangeCellState, OnChangeSetup, OnChangeNames, OnChangeAttrib. -4 nil
+  // ExtTab, -2 DestCol outside, -1 SrcCol outside ExtTab; -3 when the row counts differ (the
+  // copy is made).
+  int CopyColumnFrom(const TDataTable* ExtTab, int SrcCol, int DestCol);
+  // This table := ExtTab: size (OnResize when it changes), comment, names, attributes, scales,
+  // identifiers as GetNominalID reads them, values through GetElem, states; then OnChange,
+  // OnChangeCellState, OnChangeSetup, OnChangeNames, OnChangeAttrib, and OnResize(old, new)
+  // once more. Handlers and the sort flag stay.
+  void Clone(const TDataTable* ExtTab);
+  void CopyContentsFrom(const TDataTable* ExtTab);
+  // Every state byte of a table of the same size; OnChangeCellState. False for another size.
+  bool CopyCellStatesFrom(const TDataTable* ExtTab);
+  // Values (through GetElem) and states of ExtTab's block (bounds clamped to 1..count, so 0, 0
+  // is the first cell; reversed bounds exchanged) to (DestCol, DestRow) on, cells outside
+  // skipped; then OnChange and OnChangeCellState.
+  void CopyFrom(const TDataTable* ExtTab, int SourceColLo, int SourceRowLo, int SourceColHi, int SourceRowHi,
+                int DestCol, int DestRow);
+  // ---- (end of copies) ----
+
+  // ---- Statistics (datatable_stats.cpp, datatable_standardize.cpp) ----
+  //
+  // Selections: numeric cells (interval or ratio columns, state without 0x01 and 0x02), marked
+  // cells (numeric, and state AND CellState AND 0xFC not 0), valid cells (state without 0x01
+  // and 0x02, any scale). Ranges follow the range rule; cells are visited column by column,
+  // values as stored. Variances come from sums of deviations from a value of the data, so a
+  // large common offset cancels nothing.
+
+  int CountNumCells(int LowCol, int LowRow, int HighCol, int HighRow) const;
+  int CountValidCells(int LowCol, int LowRow, int HighCol, int HighRow) const;
+  // Cells with the empty (imputed) bit, any scale.
+  int CountEmptyCells(int LowCol, int LowRow, int HighCol, int HighRow) const;
+  int CountImputedCells(int LowCol, int LowRow, int HighCol, int HighRow) const;
+  // Every cell whose state shares a bit with StateMask := Value (states stay); OnChange once when
+  // any was written. The number written.
+  int FillMarkedCells(double Value, uint8_t StateMask);
+  // The valid cells whose state shares a bit with CellState (255: every valid cell) into
+  // DestVect from element 1; DestVect is sized to the range's cell count first and to the
+  // number copied at the end (kept when none was). The number copied; 0 for a nil vector.
+  int CopyCellsToVector(int LowCol, int LowRow, int HighCol, int HighRow, uint8_t CellState, TVector* DestVect) const;
+
+  double SumOfNumCells(int LowCol, int LowRow, int HighCol, int HighRow, int& NumData) const;
+  double SumOfMarkedCells(int LowCol, int LowRow, int HighCol, int HighRow, uint8_t CellState, int& NumData) const;
+  double SumOfSquaredNumCells(int LowCol, int LowRow, int HighCol, int HighRow, int& NumData) const;
+  double SumOfSquaredMarkedCells(int LowCol, int LowRow, int HighCol, int HighRow, uint8_t CellState,
+                                 int& NumData) const;
+  // The number n of cells; Mean 0.0 for none; Variance the sample variance for n >= 3 (0 when
+  // rounding leaves it below), else 1.0.
+  int MeanVarOfNumCells(int LowCol, int LowRow, int HighCol, int HighRow, double& Mean, double& Variance) const;
+  int MeanVarOfMarkedCells(int LowCol, int LowRow, int HighCol, int HighRow, uint8_t CellState, double& Mean,
+                           double& Variance) const;
+  // exp of the mean log of the positive cells (NumData of them); 0.0 when a cell is 0 or there
+  // is none. A negative cell raises EQELMatrixError "negative argument passed to GeometricMean".
+  double GeometricMeanOfNumCells(int LowCol, int LowRow, int HighCol, int HighRow, int& NumData) const;
+  // NumData / sum of reciprocals; 0.0 without cells. A cell <= 0 raises EQELMatrixError
+  // "negative or zero argument passed to HarmonicMean".
+  double HarmonicMeanOfNumCells(int LowCol, int LowRow, int HighCol, int HighRow, int& NumData) const;
+
+  // Minimum and maximum (from uc_MaxReal and -uc_MaxReal, replaced only by strictly smaller or
+  // larger values) and the number of cells. The marked form does not test the scale; the valid
+  // form rounds nominal and ordinal values.
+  int MinMaxOfNumCells(int LowCol, int LowRow, int HighCol, int HighRow, double& Minimum, double& Maximum) const;
+  int MinMaxOfMarkedCells(int LowCol, int LowRow, int HighCol, int HighRow, uint8_t CellState, double& Minimum,
+                          double& Maximum) const;
+  int MinMaxOfValidCells(int LowCol, int LowRow, int HighCol, int HighRow, double& Minimum, double& Maximum) const;
+  // Quartiles of the sorted cells: position (n + 1) p, interpolated; 0.0 for none. True; raises
+  // EQELDataTableError "not enough memory on heap" when the work array cannot be had.
+  bool QuartilesOfNumCells(int LowCol, int LowRow, int HighCol, int HighRow, double& Q1, double& Q2, double& Q3,
+                           int& NumData) const;
+  bool QuartilesOfMarkedCells(int LowCol, int LowRow, int HighCol, int HighRow, double& Q1, double& Q2, double& Q3,
+                              uint8_t CellState, int& NumData) const;
+  // The prob-th percentile (clamped to 0..100) at position (n - 1) prob / 100 of the sorted
+  // cells, interpolated; 0.0 for none. Raises EQELMatrixError "not enough memory on heap".
+  double PercentileOfNumCells(double prob, int LowCol, int LowRow, int HighCol, int HighRow, int& NumData) const;
+  double PercentileOfMarkedCells(double prob, int LowCol, int LowRow, int HighCol, int HighRow, uint8_t CellState,
+                                 int& NumData) const;
+
+  // The nominal and ordinal columns, ascending.
+  TIntArray ListOfCategorialVars() const;
+  // The highest scale of the columns (starting from stNominal), the lowest (from stRatio).
+  TMScaleType FindHighestMLevel(int FirstCol, int LastCol) const;
+  TMScaleType FindLowestMLevel(int FirstCol, int LastCol) const;
+  // True when the column's stored values take exactly two values, v1 < v2 (exact comparison,
+  // states ignored); false for fewer than two rows or a column outside.
+  bool CheckDichotomousColumn(int col, double& v1, double& v2) const;
+  bool IsDichotomousColumn(int ColIx) const;
+  // Distinct row (column) attributes among 0..255; others are not counted.
+  int RowAttribLevels() const;
+  int ColAttribLevels() const;
+  // The largest (smallest) attribute of the range and the first row (column) holding it; 0 and
+  // 0 for an empty range.
+  int MaxRowAttrib(int FirstRow, int LastRow, int& Row) const;
+  int MinRowAttrib(int FirstRow, int LastRow, int& Row) const;
+  int MaxColAttrib(int FirstCol, int LastCol, int& Col) const;
+  int MinColAttrib(int FirstCol, int LastCol, int& Col) const;
+
+  // Each interval or ratio column (each row over all columns) with a variance above 0 by
+  // MeanVarOfNumCells: its cells without 0x01 and 0x02 := (x - mean) / sd; Means and StdDevs
+  // (either may be nil; not resized) get mean and sd at the column's (row's) position. OnChange
+  // once. The row forms raise EQELDataTableError, changing nothing, when a column is nominal
+  // or ordinal. Centring subtracts the mean without the variance test.
+  void StandardizeNumCellColumns(TVector* Means, TVector* StdDevs);
+  void StandardizeNumCellRows(TVector* Means, TVector* StdDevs);
+  void MeanCenterNumCellColumns(TVector* Means);
+  void MeanCenterNumCellRows(TVector* Means);
+  // ---- (end of statistics) ----
+
+  // ---- Covariance (datatable_covar.cpp) ----
+
+  // The k x k matrix of table columns LoC..HiC over rows LoR..HiR (bounds as given; cells
+  // outside the table read as valid zeros), each pair over the rows where both cells are
+  // without 0x01 and 0x02, values through GetElem: Mode 0 sum of products / (n - 1); 1 the
+  // same about the columns' means of MeanVarOfNumCells; 2 Pearson's r; 3 its square; 4 sum of
+  // squared differences / (n - 1); other modes 0. A pair with fewer than two common rows gives
+  // 0 (r: fewer than three); r's diagonal is 1. Stored at (j, i) and (i, j) of CovarMat.
+  // Clears AbortMathProc; steps ProcStat (and calls MathFeedBackProc) once per column for the
+  // means when Mode > 0 and once per row of the result, before it is stored; stops, giving
+  // false, when AbortMathProc is set. False, CovarMat untouched, when it is smaller than k x k
+  // or nil.
+  bool CalcCovar(TMatrix* CovarMat, int LoC, int HiC, int LoR, int HiR, int Mode) const;
+  // ---- (end of covariance) ----
+
+  // ---- Sorting, search and long form (datatable_sort.cpp, datatable_serialize.cpp) ----
+
+  // Sort the columns LowCol..HighCol by row SortRowIx (the rows by column SortColIx) through
+  // the cell matrix; each exchange moves the states of the range (with IncludeHeaders also the
+  // names, attributes and, for columns, the type records) and fires OnSortExchange. The flag
+  // is kept for later sorts run on NumericData. OnChange at the end; OnChangeNames and
+  // OnChangeAttrib after it with IncludeHeaders. A range of one column (row), or a key outside
+  // the cell matrix, does nothing.
+  void SortCols(int SortRowIx, bool Ascending, int LowCol, int LowRow, int HighCol, int HighRow, bool IncludeHeaders);
+  void SortRows(int SortColIx, bool Ascending, int LowCol, int LowRow, int HighCol, int HighRow, bool IncludeHeaders);
+  // Comb sort of the rows LowRow..HighRow (columns LowCol..HighCol) by their attributes (as
+  // signed integers) or names (bytes; with IgnoreCase, A-Z folded and compared as the UTF-16
+  // units they stand for). An exchange moves names, attributes, the values (OnChange per value
+  // stored) and states of the other range, and for columns the type records, then fires
+  // OnSortExchange. At the end OnChange and OnChangeAttrib (OnChangeNames).
+  void SortRowAttributes(bool Ascending, int LowCol, int LowRow, int HighCol, int HighRow);
+  void SortColAttributes(bool Ascending, int LowCol, int LowRow, int HighCol, int HighRow);
+  void SortRowNames(bool Ascending, bool IgnoreCase, int LowCol, int LowRow, int HighCol, int HighRow);
+  void SortRowNames(bool Ascending, int LowCol, int LowRow, int HighCol, int HighRow);
+  void SortColNames(bool Ascending, bool IgnoreCase, int LowCol, int LowRow, int HighCol, int HighRow);
+  void SortColNames(bool Ascending, int LowCol, int LowRow, int HighCol, int HighRow);
+
+  // The first column (row) whose name, blanks stripped and a-z upper-cased, equals ColID so
+  // treated; 0 when none does.
+  int FindColIndex(const TDTNameStr& ColID) const;
+  int FindRowIndex(const TDTNameStr& RowID) const;
+  // CellList[0] and [1] := column and row of each stored value of the range, column by column,
+  // that meets CompareOp (IEEE comparisons). The number found; -2 when a 10001st cell matches
+  // (the first 10000 kept); -1 for an unknown CompareOp.
+  int FindCells(double Limit, double Limit2, TCompareMode CompareOp, int LowCol, int LowRow, int HighCol, int HighRow,
+                TInt2DArray& CellList) const;
+  // Long form: one row per cell, column after column. Columns: with ColHeadsAsVar "(column)",
+  // nominal, holding c - 1 for source column c, whose identifier "c:name" (cut to 10
+  // characters) sits in slot c - 1 (the first 151 columns); with IncludeColRowNumbers "(col.
+  // index)" and "(row index)"; last "(data)" with the value through GetElem and the cell's
+  // state, at the highest scale of the columns. Each long row has its source row's name and
+  // attribute. OnChangeSetup at the end; raises "not enough memory on heap" when the cells
+  // would number more than a count can hold.
+  void Serialize(bool ColHeadsAsVar, bool IncludeColRowNumbers);
+  // ---- (end of sorting, search and long form) ----
 
  protected:
   void AssignTo(TPersistent* Dest) const override;

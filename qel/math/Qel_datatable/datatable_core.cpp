@@ -82,10 +82,8 @@ TDataTable::~TDataTable() {
 }
 
 void TDataTable::HookMatrix() {
-  NumericData->OnChange = [this](TObject* Sender) { DataHasChanged(Sender); };
-  NumericData->OnSortExchange = [this](TObject* Sender, uint8_t What, int i1, int i2, int First, int Last) {
-    ExchangeDuringSort(Sender, What, i1, i2, First, Last);
-  };
+  NumericData->OnChange = di::TChangeHook{this};
+  NumericData->OnSortExchange = di::TSortHook{this};
 }
 
 void TDataTable::UnhookMatrix() {

@@ -162,7 +162,9 @@ class QELNUMORIX_EXPORT TIntMatrix : public TComponent {
   void MinMax(int LowCol, int LowRow, int HighCol, int HighRow, int& Minimum, int& Maximum) const;
   // Both, every cell of the range counting (unoccupied sparse cells as 0). Sample variance
   // (divisor n - 1) for three or more cells, 1.0 for one or two; never negative. 0, 0 for a
-  // range without cells.
+  // range without cells. From sums shifted by the first cell of the range (sparse: the first
+  // occupied one), so cells near the ends of the 32-bit range keep their digits: accurate as
+  // TMatrix::MeanVar states (tests measure it against exact values).
   void MeanVar(int LowCol, int LowRow, int HighCol, int HighRow, double& Mean, double& Variance) const;
   // 0 when a cell is 0; raises "negative argument passed to GeometricMean" for a cell below 0.
   double GeometricMean(int LowCol, int LowRow, int HighCol, int HighRow) const;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "qel/base/Qel_univconst/constants.h"
+#include "qel/math/Qel_math1/moments.h"
 #include "qel/math/Qel_math1/sort.h"
 #include "qel/math/Qel_matrix/internal/blocks.h"
 #include "qel/math/Qel_matrix/internal/cells.h"
@@ -50,26 +51,37 @@ int64_t RunSum(const int32_t* p, size_t n) {
   return s;
 }
 
-// Sums of x and x^2 (as MeanVar needs them) over the cells of a range.
-struct TSums {
-  double Sum = 0, SumSq = 0;
-};
+// The sum of the cells of a range, in double precision.
+double RangeCellSum(const TIntMatrix& m, const mi::TBlock& b) {
+  double sum = 0;
+  if (mi::Access::IsSparse(m))
+    ForEachOccupied(m, b, [&](const TSpMatElemInt& e) { sum += e.value; });
+  else
+    mi::ForEachColumnRun(m, b, [&](int, const int32_t* p, size_t n) { sum += static_cast<double>(RunSum(p, n)); });
+  return sum;
+}
 
-TSums RangeSums(const TIntMatrix& m, const mi::TBlock& b) {
-  TSums t;
+// The shifted sums of the cells of a range (b.Cells() > 0), shifted by its first cell, or by the
+// first occupied one of a sparse matrix.
+TShiftedSums RangeDeviations(const TIntMatrix& m, const mi::TBlock& b) {
+  TShiftedSums dev;
   if (mi::Access::IsSparse(m)) {
+    size_t occupied = 0;
     ForEachOccupied(m, b, [&](const TSpMatElemInt& e) {
-      const double x = e.value;
-      t.Sum += x;
-      t.SumSq += x * x;
+      if (occupied++ == 0) dev = TShiftedSums(e.value);
+      dev.Add(e.value);
     });
+    // The unoccupied cells, each 0.
+    dev.AddRepeated(0.0, static_cast<double>(b.Cells() - occupied));
   } else {
+    const auto& cells = mi::Access::Cells(m);
+    dev = TShiftedSums(cells[static_cast<size_t>(b.LowCol - 1) * static_cast<size_t>(mi::Access::NRow(m)) +
+                             static_cast<size_t>(b.LowRow - 1)]);
     mi::ForEachColumnRun(m, b, [&](int, const int32_t* p, size_t n) {
-      t.Sum += static_cast<double>(RunSum(p, n));
-      for (size_t i = 0; i < n; ++i) t.SumSq += static_cast<double>(p[i]) * p[i];
+      for (size_t i = 0; i < n; ++i) dev.Add(p[i]);
     });
   }
-  return t;
+  return dev;
 }
 
 }  // namespace
@@ -190,8 +202,7 @@ void TIntMatrix::MeanVar(int LowCol, int LowRow, int HighCol, int HighRow, doubl
   const mi::TBlock b = mi::ValidBlock(*this, LowCol, LowRow, HighCol, HighRow);
   // Only a sparse matrix without columns or rows has a range without cells: no mean to give.
   if (b.Cells() == 0) return;
-  const TSums t = RangeSums(*this, b);
-  mi::FinishMeanVar(t.Sum, t.SumSq, static_cast<double>(b.Cells()), Mean, Variance);
+  mi::FinishMeanVar(RangeDeviations(*this, b), static_cast<double>(b.Cells()), Mean, Variance);
 }
 
 double TIntMatrix::GeometricMean(int LowCol, int LowRow, int HighCol, int HighRow) const {
@@ -210,7 +221,7 @@ void TIntMatrix::SkewKurt(int LowCol, int LowRow, int HighCol, int HighRow, doub
   const mi::TBlock b = mi::ValidBlock(*this, LowCol, LowRow, HighCol, HighRow);
   const double n = static_cast<double>(b.Cells());
   if (n <= 1) return;
-  const double mean = RangeSums(*this, b).Sum / n;
+  const double mean = RangeCellSum(*this, b) / n;
   double s1 = 0, s2 = 0, s3 = 0, s4 = 0;
   const auto add = [&](double x) {
     const double d = x - mean, d2 = d * d;

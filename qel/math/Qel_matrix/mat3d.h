@@ -107,7 +107,9 @@ class QELNUMORIX_EXPORT TMat3D : public TComponent {
   void MinMax(int LowCol, int HighCol, int LowRow, int HighRow, int LowLayer, int HighLayer, double& Minimum,
               double& Maximum) const;
   // Sample variance (divisor n - 1) for three or more cells, 1.0 for fewer; never negative.
-  // Steps the progress counter as MinMax does.
+  // Steps the progress counter as MinMax does. From sums shifted by the first cell of the range:
+  // accurate as TMatrix::MeanVar states, whatever the offset (tests measure it against exact
+  // values).
   void MeanVar(int LowCol, int HighCol, int LowRow, int HighRow, int LowLayer, int HighLayer, double& Mean,
                double& Variance) const;
   // The cell of rank round(prob * n / 100) (at most n - 1, 0-based) of the n cells; prob is

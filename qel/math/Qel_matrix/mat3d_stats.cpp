@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "qel/base/Qel_univconst/constants.h"
+#include "qel/math/Qel_math1/moments.h"
 #include "qel/math/Qel_matrix/internal/blocks.h"
 #include "qel/math/Qel_matrix/internal/cells.h"
 #include "qel/math/Qel_matrix/internal/progress.h"
@@ -90,15 +91,12 @@ void TMat3D::MeanVar(int LowCol, int HighCol, int LowRow, int HighRow, int LowLa
   MakeValidColRange(LowCol, HighCol);
   MakeValidRowRange(LowRow, HighRow);
   MakeValidLayerRange(LowLayer, HighLayer);
-  double sum = 0.0, sumSq = 0.0;
+  TShiftedSums dev(FMat[Index(LowCol, LowRow, LowLayer)]);
   const Box b{LowCol, HighCol, LowRow, HighRow, LowLayer, HighLayer};
   ForEachRun(FMat.data(), FNumY, FNumZ, b, true, [&](int, int, const double* p, size_t n) {
-    for (size_t i = 0; i < n; ++i) {
-      sum += p[i];
-      sumSq += p[i] * p[i];
-    }
+    for (size_t i = 0; i < n; ++i) dev.Add(p[i]);
   });
-  mi::FinishMeanVar(sum, sumSq, static_cast<double>(b.Cells()), Mean, Variance);
+  mi::FinishMeanVar(dev, static_cast<double>(b.Cells()), Mean, Variance);
 }
 
 double TMat3D::Percentile(double prob, int LowCol, int HighCol, int LowRow, int HighRow, int LowLayer,

@@ -157,7 +157,9 @@ class QELNUMORIX_EXPORT TMat4D : public TComponent {
   // Presets uc_MaxReal and -uc_MaxReal, which only strictly smaller (larger) cells replace.
   void MinMax(int LowCol, int HighCol, int LowRow, int HighRow, int LowLayer, int HighLayer, int LowTimeSlot,
               int HighTimeSlot, double& Minimum, double& Maximum) const;
-  // Sample variance (divisor n - 1) for three or more cells, 1.0 for fewer; never negative.
+  // Sample variance (divisor n - 1) for three or more cells, 1.0 for fewer; never negative. From
+  // sums shifted by the first cell of the range: accurate as TMatrix::MeanVar states, whatever
+  // the offset (tests measure it against exact values).
   void MeanVar(int LowCol, int HighCol, int LowRow, int HighRow, int LowLayer, int HighLayer, int LowTimeSlot,
                int HighTimeSlot, double& Mean, double& Variance) const;
   double Sum(int LowCol, int HighCol, int LowRow, int HighRow, int LowLayer, int HighLayer, int LowTimeSlot,
@@ -248,7 +250,10 @@ class QELNUMORIX_EXPORT TMat4D : public TComponent {
   // Layer reductions into DestMat, resized to the made-valid column and row ranges and cleared
   // (both with their events on this thread). Each destination cell reduces the values of its
   // (column, row) position over the layer and time-slot ranges: the mean, the largest (from
-  // -uc_MaxReal), the smallest (from uc_MaxReal) or the population standard deviation.
+  // -uc_MaxReal), the smallest (from uc_MaxReal) or the population standard deviation. The
+  // deviation comes from sums shifted by the position's first value (first layer and time
+  // slot), accurate as TMatrix::MeanVar states for its n values: a large common offset costs
+  // no digits (tests measure it against exact values).
   //
   // NThreads is limited to 1 .. the processor count (the default). With one thread everything
   // runs on the caller's thread and ProcStat steps every Trunc(cells / 100) + 1 cells. With

@@ -20,6 +20,7 @@
 
 #include "qel/base/Qel_qelbase/progress.h"
 #include "qel/base/Qel_univconst/constants.h"
+#include "qel/math/Qel_math1/moments.h"
 #include "qel/math/Qel_matrix/internal/access.h"
 #include "qel/math/Qel_matrix/internal/mat4d_geom.h"
 #include "qel/math/Qel_matrix/mat4d.h"
@@ -59,10 +60,11 @@ struct TLayerJob {
 template <TLayerOp Op, int R, class Stride>
 void PixelValues(const TLayerJob& j, int x, int y0, Stride st, double* Out) {
   const size_t n = static_cast<size_t>(j.B.Len(3));
-  double a[R], a2[R];
+  double a[R];
+  TShiftedSums dev[R];  // the standard deviation's sums, shifted by each pixel's first value
   for (int k = 0; k < R; ++k) {
     a[k] = Op == TLayerOp::Maximum ? -uc_MaxReal : Op == TLayerOp::Minimum ? uc_MaxReal : 0.0;
-    a2[k] = 0.0;
+    if constexpr (Op == TLayerOp::StdDev) dev[k] = TShiftedSums(j.Cells[j.G.At(x, y0 + k, j.B.lo[2], j.B.lo[3])]);
   }
   for (int z = j.B.lo[2]; z <= j.B.hi[2]; ++z) {
     const double* p[R];
@@ -73,8 +75,7 @@ void PixelValues(const TLayerJob& j, int x, int y0, Stride st, double* Out) {
         if constexpr (Op == TLayerOp::Mean) {
           a[k] += v;
         } else if constexpr (Op == TLayerOp::StdDev) {
-          a[k] += v;
-          a2[k] += v * v;
+          dev[k].Add(v);
         } else if constexpr (Op == TLayerOp::Maximum) {
           a[k] = v > a[k] ? v : a[k];
         } else {
@@ -86,8 +87,7 @@ void PixelValues(const TLayerJob& j, int x, int y0, Stride st, double* Out) {
     if constexpr (Op == TLayerOp::Mean) {
       Out[k] = a[k] / j.NTotal;
     } else if constexpr (Op == TLayerOp::StdDev) {
-      const double mean = a[k] / j.NTotal;
-      const double var = a2[k] / j.NTotal - mean * mean;
+      const double var = dev[k].SquaredDeviations(j.NTotal) / j.NTotal;
       Out[k] = std::sqrt(var < 0.0 ? 0.0 : var);
     } else {
       Out[k] = a[k];

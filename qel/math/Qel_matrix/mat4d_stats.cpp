@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "qel/base/Qel_univconst/constants.h"
+#include "qel/math/Qel_math1/moments.h"
 #include "qel/math/Qel_math1/sort.h"
 #include "qel/math/Qel_matrix/internal/blocks.h"
 #include "qel/math/Qel_matrix/internal/cells.h"
@@ -125,14 +126,12 @@ void TMat4D::MeanVar(int LowCol, int HighCol, int LowRow, int HighRow, int LowLa
                      int HighTimeSlot, double& Mean, double& Variance) const {
   const mi::TBox4 b =
       mi::ValidBox(*this, LowCol, HighCol, LowRow, HighRow, LowLayer, HighLayer, LowTimeSlot, HighTimeSlot);
-  double sum = 0.0, sumSq = 0.0;
-  ScanRuns(FMat.data(), mi::TGeom4::Of(*this), b, true, [&](const double* p, auto st, size_t n) {
-    for (size_t i = 0; i < n; ++i) {
-      sum += p[i * st];
-      sumSq += p[i * st] * p[i * st];
-    }
+  const mi::TGeom4 g = mi::TGeom4::Of(*this);
+  TShiftedSums dev(FMat[g.At(b.lo[0], b.lo[1], b.lo[2], b.lo[3])]);
+  ScanRuns(FMat.data(), g, b, true, [&](const double* p, auto st, size_t n) {
+    for (size_t i = 0; i < n; ++i) dev.Add(p[i * st]);
   });
-  mi::FinishMeanVar(sum, sumSq, static_cast<double>(b.Cells()), Mean, Variance);
+  mi::FinishMeanVar(dev, static_cast<double>(b.Cells()), Mean, Variance);
 }
 
 double TMat4D::Sum(int LowCol, int HighCol, int LowRow, int HighRow, int LowLayer, int HighLayer, int LowTimeSlot,

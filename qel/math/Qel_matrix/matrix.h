@@ -135,6 +135,14 @@ class QELNUMORIX_EXPORT TMatrix : public TComponent {
   // Vectors passed as pointers may be nil, which leaves them out.
 
   // Statistics of a range (cells visited column by column, rows within a column)
+  //
+  // Accuracy (tests measure it against exact values): variances, the deviations of
+  // StandardizeColumns and StandardizeRows and the correlation come from sums shifted by the
+  // first cell (of the range, line or matrix; TShiftedSums of Qel_math1/moments.h), so a large
+  // common offset costs no digits. The sum of squared deviations of n cells is within
+  // 2 (n + 2) u (1 + 2 z²) of its exact value, relatively: u = 2^-53, z the first cell's distance
+  // from the mean in standard deviations (divisor n), at most √(n - 1); the mean is the shift
+  // plus the mean of the shifted cells.
 
   double Sum(int LoC, int LoR, int HiC, int HiR) const;
   // Presets uc_MaxReal and -uc_MaxReal, which only strictly smaller (larger) cells replace.
@@ -170,7 +178,8 @@ class QELNUMORIX_EXPORT TMatrix : public TComponent {
   // outside the matrix reads as zeros.
   int FindInSortedColumn(int Col, bool ColIsAscending, double Value) const;
   // Pearson correlation of all cells with those of OtherMat; 0 for fewer than three cells or a
-  // constant matrix, and for nil. Raises "matrices do not match" for another size.
+  // constant matrix, and for nil. Raises "matrices do not match" for another size. Off by at
+  // most 1.5 times the sum of the two matrices' bounds above.
   double Correlate(const TMatrix* OtherMat) const;
   // ResultArray := NrOfColumns x NrOfRows of (cell > Threshold); the number of true entries.
   int Dichotomize(double Threshold, TBool2DArray& ResultArray) const;

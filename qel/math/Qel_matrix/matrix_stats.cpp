@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "qel/base/Qel_univconst/constants.h"
+#include "qel/math/Qel_math1/moments.h"
 #include "qel/math/Qel_math1/sort.h"
 #include "qel/math/Qel_matrix/internal/blocks.h"
 #include "qel/math/Qel_matrix/internal/cells.h"
@@ -48,14 +49,11 @@ void TMatrix::MinMax(int LowCol, int LowRow, int HighCol, int HighRow, double& M
 
 void TMatrix::MeanVar(int LowCol, int LowRow, int HighCol, int HighRow, double& Mean, double& Variance) const {
   const mi::TBlock b = mi::ValidBlock(*this, LowCol, LowRow, HighCol, HighRow);
-  double sum = 0, sumSq = 0;
+  TShiftedSums dev(FMat[Index(b.LowCol, b.LowRow)]);
   mi::ForEachColumnRun(*this, b, [&](int, const double* p, size_t n) {
-    for (size_t i = 0; i < n; ++i) {
-      sum += p[i];
-      sumSq += p[i] * p[i];
-    }
+    for (size_t i = 0; i < n; ++i) dev.Add(p[i]);
   });
-  mi::FinishMeanVar(sum, sumSq, static_cast<double>(b.Cells()), Mean, Variance);
+  mi::FinishMeanVar(dev, static_cast<double>(b.Cells()), Mean, Variance);
 }
 
 double TMatrix::GeometricMean(int LowCol, int LowRow, int HighCol, int HighRow) const {
@@ -190,22 +188,16 @@ int TMatrix::FindInSortedColumn(int Col, bool ColIsAscending, double Value) cons
 double TMatrix::Correlate(const TMatrix* OtherMat) const {
   if (OtherMat == nullptr) return 0.0;
   if (OtherMat->FNCol != FNCol || OtherMat->FNRow != FNRow) mi::Raise(*this, "matrices do not match");
-  double sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
   const double* x = FMat.data();
   const double* y = OtherMat->FMat.data();
   const size_t cells = FMat.size();
-  for (size_t i = 0; i < cells; ++i) {
-    sx += x[i];
-    sy += y[i];
-    sxx += x[i] * x[i];
-    syy += y[i] * y[i];
-    sxy += x[i] * y[i];
-  }
   const double n = static_cast<double>(FNCol) * static_cast<double>(FNRow);
-  if (n < 3 || sxx <= 0 || syy <= 0) return 0.0;
-  const double vx = sxx - sx * sx / n, vy = syy - sy * sy / n;
+  if (n < 3) return 0.0;
+  const TShiftedPairSums t = ShiftedPairSumsOf(x, y, cells);
+  // No spread (a constant matrix, one of zeros included) gives 0.
+  const double vx = t.X.SquaredDeviations(n), vy = t.Y.SquaredDeviations(n);
   if (vx == 0 || vy == 0) return 0.0;
-  return (sxy - sx * sy / n) / std::sqrt(std::fabs(vx * vy));
+  return t.CrossDeviations(n) / std::sqrt(std::fabs(vx * vy));
 }
 
 int TMatrix::Dichotomize(double Threshold, TBool2DArray& ResultArray) const {

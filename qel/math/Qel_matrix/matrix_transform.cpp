@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "qel/math/Qel_math1/moments.h"
 #include "qel/math/Qel_math1/random.h"
 #include "qel/math/Qel_math1/sort.h"
 #include "qel/math/Qel_matrix/internal/blocks.h"
@@ -33,30 +34,32 @@ TLineStats LineMeanVar(const TMatrix& m, bool ByRows) {
   const auto& cells = mi::Access::Cells(m);
   const size_t nc = static_cast<size_t>(m.NrOfColumns()), nr = static_cast<size_t>(m.NrOfRows());
   const size_t lines = ByRows ? nr : nc;
-  std::vector<double> sum, sumSq;
+  // Per line the sums shifted by its first cell, each quantity in an array of its own, so that
+  // the per-row sums run on vectors.
+  std::vector<double> shift, sum, sumSq;
   TLineStats st;
   mi::AllocOr(m, [&] {
+    shift.resize(lines);
     sum.assign(lines, 0.0);
     sumSq.assign(lines, 0.0);
     st.Mean.resize(lines);
     st.Var.resize(lines);
   });
+  for (size_t i = 0; i < lines; ++i) shift[i] = cells[ByRows ? i : i * nr];
   for (size_t c = 0; c < nc; ++c) {
     const double* p = cells.data() + c * nr;
     if (ByRows) {
-      for (size_t r = 0; r < nr; ++r) {
-        sum[r] += p[r];
-        sumSq[r] += p[r] * p[r];
-      }
+      AddToLines(p, nr, shift.data(), sum.data(), sumSq.data());
     } else {
-      for (size_t r = 0; r < nr; ++r) {
-        sum[c] += p[r];
-        sumSq[c] += p[r] * p[r];
-      }
+      TShiftedSums d(shift[c]);
+      for (size_t r = 0; r < nr; ++r) d.Add(p[r]);
+      sum[c] = d.Sum;
+      sumSq[c] = d.SumSq;
     }
   }
   const double n = static_cast<double>(ByRows ? nc : nr);
-  for (size_t i = 0; i < lines; ++i) mi::FinishMeanVar(sum[i], sumSq[i], n, st.Mean[i], st.Var[i]);
+  for (size_t i = 0; i < lines; ++i)
+    mi::FinishMeanVar(TShiftedSums(shift[i], sum[i], sumSq[i]), n, st.Mean[i], st.Var[i]);
   return st;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "qel/math/Qel_math1/moments.h"
 #include "qel/math/Qel_openarrays/internal/kernels.h"
 
 namespace qel {
@@ -16,21 +17,14 @@ double PearsonCorrCoeffColsOfArray(const TDouble2DArray& Data, int Col1, int Col
   const TDoubleArray& X = Data[static_cast<size_t>(Col1)];
   const TDoubleArray& Y = Data[static_cast<size_t>(Col2)];
   const size_t n = std::min({Data[0].size(), X.size(), Y.size()});
-  double sx = 0, sxx = 0, sy = 0, syy = 0, sxy = 0;
-  for (size_t r = 0; r < n; ++r) {
-    const double x = X[r], y = Y[r];
-    sx += x;
-    sxx += x * x;
-    sy += y;
-    syy += y * y;
-    sxy += x * y;
-  }
-  if (n < 3 || sxx <= 0 || syy <= 0) return 0.0;
+  if (n < 3) return 0.0;
+  const TShiftedPairSums t = ShiftedPairSumsOf(X.data(), Y.data(), n);
+  // No spread (a constant column, one of zeros included) gives 0.
   const double dn = static_cast<double>(n);
-  const double Sxx = sxx - sx * sx / dn;
-  const double Syy = syy - sy * sy / dn;
+  const double Sxx = t.X.SquaredDeviations(dn);
+  const double Syy = t.Y.SquaredDeviations(dn);
   if (Sxx == 0 || Syy == 0) return 0.0;
-  return (sxy - sx * sy / dn) / std::sqrt(std::fabs(Sxx * Syy));
+  return t.CrossDeviations(dn) / std::sqrt(std::fabs(Sxx * Syy));
 }
 
 int DistanceOfObjects(const TDouble2DArray& Data, TDistMode Mode, int Obj1, int Obj2, int LowCol, int HighCol,

@@ -7,8 +7,12 @@
 
 namespace qel {
 
-// Pearson's r of the columns Col1 and Col2 over all rows, from one-pass sums. 0.0 for fewer
-// than 3 rows, a column of zero variance or zero sum of squares, or a column outside the array.
+// Pearson's r of the columns Col1 and Col2 over all rows, from one pass of sums shifted by the
+// first row (TShiftedPairSums of Qel_math1/moments.h), so a large common offset costs no digits:
+// r is off by at most 1.5 (e1 + e2), ek = 2 (n + 2) u (1 + 2 zk²) with u = 2^-53 and zk the first
+// value's distance from its column's mean in standard deviations (divisor n); tests measure it
+// against exact values. 0.0 for fewer than 3 rows, a column without spread (zeros included),
+// or a column outside the array.
 QELNUMORIX_EXPORT double PearsonCorrCoeffColsOfArray(const TDouble2DArray& Data, int Col1, int Col2);
 
 // Dist := distance (dmManhattan, dmEuclid, dmEuclidSqr) or similarity (dmJaccard, dmDice) of

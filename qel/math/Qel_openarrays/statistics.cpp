@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "qel/base/Qel_univconst.h"
+#include "qel/math/Qel_math1/moments.h"
 #include "qel/math/Qel_openarrays/internal/kernels.h"
 #include "qel/platform/rtl/numconv.h"
 
@@ -69,17 +70,15 @@ int BoxStdDev(const A& Data, const Shape<RankOf<A>>& Lo, const Shape<RankOf<A>>&
   const auto cnt = Extents(Lo, Hi);
   const double n = CellCount(cnt);
   if (n == 1) return 0;
-  // Two passes over the box: its mean, then the squared deviations from it.
-  const double mean = BoxSum(Data, Lo, cnt) / n;
-  double ss = 0.0;
-  auto op = [&ss, mean](const ElemOf<A>* p, Idx k) {
-    for (Idx i = 0; i < k; ++i) {
-      const double d = static_cast<double>(p[i]) - mean;
-      ss += d * d;
-    }
+  // Two passes over the box: its mean, then the sums shifted by it, whose correction term takes
+  // out what the rounded mean is off by (it grows with a large offset).
+  TShiftedSums dev(BoxSum(Data, Lo, cnt) / n);
+  auto op = [&dev](const ElemOf<A>* p, Idx k) {
+    for (Idx i = 0; i < k; ++i) dev.Add(static_cast<double>(p[i]));
   };
   ForEachRun(Data, Lo.data(), cnt.data(), op);
-  Result = std::sqrt(ss / (n - 1));
+  const double ss = dev.SquaredDeviations(n);
+  Result = std::sqrt((ss < 0 ? 0.0 : ss) / (n - 1));
   return 0;
 }
 

@@ -34,7 +34,12 @@ QELNUMORIX_EXPORT int MeanArray(const TInt4DArray& Data, int LowCol, int LowRow,
                                 int HighCol, int HighRow, int HighLayer, int HighTSlot, double& Mean);
 
 // Sample standard deviation (divisor n - 1) of the box; StdDev := 0 first, and stays 0 for a
-// box of one element. Codes as MeanArray.
+// box of one element. Codes as MeanArray. Two passes: the mean, then sums shifted by it
+// (TShiftedSums of Qel_math1/moments.h), whose correction term takes out what the rounded mean
+// is off by. The result is within (n + 4) u (1 + 2 z²) of the exact deviation, relatively:
+// u = 2^-53 and z, how far the rounded mean may lie off in deviations, at most n u |mean| /
+// deviation, so ordinary data and offsets like 1e12 stay near (n + 4) u; tests measure it
+// against exact values.
 QELNUMORIX_EXPORT int StdDevArray(const TDoubleArray& Data, int LowElem, int HighElem, double& StdDev);
 QELNUMORIX_EXPORT int StdDevArray(const TIntArray& Data, int LowElem, int HighElem, double& StdDev);
 QELNUMORIX_EXPORT int StdDevArray(const TDouble2DArray& Data, int LowCol, int LowRow, int HighCol, int HighRow,

@@ -102,7 +102,7 @@ class QELNUMORIX_EXPORT TIntVector : public TComponent {
   int32_t Correlate(const TIntVector* OtherVec, int ElemShift) const;
   double EuclideanDistance(const TIntVector* OtherVec) const;
 
-  // Statistics over a range
+  // Statistics over a range (MeanVar and PearsonCorrCoeff accurate as TVector's state)
 
   // Wrapping 32-bit sum.
   int32_t Sum(int LowElem, int HighElem) const;

@@ -164,6 +164,14 @@ class QELNUMORIX_EXPORT TVector : public TComponent {
   double EuclideanDistance(const TVector* OtherVec) const;
 
   // Statistics over a range
+  //
+  // Accuracy (tests measure it against exact values): MeanVar, and with it MeanCenter and
+  // Standardize, and PearsonCorrCoeff take sums shifted by the first element (TShiftedSums of
+  // Qel_math1/moments.h), so a large common offset costs no digits. The sum of squared
+  // deviations of n elements is within 2 (n + 2) u (1 + 2 z²) of its exact value, relatively:
+  // u = 2^-53, z the first element's distance from the mean in standard deviations (divisor n),
+  // at most √(n - 1); the mean is the shift plus the mean of the shifted elements; r is off by
+  // at most 1.5 times the sum of the two vectors' bounds.
 
   double Sum(int LowElem, int HighElem) const;
   // Presets 1.7e308 and -1.7e308, then the extremes of the range.

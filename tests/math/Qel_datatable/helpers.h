@@ -43,4 +43,16 @@ inline std::vector<std::string> RowNamesOf(const qel::TDataTable& t) {
   return v;
 }
 
+inline std::vector<int> RowAttribsOf(const qel::TDataTable& t) {
+  std::vector<int> v;
+  for (int r = 1; r <= t.NrOfRows(); ++r) v.push_back(t.GetRowAttrib(r));
+  return v;
+}
+
+inline std::vector<int> ColAttribsOf(const qel::TDataTable& t) {
+  std::vector<int> v;
+  for (int c = 1; c <= t.NrOfColumns(); ++c) v.push_back(t.GetColAttrib(c));
+  return v;
+}
+
 }  // namespace qeltest

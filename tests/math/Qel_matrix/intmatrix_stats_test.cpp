@@ -12,6 +12,7 @@
 #include "tests/math/Qel_matrix/helpers.h"
 #include "tests/math/Qel_matrix/intmatrix_helpers.h"
 #include "tests/support/event_recorder.h"
+#include "tests/support/exact_moments.h"
 
 namespace qel {
 namespace {
@@ -157,6 +158,39 @@ TEST(IntMatrixStats, MeanVarAndMomentsCountAbsentCellsAsZero) {
     EXPECT_NEAR(
         k, (kurt + 3) * n * n * (n + 1) / ((n - 1) * (n - 2) * (n - 3)) - 3 * (n - 1) * (n - 1) / ((n - 2) * (n - 3)),
         1e-12);
+  }
+}
+
+// Offset data near the ends of the 32-bit range, where x² is no longer exact in double: dense,
+// sparse, and sparse with absent cells (zeros, counted at once), against exact values within the
+// accuracy the header states.
+TEST(IntMatrixStats, MeanVarOfOffsetDataMeetsTheStatedAccuracy) {
+  for (const auto& c : qeltest::kIntOffsetCases) {
+    SCOPED_TRACE(c.Name);
+    const qeltest::TGridData g = qeltest::MakeGridData(c);
+    const int nr = 40, nc = static_cast<int>(g.X.size()) / nr;
+    for (const bool holes : {false, true}) {
+      qeltest::TGridData d;  // the cells as integers, the first and the last occupied
+      auto dense = DenseWith(nc, nr, {});
+      auto sparse = SparseWith({});
+      for (size_t i = 0; i < g.X.size(); ++i) {
+        const int v = holes && i % 3 == 1 ? 0 : static_cast<int>(g.X[i]);
+        d.K.push_back(v);
+        d.X.push_back(v);
+        const int col = static_cast<int>(i) / nr + 1, row = static_cast<int>(i) % nr + 1;
+        dense->SetVal(col, row, v);
+        if (v != 0) sparse->SetVal(col, row, v);
+      }
+      const double n = static_cast<double>(d.X.size());
+      for (const TIntMatrix* m : {dense.get(), sparse.get()}) {
+        double mean = 0, var = 0;
+        m->MeanVar(0, 0, 0, 0, mean, var);
+        EXPECT_LE(qeltest::RelativeError(var, qeltest::ExactSquaredDeviations(d) / (n - 1)),
+                  qeltest::ShiftedSumsBound(d) + 0x1p-52)
+            << (m == dense.get() ? "dense" : "sparse") << (holes ? " with holes" : "");
+        EXPECT_LE(std::fabs(mean - qeltest::ExactMean(d, 0.0)), qeltest::MeanTolerance(d, 0.0));
+      }
+    }
   }
 }
 

@@ -12,6 +12,7 @@
 #include "qel/platform/rtl/random.h"
 #include "tests/math/Qel_matrix/helpers.h"
 #include "tests/support/event_recorder.h"
+#include "tests/support/exact_moments.h"
 
 namespace qel {
 namespace {
@@ -325,6 +326,39 @@ TEST_F(Mat3DTest, MinMaxAndMeanVar) {
   m.MinMax(0, 0, 0, 0, 0, 0, a, b);
   EXPECT_EQ(a, uc_MaxReal);  // the presets stay
   EXPECT_EQ(b, -uc_MaxReal);
+}
+
+// Offset data (map coordinates, time stamps, 1e12): the variance of the whole matrix and of a
+// box (shifted by the box's own first cell) against exact values, within the accuracy the header
+// states.
+TEST_F(Mat3DTest, MeanVarOfOffsetDataMeetsTheStatedAccuracy) {
+  for (const auto& c : qeltest::kOffsetCases) {
+    SCOPED_TRACE(c.Name);
+    const qeltest::TGridData g = qeltest::MakeGridData(c);
+    const int ny = 5, nz = 8, nx = static_cast<int>(g.X.size()) / (ny * nz);
+    m.Resize(nx, ny, nz);
+    std::vector<size_t> box;  // columns 2.., rows 2..4, layers 3..
+    for (int x = 1; x <= nx; ++x)
+      for (int y = 1; y <= ny; ++y)
+        for (int z = 1; z <= nz; ++z) {
+          const size_t i = static_cast<size_t>(((x - 1) * ny + y - 1) * nz + z - 1);
+          m.SetVal(x, y, z, g.X[i]);
+          if (x >= 2 && y >= 2 && y <= 4 && z >= 3) box.push_back(i);
+        }
+    for (const bool whole : {true, false}) {
+      const qeltest::TGridData d = whole ? g : qeltest::Subset(g, box);
+      double mean = 0, var = 0;
+      if (whole)
+        m.MeanVar(0, 0, 0, 0, 0, 0, mean, var);
+      else
+        m.MeanVar(2, nx, 2, 4, 3, nz, mean, var);
+      const double n = static_cast<double>(d.X.size());
+      EXPECT_LE(qeltest::RelativeError(var, qeltest::ExactSquaredDeviations(d) / (n - 1)),
+                qeltest::ShiftedSumsBound(d) + 0x1p-52)
+          << whole;
+      EXPECT_LE(std::fabs(mean - qeltest::ExactMean(d, c.Offset)), qeltest::MeanTolerance(d, c.Offset)) << whole;
+    }
+  }
 }
 
 TEST_F(Mat3DTest, ProgressSteps) {

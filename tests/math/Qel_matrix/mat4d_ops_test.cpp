@@ -9,12 +9,14 @@
 
 #include "qel/base/Qel_qelbase/progress.h"
 #include "qel/base/Qel_univconst/constants.h"
+#include "qel/math/Qel_math1/moments.h"
 #include "qel/math/Qel_matrix.h"
 #include "qel/math/Qel_vector.h"
 #include "qel/platform/rtl/random.h"
 #include "tests/math/Qel_matrix/helpers.h"
 #include "tests/math/Qel_matrix/mat4d_helpers.h"
 #include "tests/support/event_recorder.h"
+#include "tests/support/exact_moments.h"
 
 namespace qel {
 namespace {
@@ -84,11 +86,14 @@ TEST_F(Mat4DOpsTest, StatisticsOverRanges) {
     double mn = 0, mx = 0;
     m.MinMax(g[0], g[1], g[2], g[3], g[4], g[5], g[6], g[7], mn, mx);
     EXPECT_EQ(std::tuple(mn, mx), std::tuple(lo, hi)) << g[0];
+    // The moments from sums shifted by the range's first cell, in the same order.
+    TShiftedSums dev(cells[0]);
+    for (double v : cells) dev.Add(v);
     double mean = 0, var = 0;
     m.MeanVar(g[0], g[1], g[2], g[3], g[4], g[5], g[6], g[7], mean, var);
     const double n = static_cast<double>(cells.size());
-    EXPECT_EQ(mean, sum / n) << g[0];
-    EXPECT_EQ(var, n < 3 ? 1.0 : std::max(0.0, (sumSq - sum * sum / n) / (n - 1))) << g[0];
+    EXPECT_EQ(mean, dev.Mean(n)) << g[0];
+    EXPECT_EQ(var, n < 3 ? 1.0 : std::max(0.0, dev.SquaredDeviations(n) / (n - 1))) << g[0];
     const auto inRange = std::count_if(cells.begin(), cells.end(), [](double v) { return v >= -10 && v <= 20; });
     EXPECT_EQ(m.CountValues(g[0], g[1], g[2], g[3], g[4], g[5], g[6], g[7], -10, 20), inRange) << g[0];
   }
@@ -111,6 +116,28 @@ TEST_F(Mat4DOpsTest, StatisticsEdges) {
   m.Fill(0.1);
   m.MeanVar(0, 0, 0, 0, 0, 0, 0, 0, mean, var);
   EXPECT_GE(var, 0.0);
+}
+
+// Offset data (map coordinates, time stamps, 1e12): the variance against its exact value, within
+// the accuracy the header states.
+TEST_F(Mat4DOpsTest, MeanVarOfOffsetDataMeetsTheStatedAccuracy) {
+  for (const auto& c : qeltest::kOffsetCases) {
+    SCOPED_TRACE(c.Name);
+    const qeltest::TGridData g = qeltest::MakeGridData(c);
+    Model4 src(static_cast<int>(g.X.size()) / 40, 2, 4, 5);
+    size_t i = 0;  // the values in the scan order: column outermost, time slot innermost
+    for (int x = 1; x <= src.nx; ++x)
+      for (int y = 1; y <= src.ny; ++y)
+        for (int z = 1; z <= src.nz; ++z)
+          for (int t = 1; t <= src.nt; ++t) src.at(x, y, z, t) = g.X[i++];
+    Load(m, src);
+    double mean = 0, var = 0;
+    m.MeanVar(0, 0, 0, 0, 0, 0, 0, 0, mean, var);
+    const double n = static_cast<double>(g.X.size());
+    EXPECT_LE(qeltest::RelativeError(var, qeltest::ExactSquaredDeviations(g) / (n - 1)),
+              qeltest::ShiftedSumsBound(g) + 0x1p-52);
+    EXPECT_LE(std::fabs(mean - qeltest::ExactMean(g, c.Offset)), qeltest::MeanTolerance(g, c.Offset));
+  }
 }
 
 TEST_F(Mat4DOpsTest, StatisticsStepTheProgressCounterPerPixel) {

@@ -15,9 +15,11 @@
 
 #include "qel/base/Qel_qelbase/progress.h"
 #include "qel/base/Qel_univconst/constants.h"
+#include "qel/math/Qel_math1/moments.h"
 #include "qel/math/Qel_matrix.h"
 #include "tests/math/Qel_matrix/helpers.h"
 #include "tests/math/Qel_matrix/mat4d_helpers.h"
+#include "tests/support/exact_moments.h"
 
 namespace qel {
 namespace {
@@ -49,26 +51,26 @@ void ReduceDefault(Op op, const TMat4D& m, TMatrix* d, const int (&b)[8]) {
 }
 
 // The plain computation over the made-valid box {lo, hi} of every dimension: layers in order,
-// the time slots of each in order.
+// the time slots of each in order; the standard deviation from sums shifted by the first value.
 std::vector<double> Reference(Op op, const Model4& s, const int (&v)[8]) {
   std::vector<double> out;
   const double n = static_cast<double>((v[5] - v[4] + 1) * (v[7] - v[6] + 1));
   for (int c = v[0]; c <= v[1]; ++c)
     for (int r = v[2]; r <= v[3]; ++r) {
-      double sum = 0, sumSq = 0, hi = -uc_MaxReal, lo = uc_MaxReal;
+      double sum = 0, hi = -uc_MaxReal, lo = uc_MaxReal;
+      TShiftedSums dev(s.at(c, r, v[4], v[6]));
       for (int z = v[4]; z <= v[5]; ++z)
         for (int t = v[6]; t <= v[7]; ++t) {
           const double x = s.at(c, r, z, t);
           sum += x;
-          sumSq += x * x;
+          dev.Add(x);
           if (x > hi) hi = x;
           if (x < lo) lo = x;
         }
-      const double mean = sum / n;
-      out.push_back(op == kMean  ? mean
+      out.push_back(op == kMean  ? sum / n
                     : op == kMax ? hi
                     : op == kMin ? lo
-                                 : std::sqrt(std::max(0.0, sumSq / n - mean * mean)));
+                                 : std::sqrt(std::max(0.0, dev.SquaredDeviations(n) / n)));
     }
   return out;
 }
@@ -155,6 +157,40 @@ TEST_F(Mat4DLayersTest, EqualThePlainComputation) {
       TMatrix d;
       ReduceDefault(op, m, &d, c.given);
       EXPECT_EQ(qeltest::CellsOf(d), want) << op << " default threads";
+    }
+  }
+}
+
+// Offset data (map coordinates, time stamps, 1e12): every pixel's deviation against its exact
+// value, within the accuracy the header states. Nine rows: a group of eight pixels and one more.
+TEST_F(Mat4DLayersTest, StdDevOfOffsetDataMeetsTheStatedAccuracy) {
+  constexpr int kRows = 9, kLayers = 8, kSlots = 5, kPer = kLayers * kSlots;
+  for (const auto& c : qeltest::kOffsetCases) {
+    SCOPED_TRACE(c.Name);
+    const qeltest::TGridData g = qeltest::MakeGridData(c);
+    ASSERT_GE(g.X.size(), size_t{kRows * kPer});
+    Model4 src(1, kRows, kLayers, kSlots);
+    std::vector<qeltest::TGridData> pixel;
+    for (int r = 1; r <= kRows; ++r) {
+      std::vector<size_t> at;
+      for (int z = 1; z <= kLayers; ++z)
+        for (int t = 1; t <= kSlots; ++t) {
+          at.push_back(at.size() + static_cast<size_t>((r - 1) * kPer));
+          src.at(1, r, z, t) = g.X[at.back()];
+        }
+      pixel.push_back(qeltest::Subset(g, at));
+    }
+    TMat4D m;
+    Load(m, src);
+    for (int threads : {1, 2}) {
+      TMatrix d;
+      Reduce(kStdDev, m, &d, {0, 0, 0, 0, 0, 0, 0, 0}, threads);
+      for (int r = 1; r <= kRows; ++r) {
+        const qeltest::TGridData& p = pixel[static_cast<size_t>(r - 1)];
+        const long double exact = std::sqrt(qeltest::ExactSquaredDeviations(p) / kPer);
+        EXPECT_LE(qeltest::RelativeError(d.GetVal(1, r), exact), qeltest::ShiftedSumsBound(p) / 2 + 0x1p-52)
+            << "row " << r << ", threads " << threads;
+      }
     }
   }
 }

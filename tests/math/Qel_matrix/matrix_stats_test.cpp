@@ -5,6 +5,7 @@
 #include <limits>
 #include <span>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "qel/base/Qel_qelbase/progress.h"
@@ -13,6 +14,7 @@
 #include "qel/math/Qel_vector.h"
 #include "tests/math/Qel_matrix/helpers.h"
 #include "tests/support/event_recorder.h"
+#include "tests/support/exact_moments.h"
 
 namespace qel {
 namespace {
@@ -69,6 +71,38 @@ TEST(MatrixStats, MeanVar) {
     m.MeanVar(0, 0, 0, 0, mean, var);
     EXPECT_EQ(mean, c.mean) << c.nc << "x" << c.nr;
     EXPECT_DOUBLE_EQ(var, c.var) << c.nc << "x" << c.nr;
+  }
+}
+
+// Offset data (map coordinates, time stamps, 1e12): variances of the whole matrix and of a range
+// (shifted by the range's own first cell), and the correlation, against exact values within the
+// accuracy the header states.
+TEST(MatrixStats, MeanVarAndCorrelateOfOffsetDataMeetTheStatedAccuracy) {
+  for (const auto& c : qeltest::kOffsetCases) {
+    SCOPED_TRACE(c.Name);
+    const qeltest::TGridData x = qeltest::MakeGridData(c), y = qeltest::Follower(x, c);
+    const int nr = 40, nc = static_cast<int>(x.X.size()) / nr;
+    TMatrix a, b;
+    a.Resize(nc, nr);
+    b.Resize(nc, nr);
+    std::vector<size_t> range;  // columns 2.., rows 3..
+    for (int col = 1; col <= nc; ++col)
+      for (int row = 1; row <= nr; ++row) {
+        const size_t i = static_cast<size_t>((col - 1) * nr + row - 1);
+        a.SetVal(col, row, x.X[i]);
+        b.SetVal(col, row, y.X[i]);
+        if (col >= 2 && row >= 3) range.push_back(i);
+      }
+    for (const auto& [data, lc, lr] : {std::tuple(x, 1, 1), std::tuple(qeltest::Subset(x, range), 2, 3)}) {
+      double mean = 0, var = 0;
+      a.MeanVar(lc, lr, nc, nr, mean, var);
+      const double n = static_cast<double>(data.X.size());
+      EXPECT_LE(qeltest::RelativeError(var, qeltest::ExactSquaredDeviations(data) / (n - 1)),
+                qeltest::ShiftedSumsBound(data) + 0x1p-52)
+          << "from " << lc << ", " << lr;
+      EXPECT_LE(std::fabs(mean - qeltest::ExactMean(data, c.Offset)), qeltest::MeanTolerance(data, c.Offset));
+    }
+    EXPECT_LE(std::fabs(a.Correlate(&b) - qeltest::ExactCorrelation(x, y)), qeltest::CorrelationBound(x, y));
   }
 }
 

@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "qel/math/Qel_math1/moments.h"
 #include "qel/math/Qel_math1/random.h"
 #include "qel/math/Qel_matrix.h"
 #include "qel/math/Qel_vector.h"
 #include "qel/platform/rtl/random.h"
 #include "tests/math/Qel_matrix/helpers.h"
 #include "tests/support/event_recorder.h"
+#include "tests/support/exact_moments.h"
 
 namespace qel {
 namespace {
@@ -28,14 +30,11 @@ void Sample(TMatrix& m) { SetCells(m, 3, 4, {1, 2, 3, 6, 5, 5, 5, 5, -4, 0, 9, 2
 void ModelStandardize(std::vector<double>& cells, int nc, int nr, std::vector<double>& means,
                       std::vector<double>& sds) {
   for (int c = 0; c < nc; ++c) {
-    double s = 0, q = 0;
-    for (int r = 0; r < nr; ++r) {
-      s += cells[c * nr + r];
-      q += cells[c * nr + r] * cells[c * nr + r];
-    }
-    const double m = s / nr;
+    TShiftedSums t(cells[c * nr]);
+    for (int r = 0; r < nr; ++r) t.Add(cells[c * nr + r]);
+    const double m = t.Mean(nr);
     double v = 1.0;
-    if (nr >= 3) v = std::max(0.0, (q - s * s / nr) / (nr - 1));
+    if (nr >= 3) v = std::max(0.0, t.SquaredDeviations(nr) / (nr - 1));
     if (v > 0)
       for (int r = 0; r < nr; ++r) cells[c * nr + r] = (cells[c * nr + r] - m) / std::sqrt(v);
     means.push_back(m);
@@ -76,6 +75,38 @@ TEST(MatrixTransform, StandardizeColumnsAndRows) {
     EXPECT_EQ(sds[1], 0.0);
     // Both vectors sized, then one element of each per line, then the matrix once.
     EXPECT_EQ(log, (Log{"mean", "sd", "mean", "sd", "mean", "sd", "mean", "sd", "matrix"})) << rows;
+  }
+}
+
+// Offset data (map coordinates, time stamps, 1e12): every column's and every row's deviation
+// against its exact value, within the accuracy MeanVar states.
+TEST(MatrixTransform, StandardizeOffsetDataMeetsTheStatedAccuracy) {
+  for (const auto& c : qeltest::kOffsetCases) {
+    SCOPED_TRACE(c.Name);
+    const qeltest::TGridData g = qeltest::MakeGridData(c);
+    const int nr = 40, nc = static_cast<int>(g.X.size()) / nr;
+    for (const bool rows : {false, true}) {
+      TMatrix m;
+      m.Resize(nc, nr);
+      for (int col = 1; col <= nc; ++col)
+        for (int row = 1; row <= nr; ++row) m.SetVal(col, row, g.X[static_cast<size_t>((col - 1) * nr + row - 1)]);
+      TVector means, sds;
+      if (rows)
+        m.StandardizeRows(&means, &sds);
+      else
+        m.StandardizeColumns(&means, &sds);
+      for (int line = 1; line <= sds.NrOfElem(); ++line) {
+        std::vector<size_t> at;
+        for (int k = 0; k < (rows ? nc : nr); ++k)
+          at.push_back(static_cast<size_t>(rows ? k * nr + line - 1 : (line - 1) * nr + k));
+        const qeltest::TGridData d = qeltest::Subset(g, at);
+        const long double exact =
+            std::sqrt(qeltest::ExactSquaredDeviations(d) / static_cast<long double>(at.size() - 1));
+        EXPECT_LE(qeltest::RelativeError(sds.GetVal(line), exact), qeltest::ShiftedSumsBound(d) / 2 + 0x1p-52)
+            << (rows ? "row " : "column ") << line;
+        EXPECT_LE(std::fabs(means.GetVal(line) - qeltest::ExactMean(d, c.Offset)), qeltest::MeanTolerance(d, c.Offset));
+      }
+    }
   }
 }
 

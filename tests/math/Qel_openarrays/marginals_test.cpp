@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <span>
+#include <vector>
 
 #include "qel/base/Qel_univconst.h"
 #include "qel/math/Qel_openarrays.h"
+#include "tests/support/exact_moments.h"
 
 namespace qel {
 namespace {
@@ -44,7 +47,7 @@ TEST(EdgeVector, StandardDeviationAndInvalidIndices) {
   EXPECT_EQ(EdgeVector(d, orVert, eopStdDev, dest), 0);
   ASSERT_EQ(dest.size(), 2u);
   EXPECT_NEAR(dest[0], std::sqrt(32.0 / 7), 1e-14);
-  EXPECT_EQ(dest[1], 0);  // a negative variance from rounding is taken as 0
+  EXPECT_EQ(dest[1], 0);  // no spread
 
   const TDouble2DArray two{{1, 3}, {5, 7}};
   EXPECT_EQ(EdgeVector(two, orVert, eopSum, TIntArray{0, 9}, dest), -2);
@@ -55,6 +58,47 @@ TEST(EdgeVector, StandardDeviationAndInvalidIndices) {
   EXPECT_EQ(dest, (TDoubleArray{uc_MaxDouble, uc_MaxDouble}));
   EXPECT_EQ(EdgeVector(two, orHoriz, eopMax, TIntArray{5}, dest), -2);
   EXPECT_EQ(dest, (TDoubleArray{-uc_MaxDouble, -uc_MaxDouble}));
+}
+
+// Offset data (map coordinates, time stamps, 1e12; integers near the ends of their range): every
+// element's standard deviation against its exact value within the accuracy the header states,
+// per row and per column, over all lines and over a list with repeats.
+template <class A>
+void CheckStdDevOfOffsetData(std::span<const qeltest::TOffsetCase> Cases) {
+  for (const auto& c : Cases) {
+    SCOPED_TRACE(c.Name);
+    const qeltest::TGridData g = qeltest::MakeGridData(c);
+    const size_t nr = 40, nc = g.X.size() / nr;
+    A data(nc, typename A::value_type(nr));
+    for (size_t i = 0; i < g.X.size(); ++i)
+      data[i / nr][i % nr] = static_cast<typename A::value_type::value_type>(g.X[i]);
+    for (const TOrientation orient : {orVert, orHoriz}) {
+      const size_t out = orient == orVert ? nr : nc;
+      for (const TIntArray& ix : {TIntArray{}, TIntArray{5, 2, 11, 2, 0, 7, 9}}) {
+        TDoubleArray dest;
+        ASSERT_EQ(EdgeVector(data, orient, eopStdDev, ix, dest), 0);
+        ASSERT_EQ(dest.size(), out);
+        for (size_t e = 0; e < out; ++e) {
+          std::vector<size_t> at;  // the cells of element e, in the listed order
+          const size_t listed = orient == orVert ? nc : nr;
+          for (size_t k = 0; k < (ix.empty() ? listed : ix.size()); ++k) {
+            const size_t line = ix.empty() ? k : static_cast<size_t>(ix[k]);
+            at.push_back(orient == orVert ? line * nr + e : e * nr + line);
+          }
+          const qeltest::TGridData d = qeltest::Subset(g, at);
+          const long double exact =
+              std::sqrt(qeltest::ExactSquaredDeviations(d) / static_cast<long double>(at.size() - 1));
+          EXPECT_LE(qeltest::RelativeError(dest[e], exact), qeltest::ShiftedSumsBound(d) / 2 + 0x1p-52)
+              << (orient == orVert ? "row " : "column ") << e << ", " << ix.size() << " listed";
+        }
+      }
+    }
+  }
+}
+
+TEST(EdgeVector, StandardDeviationOfOffsetDataMeetsTheStatedAccuracy) {
+  CheckStdDevOfOffsetData<TDouble2DArray>(qeltest::kOffsetCases);
+  CheckStdDevOfOffsetData<TInt2DArray>(qeltest::kIntOffsetCases);
 }
 
 TEST(EdgeVector, EmptyArrayLeavesDest) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "qel/math/Qel_openarrays.h"
+#include "tests/support/exact_moments.h"
 
 namespace qel {
 namespace {
@@ -28,6 +29,18 @@ TEST(Pearson, Columns) {
   EXPECT_EQ(PearsonCorrCoeffColsOfArray(TDouble2DArray{{1, 2}, {3, 5}}, 0, 1), 0.0);  // two rows
   EXPECT_EQ(PearsonCorrCoeffColsOfArray(TDouble2DArray{}, 0, 0), 0.0);
   EXPECT_NEAR(PearsonCorrCoeffColsOfArray(TDouble2DArray{{1, 2, 3, 4}, {1, 3, 2, 4}}, 0, 1), 0.8, 1e-15);
+}
+
+// Offset data (map coordinates, time stamps, 1e12): Pearson's r against its exact value, within
+// the accuracy the header states.
+TEST(Pearson, ColumnsOfOffsetData) {
+  for (const auto& c : qeltest::kOffsetCases) {
+    SCOPED_TRACE(c.Name);
+    const qeltest::TGridData x = qeltest::MakeGridData(c), y = qeltest::Follower(x, c);
+    const TDouble2DArray d{x.X, y.X};
+    EXPECT_LE(std::fabs(PearsonCorrCoeffColsOfArray(d, 0, 1) - qeltest::ExactCorrelation(x, y)),
+              qeltest::CorrelationBound(x, y));
+  }
 }
 
 TEST(DistanceOfObjects, Modes) {

@@ -6,6 +6,7 @@
 
 #include "qel/base/Qel_univconst.h"
 #include "qel/math/Qel_openarrays.h"
+#include "tests/support/exact_moments.h"
 
 namespace qel {
 namespace {
@@ -67,6 +68,39 @@ TEST(StdDevArray, SampleDeviation) {
                         0, 1, s),
             0);
   EXPECT_NEAR(s, std::sqrt(2.0), 1e-15);
+}
+
+// Offset data (map coordinates, time stamps, 1e12; integers near the ends of their range), in one
+// and in two dimensions: the deviation against its exact value within the accuracy the header
+// states, z bounded by how far the first pass's rounded mean may lie off.
+TEST(StdDevArray, OffsetDataMeetTheStatedAccuracy) {
+  const auto check = [](const qeltest::TGridData& g, double Offset, double StdDev) {
+    const double n = static_cast<double>(g.X.size());
+    const long double exact = std::sqrt(qeltest::ExactSquaredDeviations(g) / (n - 1));
+    const double z =
+        n * 0x1p-53 * std::fabs(static_cast<double>(qeltest::ExactMean(g, Offset))) / static_cast<double>(exact);
+    EXPECT_LE(qeltest::RelativeError(StdDev, exact), (n + 4) * 0x1p-53 * (1 + 2 * z * z));
+  };
+  for (const auto& c : qeltest::kOffsetCases) {
+    SCOPED_TRACE(c.Name);
+    const qeltest::TGridData g = qeltest::MakeGridData(c);
+    const int n = static_cast<int>(g.X.size());
+    double s = 0;
+    EXPECT_EQ(StdDevArray(g.X, 0, n - 1, s), 0);
+    check(g, c.Offset, s);
+    TDouble2DArray d(static_cast<size_t>(n / 40), TDoubleArray(40));
+    for (size_t i = 0; i < g.X.size(); ++i) d[i / 40][i % 40] = g.X[i];
+    EXPECT_EQ(StdDevArray(d, 0, 0, n / 40 - 1, 39, s), 0);
+    check(g, c.Offset, s);
+  }
+  for (const auto& c : qeltest::kIntOffsetCases) {
+    SCOPED_TRACE(c.Name);
+    const qeltest::TGridData g = qeltest::MakeGridData(c);
+    const TIntArray d(g.X.begin(), g.X.end());
+    double s = 0;
+    EXPECT_EQ(StdDevArray(d, 0, static_cast<int>(d.size()) - 1, s), 0);
+    check(g, c.Offset, s);
+  }
 }
 
 TEST(MaxMinArray, ValuesPositionsAndSentinels) {

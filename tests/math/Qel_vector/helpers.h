@@ -6,11 +6,13 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 #include "qel/math/Qel_vector.h"
+#include "tests/support/exact_moments.h"
 
 namespace qeltest {
 
@@ -23,6 +25,22 @@ void SetTo(V& v, std::initializer_list<double> Values) {
   v.Resize(static_cast<int>(Values.size()));
   int i = 1;
   for (double x : Values) v.SetVal(i++, static_cast<ElemT<V>>(x));
+}
+
+template <class V>
+void SetTo(V& v, const std::vector<double>& Values) {
+  v.Resize(static_cast<int>(Values.size()));
+  int i = 1;
+  for (double x : Values) v.SetVal(i++, static_cast<ElemT<V>>(x));
+}
+
+// The offset cases of tests/support/exact_moments.h that V's elements hold.
+template <class V>
+std::span<const TOffsetCase> OffsetCasesFor() {
+  if constexpr (std::is_same_v<V, qel::TVector>)
+    return kOffsetCases;
+  else
+    return kIntOffsetCases;
 }
 
 template <class V>

@@ -483,6 +483,20 @@ TYPED_TEST(VectorNumerics, PearsonCorrCoeff) {
   EXPECT_EQ(v.PearsonCorrCoeff(&w), 0);
 }
 
+// Offset data (map coordinates, time stamps, 1e12; integers near the ends of their range):
+// Pearson's r against its exact value, within the accuracy the header states.
+TYPED_TEST(VectorNumerics, PearsonCorrCoeffOfOffsetData) {
+  TypeParam& v = this->v;
+  TypeParam w;
+  for (const auto& c : qeltest::OffsetCasesFor<TypeParam>()) {
+    SCOPED_TRACE(c.Name);
+    const qeltest::TGridData x = qeltest::MakeGridData(c), y = qeltest::Follower(x, c);
+    SetTo(v, x.X);
+    SetTo(w, y.X);
+    EXPECT_LE(std::fabs(v.PearsonCorrCoeff(&w) - qeltest::ExactCorrelation(x, y)), qeltest::CorrelationBound(x, y));
+  }
+}
+
 TEST(Vector, CorrelateShiftsTheOtherVector) {
   TVector a, b;
   SetTo(a, {1, 2, 3});

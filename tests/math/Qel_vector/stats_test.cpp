@@ -7,13 +7,16 @@
 #include <limits>
 #include <span>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "qel/base/Qel_qelbase.h"
 #include "qel/math/Qel_math1.h"
 #include "qel/math/Qel_vector.h"
 #include "tests/math/Qel_vector/helpers.h"
+#include "tests/support/cpu_levels.h"
 #include "tests/support/event_recorder.h"
+#include "tests/support/exact_moments.h"
 
 namespace qel {
 namespace {
@@ -102,9 +105,41 @@ TYPED_TEST(VectorStats, MeanVar) {
   EXPECT_EQ(var, 1);
 }
 
+// Offset data (map coordinates, time stamps, 1e12; integers near the ends of their range): the
+// variance of all elements and of an inner range (shifted by its own first element, with a tail
+// past the eight partial sums) against exact values within the accuracy the header states, on
+// every processor path with the same bits.
+TYPED_TEST(VectorStats, MeanVarOfOffsetDataMeetsTheStatedAccuracy) {
+  TypeParam& v = this->v;
+  for (const auto& c : qeltest::OffsetCasesFor<TypeParam>()) {
+    SCOPED_TRACE(c.Name);
+    const qeltest::TGridData g = qeltest::MakeGridData(c);
+    SetTo(v, g.X);
+    const int n = v.NrOfElem();
+    std::vector<size_t> inner;
+    for (int i = 2; i <= n - 3; ++i) inner.push_back(static_cast<size_t>(i - 1));
+    for (const auto& [d, lo, hi] : {std::tuple(g, 1, n), std::tuple(qeltest::Subset(g, inner), 2, n - 3)}) {
+      double mean0 = 0, var0 = 0;
+      v.MeanVar(lo, hi, mean0, var0);
+      const double m = static_cast<double>(d.X.size());
+      EXPECT_LE(qeltest::RelativeError(var0, qeltest::ExactSquaredDeviations(d) / (m - 1)),
+                qeltest::ShiftedSumsBound(d) + 0x1p-52)
+          << lo;
+      EXPECT_LE(std::fabs(mean0 - qeltest::ExactMean(d, c.Offset)), qeltest::MeanTolerance(d, c.Offset)) << lo;
+      const int from = lo, to = hi;  // a lambda cannot capture structured bindings in C++20
+      qeltest::ForEachCpuLevel([&](TCpuLevel) {
+        double mean = 0, var = 0;
+        v.MeanVar(from, to, mean, var);
+        EXPECT_EQ(mean, mean0);
+        EXPECT_EQ(var, var0);
+      });
+    }
+  }
+}
+
 TEST(Vector, MeanVarNeverNegative) {
   TVector v;
-  SetTo(v, {3.3, 3.3, 3.3, 3.3, 3.3});  // the formula gives about -3.6e-15 here
+  SetTo(v, {3.3, 3.3, 3.3, 3.3, 3.3});  // plain sums of x and x² give about -3.6e-15 here
   double mean = 0, var = -1;
   v.MeanVar(0, 0, mean, var);
   EXPECT_EQ(var, 0);

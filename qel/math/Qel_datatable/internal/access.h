@@ -33,7 +33,41 @@ struct Access {
   static bool ExtMatAssigned(const TDataTable& t) { return t.FExtMatAssigned; }
   static int MakeValidColRange(const TDataTable& t, int& Low, int& High) { return t.MakeValidColRange(Low, High); }
   static int MakeValidRowRange(const TDataTable& t, int& Low, int& High) { return t.MakeValidRowRange(Low, High); }
+  static void ExchangeDuringSort(TDataTable& t, uint8_t What, int i1, int i2, int First, int Last) {
+    t.ExchangeDuringSort(&t, What, i1, i2, First, Last);
+  }
+  static void DataHasChanged(TDataTable& t) { t.DataHasChanged(&t); }
 };
+
+// The cell matrix's hooks, types of their own so that an operation can tell whether the matrix
+// still reports to the table (and nobody else sees its events).
+struct TChangeHook {
+  TDataTable* Table;
+  void operator()(TObject* /*Sender*/) const { Access::DataHasChanged(*Table); }
+};
+struct TSortHook {
+  TDataTable* Table;
+  void operator()(TObject* /*Sender*/, uint8_t What, int i1, int i2, int First, int Last) const {
+    Access::ExchangeDuringSort(*Table, What, i1, i2, First, Last);
+  }
+};
+
+// True when the cell matrix's change event reaches nobody but the table's own OnChange, and
+// that is unassigned: its single events can then be left out.
+inline bool MatrixChangesUnobserved(const TDataTable& t) {
+  if (t.OnChange) return false;
+  if (!t.NumericData->OnChange) return true;
+  const auto* hook = t.NumericData->OnChange.target<TChangeHook>();
+  return hook != nullptr && hook->Table == &t;
+}
+
+// True when the cell matrix reports its sort exchanges to this table and the table passes them
+// to nobody: a sort may then take the lines' order first and move each line once.
+inline bool SortExchangesUnobserved(const TDataTable& t) {
+  if (t.OnSortExchange) return false;
+  const auto* hook = t.NumericData->OnSortExchange.target<TSortHook>();
+  return hook != nullptr && hook->Table == &t;
+}
 
 // Detaches one of the table's handlers for the guard's life.
 class TPausedHandler {

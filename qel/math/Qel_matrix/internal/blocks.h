@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "qel/math/Qel_math1/moments.h"
 #include "qel/math/Qel_math1/sort.h"
 #include "qel/math/Qel_matrix/internal/access.h"
 #include "qel/math/Qel_matrix/internal/cells.h"
@@ -57,13 +58,13 @@ V CellValue(X x) {
     return static_cast<V>(x);
 }
 
-// Mean := Sum / n; Variance := the sample variance (divisor n - 1) for n >= 3, never negative,
-// and 1.0 for fewer values.
-inline void FinishMeanVar(double Sum, double SumSq, double n, double& Mean, double& Variance) {
-  Mean = Sum / n;
+// Mean and Variance of n values from their shifted sums: the variance is the sample variance
+// (divisor n - 1) for n >= 3, never negative, and 1.0 for fewer values.
+inline void FinishMeanVar(const TShiftedSums& Dev, double n, double& Mean, double& Variance) {
+  Mean = Dev.Mean(n);
   Variance = 1.0;
   if (n >= 3) {
-    Variance = (SumSq - Sum * Sum / n) / (n - 1);
+    Variance = Dev.SquaredDeviations(n) / (n - 1);
     if (Variance < 0) Variance = 0.0;
   }
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "qel/base/Qel_univconst/constants.h"
+#include "qel/math/Qel_math1/moments.h"
 #include "qel/math/Qel_math1/sort.h"
 #include "qel/math/Qel_vector/internal/core.h"
 #include "qel/math/Qel_vector/internal/sums.h"
@@ -224,11 +225,11 @@ void MinMax(const V& v, int LowElem, int HighElem, T& Minimum, T& Maximum, int& 
 template <class V>
 void MeanVar(const V& v, int LowElem, int HighElem, double& Mean, double& Variance) {
   const auto r = ValidRange(v, LowElem, HighElem);
-  const Sums t = SumAndSquaresOf(Access::Vec(v).data() + r.first, r.size());
+  const TShiftedSums t = ShiftedSumsOf(Access::Vec(v).data() + r.first, r.size());
   const double n = static_cast<double>(r.size());
-  Mean = t.s / n;
+  Mean = t.Mean(n);
   Variance = 1.0;
-  if (r.size() >= 3) Variance = (t.q - t.s * t.s / n) / (n - 1);
+  if (r.size() >= 3) Variance = t.SquaredDeviations(n) / (n - 1);
   if (Variance < 0) Variance = 0;
 }
 
@@ -406,24 +407,15 @@ template <class V>
 double PearsonCorrCoeff(const V& v, const V* Other) {
   const auto& x = Access::Vec(v);
   const size_t n = x.size();
-  double sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
-  if (Other != nullptr && Other->NrOfElem() == v.NrOfElem() && n >= 2) {
-    const auto& y = Access::Vec(*Other);
-    for (size_t i = 0; i < n; ++i) {
-      const double a = static_cast<double>(x[i]), b = static_cast<double>(y[i]);
-      sx += a;
-      sy += b;
-      sxx += a * a;
-      syy += b * b;
-      sxy += a * b;
-    }
-  }
-  if (sxx <= 0 || syy <= 0) return 0;
+  if (Other == nullptr || Other->NrOfElem() != v.NrOfElem() || n < 2) return 0;
+  const auto& y = Access::Vec(*Other);
+  const TShiftedPairSums t = ShiftedPairSumsOf(x.data(), y.data(), n);
+  // No spread (a constant vector, one of zeros included) gives 0.
   const double dn = static_cast<double>(n);
-  const double a = sxx - sx * sx / dn;
-  const double b = syy - sy * sy / dn;
+  const double a = t.X.SquaredDeviations(dn);
+  const double b = t.Y.SquaredDeviations(dn);
   if (a == 0 || b == 0) return 0;
-  return (sxy - sx * sy / dn) / std::sqrt(std::fabs(a * b));
+  return t.CrossDeviations(dn) / std::sqrt(std::fabs(a * b));
 }
 
 template <class V>

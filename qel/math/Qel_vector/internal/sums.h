@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "qel/math/Qel_math1/moments.h"
+
 namespace qel::vector_internal {
 
 using Lanes = double __attribute__((vector_size(16)));
@@ -48,23 +50,6 @@ struct Sums {
   double q = 0;  // sum of squares
 };
 
-inline Sums SumAndSquaresOf(const double* x, size_t n) {
-  Lanes a[4] = {}, b[4] = {};
-  size_t i = 0;
-  for (; i + 8 <= n; i += 8)
-    for (size_t k = 0; k < 4; ++k) {
-      const Lanes v = LoadLanes(x + i + 2 * k);
-      a[k] += v;
-      b[k] += v * v;
-    }
-  Sums r{Total(a), Total(b)};
-  for (; i < n; ++i) {
-    r.s += x[i];
-    r.q += x[i] * x[i];
-  }
-  return r;
-}
-
 inline Sums SumAndSquaresOf(const int32_t* x, size_t n) {
   double s[4] = {0, 0, 0, 0}, q[4] = {0, 0, 0, 0};
   size_t i = 0;
@@ -80,6 +65,24 @@ inline Sums SumAndSquaresOf(const int32_t* x, size_t n) {
     q[0] += y * y;
   }
   return {(s[0] + s[1]) + (s[2] + s[3]), (q[0] + q[1]) + (q[2] + q[3])};
+}
+
+// The sums of n >= 1 elements shifted by the first one (for MeanVar), with the eight partial
+// sums of the loops above; AVX2 keeps the same eight in two four-lane registers, so every
+// processor gives the same bits (internal/sums.cpp).
+TShiftedSums ShiftedSumsOf(const double* x, size_t n);
+
+inline TShiftedSums ShiftedSumsOf(const int32_t* x, size_t n) {
+  const double k = x[0];
+  TShiftedSums t[4] = {TShiftedSums(k), TShiftedSums(k), TShiftedSums(k), TShiftedSums(k)};
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4)
+    for (size_t j = 0; j < 4; ++j) t[j].Add(x[i + j]);
+  for (; i < n; ++i) t[0].Add(x[i]);
+  t[0].Merge(t[1]);
+  t[2].Merge(t[3]);
+  t[0].Merge(t[2]);
+  return t[0];
 }
 
 inline double SumOf(const int32_t* x, size_t n) { return SumAndSquaresOf(x, n).s; }

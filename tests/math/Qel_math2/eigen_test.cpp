@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numeric>
+#include <vector>
+
+#include "qel/math/Qel_math2.h"
+#include "qel/math/Qel_matrix.h"
+#include "tests/math/Qel_math2/helpers.h"
+#include "tests/support/cpu_levels.h"
+
+namespace qel {
+namespace {
+
+using qeltest::CellsOf;
+using qeltest::FillSymmetric;
+using qeltest::ProgressProbe;
+using qeltest::SameBits;
+using qeltest::SetCells;
+
+// The store as (eigenvalue, eigenvector) pairs sorted by eigenvalue.
+struct EigenPair {
+  double value;
+  std::vector<double> vec;
+};
+std::vector<EigenPair> SortedStore() {
+  const int n = GetEigenSize();
+  std::vector<EigenPair> pairs(static_cast<size_t>(n));
+  for (int k = 1; k <= n; ++k) {
+    pairs[static_cast<size_t>(k - 1)].value = GetEigenResult(k, 0);
+    for (int j = 1; j <= n; ++j) pairs[static_cast<size_t>(k - 1)].vec.push_back(GetEigenResult(k, j));
+  }
+  std::sort(pairs.begin(), pairs.end(), [](const EigenPair& a, const EigenPair& b) { return a.value < b.value; });
+  return pairs;
+}
+
+std::vector<double> StoreBits() {
+  std::vector<double> v;
+  const int n = GetEigenSize();
+  for (int k = 1; k <= n; ++k)
+    for (int j = 0; j <= n; ++j) v.push_back(GetEigenResult(k, j));
+  return v;
+}
+
+TEST(CalcEigVec, AgreesWithLapack) {
+  qeltest::TDsyev* dsyev = qeltest::LoadDsyev();
+  if (dsyev == nullptr) GTEST_SKIP() << "OpenBLAS is not installed";
+  for (const int n : {1, 2, 5, 37, 120}) {
+    SCOPED_TRACE(n);
+    TMatrix m;
+    FillSymmetric(m, n, 100u + static_cast<unsigned>(n));
+    std::vector<double> a = CellsOf(m), w(static_cast<size_t>(n));
+    int lwork = std::max(1, 3 * n), info = 0;
+    std::vector<double> work(static_cast<size_t>(lwork));
+    dsyev("V", "U", &n, a.data(), &n, w.data(), work.data(), &lwork, &info);
+    ASSERT_EQ(info, 0);
+    ASSERT_TRUE(CalcEigVec(&m));
+    ASSERT_EQ(GetEigenSize(), n);
+    const auto pairs = SortedStore();
+    double scale = 0;
+    for (double x : w) scale = std::max(scale, std::fabs(x));
+    for (int k = 0; k < n; ++k) {
+      EXPECT_NEAR(pairs[static_cast<size_t>(k)].value, w[static_cast<size_t>(k)], 1e-10 * scale);
+      const double* ref = a.data() + static_cast<size_t>(k) * n;
+      const auto& v = pairs[static_cast<size_t>(k)].vec;
+      const double sign = std::inner_product(v.begin(), v.end(), ref, 0.0) < 0 ? -1.0 : 1.0;
+      for (int j = 0; j < n; ++j) EXPECT_NEAR(sign * v[static_cast<size_t>(j)], ref[j], 1e-8);
+    }
+    // The part above the diagonal is driven to zero; the rest of the matrix is left alone.
+    for (int c = 2; c <= n; ++c)
+      for (int r = 1; r < c; ++r) ASSERT_EQ(m.GetVal(c, r), 0.0);
+  }
+}
+
+TEST(CalcEigVec, SameBitsOnEveryCpuLevel) {
+  TMatrix source;
+  FillSymmetric(source, 45, 7);
+  std::vector<double> store, cells;
+  qeltest::ForEachCpuLevel([&](TCpuLevel) {
+    TMatrix m;
+    m.Clone(&source);
+    ASSERT_TRUE(CalcEigVec(&m));
+    if (store.empty()) {
+      store = StoreBits();
+      cells = CellsOf(m);
+    } else {
+      EXPECT_TRUE(SameBits(StoreBits(), store));
+      EXPECT_TRUE(SameBits(CellsOf(m), cells));
+    }
+  });
+}
+
+TEST(CalcEigVec, DiagonalMatrixConvergesInTheFirstPass) {
+  TMatrix m;
+  SetCells(m, 3, 3, {4, 0, 0, 0, -1, 0, 0, 0, 2.5});
+  ProgressProbe probe;
+  ASSERT_TRUE(CalcEigVec(&m));
+  EXPECT_EQ(probe.Steps(), 1.0);  // one pass, no pair
+  const double values[] = {4, -1, 2.5};
+  for (int k = 1; k <= 3; ++k) {
+    EXPECT_EQ(GetEigenResult(k, 0), values[k - 1]);
+    for (int j = 1; j <= 3; ++j) EXPECT_EQ(GetEigenResult(k, j), j == k ? 1.0 : 0.0);
+  }
+}
+
+TEST(CalcEigVec, FailsAfterAHundredPassesOrWhenAborted) {
+  TMatrix m;
+  SetCells(m, 3, 3, {1, 2, 3, 2, std::nan(""), 4, 3, 4, 5});
+  {
+    ProgressProbe probe;
+    EXPECT_FALSE(CalcEigVec(&m));
+    EXPECT_EQ(probe.Steps(), 100.0 + 100.0 * 3.0);  // every pass and every pair of its sweep
+  }
+  FillSymmetric(m, 20, 3);
+  {
+    ProgressProbe probe(5);
+    AbortMathProc = true;  // cleared at the start
+    EXPECT_FALSE(CalcEigVec(&m));
+    EXPECT_EQ(probe.Calls(), 5);
+    EXPECT_EQ(GetEigenSize(), 20);
+  }
+}
+
+TEST(EigenStore, ReadersAndRemoval) {
+  TMatrix m;
+  SetCells(m, 2, 2, {2, 1, 1, 2});
+  ASSERT_TRUE(CalcEigVec(&m));
+  const std::vector<double> kept = StoreBits();
+  // Indices outside give 0.0.
+  for (const auto& [ix, j] : std::vector<std::pair<int, int>>{{0, 0}, {3, 0}, {1, -1}, {1, 3}, {-5, 1}})
+    EXPECT_EQ(GetEigenResult(ix, j), 0.0) << ix << ", " << j;
+  // Too large: false, the store as it was.
+  TMatrix big;
+  big.Resize(10001, 1);
+  EXPECT_FALSE(CalcEigVec(&big));
+  EXPECT_EQ(GetEigenSize(), 2);
+  EXPECT_TRUE(SameBits(StoreBits(), kept));
+  EXPECT_FALSE(CalcEigVec(nullptr));
+  RemoveEigenMatrix();
+  EXPECT_EQ(GetEigenSize(), 2);
+  for (int ix = 1; ix <= 2; ++ix)
+    for (int j = 0; j <= 2; ++j) EXPECT_EQ(GetEigenResult(ix, j), 0.0);
+  RemoveEigenMatrix();  // twice is harmless
+}
+
+TEST(EigenStore, ShutDownFreesItAndStartUpClearsTheAbortFlag) {
+  TMatrix m;
+  SetCells(m, 2, 2, {2, 1, 1, 2});
+  ASSERT_TRUE(CalcEigVec(&m));
+  Qel_math2_Unit.Finalize();
+  EXPECT_EQ(GetEigenSize(), 2);
+  EXPECT_EQ(GetEigenResult(1, 0), 0.0);
+  AbortMathProc = true;
+  Qel_math2_Unit.Initialize();
+  EXPECT_FALSE(AbortMathProc.load());
+}
+
+TEST(CalcPrincComp, SortedFractionsAndAxes) {
+  // Two variables along the direction (1, 2) with a little noise, and a constant one.
+  TMatrix data;
+  qeltest::SetRows(data, {{1, 2.1, 7}, {2, 3.9, 7}, {3, 6.2, 7}, {4, 7.8, 7}, {5, 10.1, 7}});
+  ASSERT_TRUE(CalcPrincComp(&data, 1, 3, 1, 5, 1, false));
+  ASSERT_EQ(GetEigenSize(), 3);
+  // The reference: the covariance matrix's eigenvalues in closed form.
+  TMatrix cov;
+  cov.Resize(3, 3);
+  ASSERT_TRUE(CalcCovar(&data, &cov, 1, 3, 1, 5, 1));
+  const double a = cov.GetVal(1, 1), b = cov.GetVal(2, 1), d = cov.GetVal(2, 2);
+  const double mid = (a + d) / 2, rad = std::sqrt((a - d) * (a - d) / 4 + b * b);
+  EXPECT_NEAR(GetEigenResult(1, 0), mid + rad, 1e-12);
+  EXPECT_NEAR(GetEigenResult(2, 0), mid - rad, 1e-12);
+  EXPECT_EQ(GetEigenResult(3, 0), 0.0);  // not positive: stays behind
+  const double axis[] = {b, mid + rad - a, 0};
+  const double len = std::hypot(axis[0], axis[1]);
+  const double sign = GetEigenResult(1, 1) < 0 ? -1.0 : 1.0;
+  for (int j = 1; j <= 3; ++j) EXPECT_NEAR(sign * GetEigenResult(1, j), axis[j - 1] / len, 1e-12);
+
+  // As fractions of the total by default.
+  ASSERT_TRUE(CalcPrincComp(&data, 1, 3, 1, 5, 1));
+  EXPECT_NEAR(GetEigenResult(1, 0), (mid + rad) / (a + d), 1e-12);
+  EXPECT_NEAR(GetEigenResult(1, 0) + GetEigenResult(2, 0), 1.0, 1e-15);
+}
+
+TEST(CalcPrincComp, FailsWithTheCovariance) {
+  TMatrix data;
+  qeltest::SetRows(data, {{1, 2}, {3, 5}});
+  TMatrix m;
+  SetCells(m, 2, 2, {2, 1, 1, 2});
+  ASSERT_TRUE(CalcEigVec(&m));
+  const std::vector<double> kept = StoreBits();
+  // A pair of zeros for the columns sizes the covariance matrix for one column only.
+  EXPECT_FALSE(CalcPrincComp(&data, 0, 0, 1, 2, 1));
+  // One observation.
+  EXPECT_FALSE(CalcPrincComp(&data, 1, 2, 1, 1, 1));
+  EXPECT_TRUE(SameBits(StoreBits(), kept));
+}
+
+}  // namespace
+}  // namespace qel
