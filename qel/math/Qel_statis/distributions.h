@@ -1,0 +1,92 @@
+// Distributions and special functions: normal probabilities and quantiles, Kolmogorov-Smirnov
+// and Lilliefors p-values and critical values, incomplete gamma and beta functions, the error
+// function, logarithms of the gamma and beta functions and binomial coefficients, exact
+// probabilities of 2 x 2 tables, association measures of contingency tables, Fisher's z
+// transform and the hypergeometric density.
+//
+// The series and continued fractions stop at a relative change of 1e-8 (about eight digits);
+// pure functions, except where a routine names its exception.
+#pragma once
+
+#include <cstdint>
+
+#include "qel/base/Qel_qelbase/types.h"
+#include "qel/math/Qel_statis/unit.h"
+#include "qel/math/qelnumorix_export.h"
+
+namespace qel {
+
+// Kolmogorov-Smirnov and Lilliefors. A sample size n below 1 gives -1.0 throughout.
+
+// Dallal-Wilkinson approximation of the Lilliefors p-value; -1.0 for n < 6.
+QELNUMORIX_EXPORT double LillieforsPValue(int32_t n, double D);
+// Critical value of the Lilliefors statistic at level alpha.
+QELNUMORIX_EXPORT double LillieforsQuantile(int32_t n, double alpha);
+// P(Dn >= d) of the two-sided one-sample statistic: exact (Marsaglia-Tsang-Wang) unless
+// d^2 n is large enough for the asymptotic formula.
+QELNUMORIX_EXPORT double KSPValue(int32_t n, double d);
+// The d whose p-value is the level alpha (within 1e-4).
+QELNUMORIX_EXPORT double KSQuantile(int32_t n, TSignifLevel alpha);
+// Tabulated critical value for n <= 20, c(alpha) / sqrt(n) above.
+QELNUMORIX_EXPORT double KolmogSmir1SampleTestStat(int32_t n, TSignifLevel alpha);
+
+// Normal distribution
+
+// Standard normal quantile; 0 for p outside (0, 1).
+QELNUMORIX_EXPORT double nDistriQuantile(double p);
+QELNUMORIX_EXPORT double nDistriDensity(double x);
+// Standard normal cumulative probability.
+QELNUMORIX_EXPORT double nDistriIntegral(double x);
+// nDistriQuantile(1 - alpha/2) * StdDev / sqrt(n).
+QELNUMORIX_EXPORT double ConfidenceInterval(double alpha, double StdDev, int32_t n);
+
+// Special functions
+
+// Weibull density with shape beta and scale eta; 0 unless x > 0 and eta > 0.
+QELNUMORIX_EXPORT double WeibullDensity(double x, double beta, double eta);
+// Regularised lower incomplete gamma function P(a, x); 0 unless x > 0 and a > 0.
+QELNUMORIX_EXPORT double IncompleteGamma(double x, double a);
+// Error function through P(1/2, x^2).
+QELNUMORIX_EXPORT double Erf(double x);
+// Error function by a Chebyshev fit of erfc (ten coefficients, about 1e-7).
+QELNUMORIX_EXPORT double ErfApprox(double x);
+// ln Gamma(x) by Lanczos' series; 0 for x <= 0.
+QELNUMORIX_EXPORT double LnGamma(double x);
+// ln Gamma(a) + ln Gamma(b) - ln Gamma(a + b); 0 when a or b is negative.
+QELNUMORIX_EXPORT double LnBeta(double a, double b);
+// Regularised incomplete beta function I_x(a, b); 0 for x < 0, 1 for x > 1.
+QELNUMORIX_EXPORT double IncompleteBeta(double x, double a, double b);
+// n over k; 0 for n < 0, k < 0 or k > n; -1 when it exceeds 2147483647.
+QELNUMORIX_EXPORT int32_t BinomCoeff(int32_t n, int32_t k);
+// ln(n over k); -1.0 for invalid arguments.
+QELNUMORIX_EXPORT double LnBinomCoeff(int32_t n, int32_t k);
+// Fisher ratio (m1 - m2)^2 / max(s1^2 + s2^2, 1e-6).
+QELNUMORIX_EXPORT double CalcFishQ(double m1, double m2, double s1, double s2);
+// 0.5 ln((1 + r) / (1 - r)); raises EQELStatisError "FisherTransform: argument out of range"
+// unless -1 < r < 1.
+QELNUMORIX_EXPORT double FisherTransform(double r);
+QELNUMORIX_EXPORT double FisherTransformInv(double z);
+// Probability of k successes in a sample of nsample drawn without replacement from npop
+// elements of which round(p * npop) are successes. Raises EQELStatisError for p outside 0..1,
+// npop < 1, nsample > npop and nsample < 1 (checked in that order).
+QELNUMORIX_EXPORT double HyperGeoDistriDensity(double p, int32_t npop, int32_t nsample, int32_t k);
+
+// Contingency tables, indexed [column][row]
+
+// Hypergeometric probability of the 2 x 2 table (a, b; c, d) = (Tab[0][0], Tab[1][0];
+// Tab[0][1], Tab[1][1]) under its margins. 0 done; -1 not a 2 x 2 table, -2 more than 1000
+// observations, -3 a negative cell (wins over -2). Prob is 0 on a refusal.
+QELNUMORIX_EXPORT int32_t Prob2x2Contingency(const TInt2DArray& Tab, double& Prob);
+// Fisher's exact test: PLower = P(a <= observed a), PUpper = P(a >= observed a), PTwo the sum
+// over the tables no more probable than the observed one. Codes as Prob2x2Contingency.
+QELNUMORIX_EXPORT int32_t FisherExactTest(const TInt2DArray& Tab, double& PLower, double& PUpper, double& PTwo);
+// Adjusted Rand index of a table whose last column holds the row totals, whose last row holds
+// the column totals and whose last cell holds N (margins taken as given). Raises
+// EQELStatisError "AdjustedRandIx: empty table" for a table without a data cell.
+QELNUMORIX_EXPORT double AdjustedRandIx(const TInt2DArray& Tab);
+// Goodman and Kruskal's lambda, rows predicted from columns and columns from rows, of a table
+// with margins as for AdjustedRandIx. 0 done; -1 margins that do not match the data, -2 a
+// table without a data cell.
+QELNUMORIX_EXPORT int32_t Lambda(const TInt2DArray& Tab, double& LambdaRow, double& LambdaCol);
+
+}  // namespace qel

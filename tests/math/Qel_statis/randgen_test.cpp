@@ -1,0 +1,216 @@
+#include "qel/math/Qel_statis/randgen.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "qel/math/Qel_statis/distributions.h"
+#include "qel/platform/rtl/random.h"
+
+namespace qel {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+TEST(TRandGen, ConstructionIsUniformOverAnEmptyInterval) {
+  TRandGen g;
+  EXPECT_EQ(g.Resolution(), 500);
+  EXPECT_EQ(g.LowBorder(), 0);
+  EXPECT_EQ(g.HighBorder(), 0);
+  for (int32_t i : {1, 250, 500}) EXPECT_EQ(g.Probability(i), 1.0);
+  for (int32_t i : {0, -1, 501}) EXPECT_EQ(g.GetProbability(i), 0);
+}
+
+TEST(TRandGen, ResolutionIsClampedAndResetsTheTable) {
+  TRandGen g;
+  struct Row {
+    int32_t set, got;
+  };
+  for (const Row& r : {Row{5, 10}, Row{5000, 4000}, Row{-7, 10}, Row{123, 123}}) {
+    g.NormalDistri(0, 1);
+    g.SetResolution(r.set);
+    EXPECT_EQ(g.Resolution(), r.got);
+    for (int32_t i = 1; i <= r.got; ++i) ASSERT_EQ(g.Probability(i), 1.0) << i;
+    EXPECT_EQ(g.Probability(r.got + 1), 0);
+  }
+}
+
+TEST(TRandGen, ProbabilitiesAreClampedAndOutsideIndicesIgnored) {
+  TRandGen g;
+  g.SetResolution(10);
+  struct Row {
+    int32_t ix;
+    double value, stored;
+  };
+  for (const Row& r : {Row{3, 1.7, 1.0}, Row{3, -0.2, 0.0}, Row{4, 0.25, 0.25}}) {
+    g.SetProbability(r.ix, r.value);
+    EXPECT_EQ(g.Probability(r.ix), r.stored);
+  }
+  for (int32_t ix : {0, 11, -3}) g.SetProbability(ix, 0.5);
+  for (int32_t i = 1; i <= 10; ++i) EXPECT_EQ(g.Probability(i), i == 3 ? 0.0 : (i == 4 ? 0.25 : 1.0)) << i;
+}
+
+TEST(TRandGen, CellStartsAndIndices) {
+  TRandGen g;
+  g.SetResolution(10);
+  g.SetHighBorder(10);
+  struct Lam {
+    int32_t ix;
+    double lambda;
+  };
+  for (const Lam& l : {Lam{1, 0}, Lam{10, 9}, Lam{11, 10}, Lam{0, 0}, Lam{-5, 0}, Lam{4, 3}})
+    EXPECT_EQ(g.Lambda(l.ix), l.lambda) << l.ix;
+  struct Ix {
+    double lambda;
+    int32_t ix;
+  };
+  for (const Ix& r : {Ix{9.99, 10}, Ix{10, 11}, Ix{-1, 0}, Ix{0, 1}, Ix{5, 6}, Ix{10.5, 11}, Ix{4.999, 5}})
+    EXPECT_EQ(g.IndexOfLambda(r.lambda), r.ix) << r.lambda;
+  // Equal borders, as after construction: nothing lies inside.
+  TRandGen e;
+  for (const Ix& r : {Ix{0, 0}, Ix{-1, 0}, Ix{1e-300, 501}, Ix{3, 501}})
+    EXPECT_EQ(e.IndexOfLambda(r.lambda), r.ix) << r.lambda;
+  e.SetLowBorder(2);
+  e.SetHighBorder(2);
+  for (const Ix& r : {Ix{2, 0}, Ix{1, 0}, Ix{2.5, 501}}) EXPECT_EQ(e.IndexOfLambda(r.lambda), r.ix) << r.lambda;
+}
+
+// Each candidate takes the cell index, then the position in the cell, then (below 1) the
+// acceptance deviate, from the process-wide generator.
+TEST(TRandGen, DrawsTheDocumentedDeviates) {
+  TRandGen g;
+  g.SetLowBorder(-2);
+  g.SetHighBorder(3);
+  SetRandSeed(4711);
+  const int32_t i = Random(500) + 1;
+  ASSERT_LT(i, 500);  // the last cell would take an acceptance deviate
+  const double u = Random();
+  const int32_t after = RandSeed();
+  SetRandSeed(4711);
+  EXPECT_EQ(g.Random(), -2 + (i - 1 + u) * 5.0 / 500);
+  EXPECT_EQ(RandSeed(), after);
+}
+
+TEST(TRandGen, UniformTableGivesUniformDeviates) {
+  TRandGen g;
+  g.SetLowBorder(1);
+  g.SetHighBorder(6);
+  SetRandSeed(12345);
+  constexpr int kDraws = 20000;
+  std::vector<int> bins(10, 0);
+  for (int k = 0; k < kDraws; ++k) {
+    const double x = g.GetRandNum();
+    ASSERT_TRUE(x >= 1 && x < 6) << x;
+    ++bins[static_cast<size_t>((x - 1) / 0.5)];
+  }
+  // Chi-square with 9 degrees of freedom; 27.9 is its 0.1 % point.
+  double chi2 = 0;
+  for (int b : bins) chi2 += (b - kDraws / 10.0) * (b - kDraws / 10.0) / (kDraws / 10.0);
+  EXPECT_LT(chi2, 27.9);
+}
+
+TEST(TRandGen, ShapedTableIsFollowed) {
+  TRandGen g;
+  g.SetLowBorder(-5);
+  g.SetHighBorder(5);
+  g.NormalDistri(0, 1);
+  SetRandSeed(777);
+  constexpr int kDraws = 20000;
+  double sum = 0;
+  double sum2 = 0;
+  for (int k = 0; k < kDraws; ++k) {
+    const double x = g.Random();
+    sum += x;
+    sum2 += x * x;
+  }
+  const double mean = sum / kDraws;
+  EXPECT_NEAR(mean, 0, 0.03);
+  EXPECT_NEAR(std::sqrt(sum2 / kDraws - mean * mean), 1, 0.03);
+  // Only the last cell set: its density falls to 0 at HighBorder, the cell before rises to it.
+  TRandGen last;
+  last.SetResolution(10);
+  last.SetHighBorder(10);
+  for (int32_t i = 1; i < 10; ++i) last.SetProbability(i, 0);
+  for (int k = 0; k < 200; ++k) {
+    const double x = last.Random();
+    ASSERT_TRUE(x >= 8 && x < 10) << x;
+  }
+}
+
+TEST(TRandGen, TableOfZerosGivesUpAfter100001Candidates) {
+  TRandGen g;
+  g.SetResolution(10);
+  g.SetHighBorder(1);
+  for (int32_t i = 1; i <= 10; ++i) g.SetProbability(i, 0);
+  SetRandSeed(99);
+  for (int k = 0; k < 3 * 100001; ++k) Random();  // three deviates per rejected candidate
+  const int32_t expected = RandSeed();
+  SetRandSeed(99);
+  const double x = g.Random();
+  EXPECT_EQ(RandSeed(), expected);
+  EXPECT_TRUE(x >= 0 && x < 1) << x;
+  EXPECT_FALSE(g.Standardize());
+  for (int32_t i = 1; i <= 10; ++i) EXPECT_EQ(g.Probability(i), 0);
+}
+
+TEST(TRandGen, NormalizeAndStandardize) {
+  TRandGen g;
+  g.SetResolution(10);
+  const double v[] = {0.2, 0.4, 0.6, 0.3, 0.5, 0.2, 0.25, 0.45, 0.35, 0.6};
+  for (int32_t i = 1; i <= 10; ++i) g.SetProbability(i, v[i - 1]);
+  EXPECT_TRUE(g.Standardize());
+  for (int32_t i = 1; i <= 10; ++i) EXPECT_DOUBLE_EQ(g.Probability(i), v[i - 1] / 0.6);
+  g.Normalize();
+  for (int32_t i = 1; i <= 10; ++i) EXPECT_NEAR(g.Probability(i), (v[i - 1] - 0.2) / 0.4, 1e-15);
+  // A constant table is left as it is.
+  for (int32_t i = 1; i <= 10; ++i) g.SetProbability(i, 0.3);
+  g.Normalize();
+  for (int32_t i = 1; i <= 10; ++i) EXPECT_EQ(g.Probability(i), 0.3);
+}
+
+// Every shape stores the density at each cell's start; closed forms check the densities.
+TEST(TRandGen, ShapesTakeTheDensityAtTheCellStart) {
+  TRandGen g;
+  g.SetHighBorder(10);
+  g.NormalDistri(5, 1);
+  EXPECT_EQ(g.Lambda(251), 5);
+  EXPECT_EQ(g.Probability(251), 1);
+  EXPECT_DOUBLE_EQ(g.Probability(301), std::exp(-0.5));
+  struct Row {
+    const char* name;
+    std::function<void(TRandGen&)> shape;
+    std::function<double(double)> density;
+  };
+  const Row rows[] = {
+      {"t 1 (Cauchy)", [](TRandGen& r) { r.tDistri(1); }, [](double x) { return 1 / (kPi * (1 + x * x)); }},
+      {"chi-square 2", [](TRandGen& r) { r.Chi2Distri(2); }, [](double x) { return x < 0 ? 0 : std::exp(-x / 2) / 2; }},
+      {"F 2, 2", [](TRandGen& r) { r.FDistri(2, 2); }, [](double x) { return x <= 0 ? 0 : 1 / ((1 + x) * (1 + x)); }},
+      {"Weibull 1, 1", [](TRandGen& r) { r.WeibullDistri(1, 1); }, [](double x) { return x <= 0 ? 0 : std::exp(-x); }},
+      {"uniform", [](TRandGen& r) { r.UniformDistri(); }, [](double) { return 1.0; }},
+      {"t 0", [](TRandGen& r) { r.tDistri(0); }, [](double) { return 0.0; }},
+      {"chi-square -1", [](TRandGen& r) { r.Chi2Distri(-1); }, [](double) { return 0.0; }},
+      {"F 3, 0", [](TRandGen& r) { r.FDistri(3, 0); }, [](double) { return 0.0; }},
+  };
+  TRandGen s;
+  s.SetResolution(40);
+  s.SetLowBorder(-2);
+  s.SetHighBorder(8);
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    r.shape(s);
+    for (int32_t i = 1; i <= 40; ++i) {
+      const double want = r.density(s.Lambda(i));
+      ASSERT_NEAR(s.Probability(i), want, 4e-15 * want) << "cell " << i << " at " << s.Lambda(i);
+    }
+  }
+  // Shapes other than the normal one are densities: Standardize brings their peak to 1.
+  s.tDistri(5);
+  EXPECT_TRUE(s.Standardize());
+  EXPECT_EQ(s.Probability(9), 1);  // the cell starting at 0
+}
+
+}  // namespace
+}  // namespace qel
