@@ -341,17 +341,33 @@ TEST_F(CombSortProgress, InterleavedPassesFollowTheModel) {
   });
 }
 
-// The plan made from the machine's caches, on an array larger than its window.
+// The plan made for each element size, on arrays larger than its window (4 MiB), both ways:
+// the doubles against the model, the others against the passes one after another (one call
+// per pass, checked against the model above), which are faster to run.
 TEST_F(CombSortProgress, LargeArraysFollowTheModel) {
   SetRandSeed(9);
   std::vector<double> d((size_t{1} << 20) + 3);
   for (double& x : d) x = Random() < 0.01 ? std::nan("") : std::floor(Random() * 1e6);
+  std::vector<float> f(d.begin(), d.end());
+  std::vector<int32_t> i(d.size());
+  for (size_t k = 0; k < d.size(); ++k) i[k] = std::isnan(d[k]) ? INT32_MIN : static_cast<int32_t>(d[k]);
+  const math1_internal::TCombPlan inTurn{SIZE_MAX, SIZE_MAX, SIZE_MAX, SIZE_MAX, 0, 1};
   auto md = d;
-  const int passes = ModelCombSort(md, true);
+  auto mf = f;
+  auto mi = i;
+  const int dPasses = ModelCombSort(md, true);
+  const int fPasses = Passes([&] { math1_internal::CombSortPlanned(mf, false, mf.size(), true, inTurn); });
+  const int iPasses = Passes([&] { math1_internal::CombSortPlanned(mi, true, mi.size(), true, inTurn); });
   qeltest::ForEachCpuLevel([&](TCpuLevel) {
     auto vd = d;
-    EXPECT_EQ(Passes([&] { SortArray(vd, true); }), passes);
+    auto vf = f;
+    auto vi = i;
+    EXPECT_EQ(Passes([&] { SortArray(vd, true); }), dPasses);
+    EXPECT_EQ(Passes([&] { SortArray(vf, false); }), fPasses);
+    EXPECT_EQ(Passes([&] { SortArray(vi, true); }), iPasses);
     ASSERT_TRUE(SameBits(vd, md));
+    ASSERT_TRUE(SameBits(vf, mf));
+    ASSERT_EQ(vi, mi);
   });
 }
 
