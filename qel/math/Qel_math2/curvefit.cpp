@@ -11,6 +11,7 @@
 
 #include "qel/base/Qel_qelbase/progress.h"
 #include "qel/base/Qel_univconst/constants.h"
+#include "qel/math/Qel_math1/moments.h"
 #include "qel/math/Qel_math2/leastsquares.h"
 #include "qel/math/Qel_math2/unit.h"
 #include "qel/math/Qel_matrix.h"
@@ -415,7 +416,10 @@ bool TCurveFit::PolyFit(bool Centered, int nOrder, TDoubleArray& kArray, TDouble
     return false;
   }
 
-  double Syy = 0.0, Shh = 0.0, Sy = 0.0, Sh = 0.0, Syh = 0.0, SSE = 0.0;
+  // The correlation of y and the fitted values from sums shifted by the first pair, so a
+  // constant fit has no spread at all (raw sums would leave rounding noise there).
+  double Syy = 0.0, Shh = 0.0, SSE = 0.0;
+  TShiftedPairSums ps;
   for (int i = 1; i <= n; ++i) {
     const double u = Centered ? (FData->GetVal(1, i) - XShift) / sx : FData->GetVal(1, i);
     double yh = c.GetVal(p);
@@ -425,20 +429,19 @@ bool TCurveFit::PolyFit(bool Centered, int nOrder, TDoubleArray& kArray, TDouble
       yh += c.GetVal(j) * pw;
     }
     const double y = FData->GetVal(2, i) - my;
+    if (i == 1) ps = TShiftedPairSums(y, yh);
+    ps.Add(y, yh);
     Syy += y * y;
     Shh += yh * yh;
-    Sy += y;
-    Sh += yh;
-    Syh += y * yh;
     SSE += (yh - y) * (yh - y);
   }
   const int df = n - nOrder - 1;
   const double s = df >= 1 ? std::sqrt(SSE / df) : 0.0;
   double r = 0.0;
   if (Syy > 0.0 && Shh > 0.0) {
-    const double a = Syy - Sy * Sy / n;
-    const double bb = Shh - Sh * Sh / n;
-    if (a != 0.0 && bb != 0.0) r = (Syh - Sy * Sh / n) / std::sqrt(std::fabs(a * bb));
+    const double a = ps.X.SquaredDeviations(n);
+    const double bb = ps.Y.SquaredDeviations(n);
+    if (a != 0.0 && bb != 0.0) r = ps.CrossDeviations(n) / std::sqrt(std::fabs(a * bb));
   }
   FitQual = r * r;
   FModR2 = FitQual;

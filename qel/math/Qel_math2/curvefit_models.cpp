@@ -110,8 +110,10 @@ void TCurveFit::FitLinearised(TRegModel Model, double& k0, double& k1, double& k
     if (S11 == 0.0) fail("not enough distinct x values");
     b1 = S1v / S11;
   } else {
+    // Predictors that rounding alone keeps apart (two distinct x for three parameters) count
+    // as dependent.
     const double det = S11 * S22 - S12 * S12;
-    if (!(det > 0.0)) fail("not enough distinct x values");
+    if (!(det > 1e-13 * S11 * S22)) fail("not enough distinct x values");
     b1 = (S1v * S22 - S2v * S12) / det;
     b2 = (S2v * S11 - S1v * S12) / det;
   }
