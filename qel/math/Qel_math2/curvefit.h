@@ -16,6 +16,7 @@
 
 #include "qel/base/Qel_qelbase/types.h"
 #include "qel/base/Qel_stringl/unit.h"
+#include "qel/math/Qel_math1/moments.h"
 #include "qel/math/qelnumorix_export.h"
 #include "qel/platform/rtl/objects.h"
 
@@ -282,6 +283,10 @@ class QELNUMORIX_EXPORT TCurveFit : public TComponent {
   double CalcMeanDegrees(int col) const;
 
   TSums FS = {};
+  // The deviations of x, y and x - y for the standard deviations and r, shifted by the first
+  // pair entered, so a large common offset (map coordinates) cancels no digits.
+  TShiftedPairSums FShiftXY;
+  TShiftedSums FShiftDiff;
   int32_t FNumData = 0;
   double FMinX = 0.0, FMaxX = 0.0, FMinY = 0.0, FMaxY = 0.0;
   bool FNatural1 = true, FNaturalN = true;
