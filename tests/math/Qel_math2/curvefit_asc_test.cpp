@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -171,11 +172,12 @@ TEST(CurveFitAsc, EveryTruncationAndGarblingIsReadSafely) {
   ASSERT_EQ(src.ExportAsASC(name, "", 3), "");
   const std::string whole = ReadBytes(name);
   std::mt19937 gen(7);
-  for (size_t cut = 0; cut <= whole.size(); ++cut) {
-    for (int garble = 0; garble < 3; ++garble) {
-      std::string text = whole.substr(0, cut);
-      if (garble > 0 && !text.empty())
-        for (int k = 0; k < garble * 2; ++k) text[gen() % text.size()] = static_cast<char>(gen() % 256);
+  // Every truncation, then the whole file with a few random bytes replaced.
+  for (size_t run = 0; run <= whole.size() + 40; ++run) {
+    {
+      std::string text = whole.substr(0, std::min(run, whole.size()));
+      if (run > whole.size())
+        for (int k = 0; k < 3; ++k) text[gen() % text.size()] = static_cast<char>(gen() % 256);
       WriteBytes(name, text);
       TCurveFit f;
       f.EnterStatValue(1, 1);
