@@ -242,6 +242,8 @@ void TCurveFit::FlipXY() {
   std::swap(FShiftXY.X, FShiftXY.Y);
   FShiftDiff = TShiftedSums(-FShiftDiff.Shift, -FShiftDiff.Sum, FShiftDiff.SumSq);
   FData->ExchangeColumns(1, 2);
+  // The rank counts stay valid: ties in x only become ties in y only.
+  std::swap(FKendallTies1, FKendallTies2);
   if (FRegMod != rmNone) FModelStale = true;
 }
 
