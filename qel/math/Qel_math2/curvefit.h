@@ -127,7 +127,8 @@ class QELNUMORIX_EXPORT TCurveFit : public TComponent {
   // FitQual is the squared correlation of the transformed fit). Each raises "Routine: not
   // enough data points" below three pairs and "Routine: ..." when a pair lies outside the
   // transform's domain (the names of the messages are the routines').
-  // rmGaussian: y = k0 exp(-(x - k1)^2 / k2), from ln y = a + b x + c x^2 (y > 0, c < 0).
+  // rmGaussian: y = k0 exp(-(x - k1)^2 / k2), from ln y = a + b x + c x^2 (y > 0; c = 0 raises
+  // "CalcGaussFit: width is infinite").
   void CalcGaussFit(double& k0, double& k1, double& k2, double& FitQual);
   // rmReciLin: y = 1 / (k0 + k1 x), from 1/y on x.
   void CalcReciLinFit(double& k0, double& k1, double& FitQual);
