@@ -209,12 +209,14 @@ bool TMatrix::Square(TMatrix* MatRes, double Norm, int NThreads) const {
   }
 
   // A count below 1 computes like 1 (it used to compute nothing and report success). Threads
-  // beyond the processors or the work would only wait.
+  // beyond the work or the processors would only wait. The processors are asked last: the system
+  // call costs a tenth of a small product.
   size_t threads = 1;
   if (NThreads > 1) {
-    threads = std::min({static_cast<size_t>(NThreads), n, static_cast<size_t>(ProcessorCount())});
-    threads = mi::ThreadsFor(
-        threads, 0.5 * static_cast<double>(n) * static_cast<double>(n + 1) * static_cast<double>(m), kWorkPerThread);
+    threads = mi::ThreadsFor(std::min(static_cast<size_t>(NThreads), n),
+                             0.5 * static_cast<double>(n) * static_cast<double>(n + 1) * static_cast<double>(m),
+                             kWorkPerThread);
+    if (threads > 1) threads = std::min(threads, static_cast<size_t>(ProcessorCount()));
   }
   bool result = true;
   mi::AllocOr(*this, [&] {
