@@ -22,11 +22,14 @@
 //
 //   g++ -std=c++20 -O2 -pthread tools/gen_durbin_watson.cpp -o /tmp/gen_dw
 //   /tmp/gen_dw > qel/math/Qel_statis/internal/dwtables.inc
+//   /tmp/gen_dw n k      (the bounds of one n and k)
+//   /tmp/gen_dw quick    (only the check of the table rows given)
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -239,6 +242,12 @@ void ParallelFor(int count, F f) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3) {  // the bounds of one n and k, to eight decimals
+    double dl, du;
+    Bounds(std::atoi(argv[1]), std::atoi(argv[2]), dl, du);
+    std::printf("%.8f %.8f\n", dl, du);
+    return 0;
+  }
   const bool quick = argc > 1;  // the table of n <= 100 only
   // Table n = 6..100.
   static double tl[101][kMaxK + 1], tu[101][kMaxK + 1];

@@ -43,7 +43,7 @@ void SortForOutlierTests(TDoubleArray& data) {
   SortArray(true, data, ix);
 }
 
-TDoubleArray VectorElements(const TVector* v) {
+TDoubleArray OutlierTestElements(const TVector* v) {
   TDoubleArray a;
   if (v != nullptr) v->CopyToArray(a, 1, v->NrOfElem(), 0);
   return a;
@@ -89,7 +89,7 @@ int32_t DeanDixonTest(const TDoubleArray& data, TSignifLevelEx alpha, double& st
 }
 
 int32_t DeanDixonTest(const TVector* data, TSignifLevelEx alpha, double& statistic) {
-  const int32_t ix = DeanDixonTest(VectorElements(data), alpha, statistic);
+  const int32_t ix = DeanDixonTest(OutlierTestElements(data), alpha, statistic);
   return ix >= 0 ? ix + 1 : -1;
 }
 
@@ -134,7 +134,7 @@ int32_t GrubbsTest(const TVector* data, double alpha, double& G, int32_t& outlie
   if (!(alpha > 0 && alpha < 1)) return -1;
   double mean, variance;
   data->MeanVar(1, n, mean, variance);
-  const TDoubleArray x = VectorElements(data);
+  const TDoubleArray x = OutlierTestElements(data);
   const int32_t r = GrubbsOnValues(x, mean, variance, alpha, G, outlier);
   if (outlier >= 0) ++outlier;
   return r;
@@ -153,7 +153,7 @@ int32_t GrubbsTest(const TDoubleArray& data, double alpha, double& G, int32_t& o
 double PerformKSNormalityTest(TVector* data, bool sorted) {
   if (data == nullptr) return 0.0;
   if (!sorted) data->SortElems(true, 0, 0);
-  return KSDistanceOfSorted(VectorElements(data));
+  return KSDistanceOfSorted(OutlierTestElements(data));
 }
 
 double PerformKSNormalityTest(TDoubleArray& data, bool sorted) {
@@ -167,7 +167,7 @@ double PerformLillieforsTest(TVector* data, bool sorted) {
   if (!sorted) data->SortElems(true, 0, 0);
   double mean, sd;
   data->Standardize(mean, sd);
-  return KSDistanceOfSorted(VectorElements(data));
+  return KSDistanceOfSorted(OutlierTestElements(data));
 }
 
 double PerformLillieforsTest(TDoubleArray& data, bool sorted) {

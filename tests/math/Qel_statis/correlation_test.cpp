@@ -150,17 +150,34 @@ TEST(DurbinWatsonCrit5pct, PublishedRows) {
       {8, {0.763, 0.559, 0.367}, {1.332, 1.777, 2.287}},
       {20, {1.201, 1.100, 0.998, 0.894, 0.792}, {1.411, 1.537, 1.676, 1.828, 1.991}},
       {100, {1.654, 1.634, 1.613, 1.592, 1.571}, {1.694, 1.715, 1.736, 1.758, 1.780}},
-      // beyond the table, the fitted corrections give the published points to the third decimal
-      {150, {1.720}, {1.746}},
-      {200, {1.758}, {1.778}},
   };
   for (const Row& r : rows)
     for (size_t k = 1; k <= r.dl.size(); ++k) {
       double dl = 0, du = 0;
       ASSERT_TRUE(DurbinWatsonCrit5pct(r.n, static_cast<int32_t>(k), dl, du));
-      EXPECT_NEAR(dl, r.dl[k - 1], r.n <= 100 ? 0 : 5e-4) << r.n << " " << k;
-      EXPECT_NEAR(du, r.du[k - 1], r.n <= 100 ? 0 : 5e-4) << r.n << " " << k;
+      EXPECT_EQ(dl, r.dl[k - 1]) << r.n << " " << k;
+      EXPECT_EQ(du, r.du[k - 1]) << r.n << " " << k;
     }
+}
+
+// Beyond the table, against the bounds by Imhof's integral (tools/gen_durbin_watson.cpp n k): the
+// fitted corrections, published (k = 1, the tail of k = 20) and our own, lie within 1e-4.
+TEST(DurbinWatsonCrit5pct, FittedBandsAgainstTheIntegral) {
+  struct Row {
+    int32_t n, k;
+    double dl, du;
+  };
+  const Row rows[] = {
+      {150, 1, 1.71969431, 1.74651534},   {200, 1, 1.75844077, 1.77852745},  {150, 5, 1.66485995, 1.80241695},
+      {300, 10, 1.74221318, 1.87982811},  {500, 20, 1.77044582, 1.93662633}, {1000, 3, 1.89005165, 1.90208594},
+      {2000, 20, 1.90628853, 1.94668311},
+  };
+  for (const Row& r : rows) {
+    double dl = 0, du = 0;
+    ASSERT_TRUE(DurbinWatsonCrit5pct(r.n, r.k, dl, du));
+    EXPECT_NEAR(dl, r.dl, 1e-4) << r.n << " " << r.k;
+    EXPECT_NEAR(du, r.du, 1e-4) << r.n << " " << r.k;
+  }
 }
 
 TEST(DurbinWatsonCrit5pct, RefusalsLeaveTheBounds) {
@@ -184,7 +201,9 @@ TEST(DurbinWatsonCrit5pct, BoundsAreContinuousAcrossTheBands) {
     for (int32_t n = k + 5; n <= 2000; ++n) {
       ASSERT_TRUE(DurbinWatsonCrit5pct(n, k, L[n], U[n]));
       EXPECT_LT(L[n], U[n]) << n << " " << k;
-      if (n > k + 5) EXPECT_GT(L[n], L[n - 1] - 1e-3) << n << " " << k;
+      if (n > k + 5) {
+        EXPECT_GT(L[n], L[n - 1] - 1e-3) << n << " " << k;
+      }
     }
     for (int32_t e : {100, 200, 500}) {
       EXPECT_NEAR(L[e + 1] - L[e], L[e] - L[e - 1], 1.5e-3) << e << " " << k;
