@@ -186,8 +186,8 @@ class QELTERRIX_EXPORT TGeoMap : public TCustomControl {
   void CreateAndLoadEmptyMap(const std::string& FileName, double LatLow, double LongLow, double LatHigh,
                              double LongHigh, double dLat, double dLong, int Wid, int Hgt,
                              TOnDrawMapDataEvent DrawProc);
-  void CreateEmptyMapInMemory(double LatLow, double LongLow, double LatHigh, double LongHigh, double dLat,
-                              double dLong, int Wid, int Hgt, bool ShowGrid, TOnDrawMapDataEvent DrawProc);
+  void CreateEmptyMapInMemory(double LatLow, double LongLow, double LatHigh, double LongHigh, double dLat, double dLong,
+                              int Wid, int Hgt, bool ShowGrid, TOnDrawMapDataEvent DrawProc);
 
   // --- Events --------------------------------------------------------------------------------
   TOnRubberBandActionEvent OnBeginRubberBand;

@@ -60,21 +60,12 @@ void TGeoMap::ClearCalibData() {
 
 void TGeoMap::ModelCalibration() {
   switch (FCalibModel) {
-    case cmBiquadraticPn:
-      CalcBiquadraticCalibration();
-      break;
-    case cmConicConformal:
-      CalcConicCalibration();
-      break;
-    case cmMillerCylindrical:
-      CalcMillerCylCalibration();
-      break;
+    case cmBiquadraticPn: CalcBiquadraticCalibration(); break;
+    case cmConicConformal: CalcConicCalibration(); break;
+    case cmMillerCylindrical: CalcMillerCylCalibration(); break;
     case cmEquiRect:
-    case cmUTM:
-      CalcEquiRectCalibration();
-      break;
-    default:
-      break;
+    case cmUTM: CalcEquiRectCalibration(); break;
+    default: break;
   }
 }
 
@@ -98,18 +89,12 @@ void TGeoMap::LeastSquaresCalibration(int Terms, std::array<double, 6>* PixToPos
   AbortMathProc = false;
   auto termsOf = [Terms](double u, double v, int t) {
     switch (t) {
-      case 0:
-        return 1.0;
-      case 1:
-        return u;
-      case 2:
-        return v;
-      case 3:
-        return u * u;
-      case 4:
-        return u * v;
-      default:
-        return Terms == 6 ? v * v : 0.0;
+      case 0: return 1.0;
+      case 1: return u;
+      case 2: return v;
+      case 3: return u * u;
+      case 4: return u * v;
+      default: return Terms == 6 ? v * v : 0.0;
     }
   };
   auto solve = [&](bool FromPixels, int Target, std::array<double, 6>& Dest) {
@@ -167,7 +152,9 @@ bool TGeoMap::ParabolicLatLong(int X, int Y, bool Latitude, double& Result) cons
   double best = 1e20, second = 1e20;
   int a = 0, c = 0;
   for (int i = 1; i <= rows; ++i) {
-    if (!FGratRowFitted[static_cast<size_t>(i - 1)] || Round(FGratMat->GetVal(1, i)) != wanted) continue;
+    if (static_cast<size_t>(i) > FGratRowFitted.size() || !FGratRowFitted[static_cast<size_t>(i - 1)] ||
+        Round(FGratMat->GetVal(1, i)) != wanted)
+      continue;
     const double fit = FGratMat->GetVal(3, i) + FGratMat->GetVal(4, i) * along + FGratMat->GetVal(5, i) * along * along;
     const double res = std::fabs(across - fit);
     if (res < best) {
@@ -195,12 +182,8 @@ double TGeoMap::CalcLatitude(int X, int Y, bool& Valid) const {
   Valid = false;
   double r = 0.0;
   switch (FCalibModel) {
-    case cmParabolicIp:
-      Valid = ParabolicLatLong(X, Y, true, r);
-      return Valid ? r : 0.0;
-    case cmBiquadraticPn:
-      Valid = true;
-      return Biquadratic(FCalParsPLSP[0], X, Y);
+    case cmParabolicIp: Valid = ParabolicLatLong(X, Y, true, r); return Valid ? r : 0.0;
+    case cmBiquadraticPn: Valid = true; return Biquadratic(FCalParsPLSP[0], X, Y);
     case cmConicConformal: {
       const double dx = X - FConicPars[0], dy = Y - FConicPars[1];
       Valid = true;
@@ -212,9 +195,7 @@ double TGeoMap::CalcLatitude(int X, int Y, bool& Valid) const {
       Valid = true;
       return (std::atan(std::exp((Y - dy) / ky)) - std::numbers::pi / 4) * 143.2394487827058;
     }
-    case cmEquiRect:
-      Valid = true;
-      return Linear3(FEquRectPLSP[0], X, Y);
+    case cmEquiRect: Valid = true; return Linear3(FEquRectPLSP[0], X, Y);
     case cmUTM: {
       double lat = 0, lon = 0;
       UTMToLatLong(Linear3(FEquRectPLSP[1], X, Y), Linear3(FEquRectPLSP[0], X, Y), FCalibData.UTMZone,
@@ -222,8 +203,7 @@ double TGeoMap::CalcLatitude(int X, int Y, bool& Valid) const {
       Valid = true;
       return lat;
     }
-    default:
-      return 0.0;
+    default: return 0.0;
   }
 }
 
@@ -231,12 +211,8 @@ double TGeoMap::CalcLongitude(int X, int Y, bool& Valid) const {
   Valid = false;
   double r = 0.0;
   switch (FCalibModel) {
-    case cmParabolicIp:
-      Valid = ParabolicLatLong(X, Y, false, r);
-      return Valid ? r : 0.0;
-    case cmBiquadraticPn:
-      Valid = true;
-      return Biquadratic(FCalParsPLSP[1], X, Y);
+    case cmParabolicIp: Valid = ParabolicLatLong(X, Y, false, r); return Valid ? r : 0.0;
+    case cmBiquadraticPn: Valid = true; return Biquadratic(FCalParsPLSP[1], X, Y);
     case cmConicConformal: {
       const double dx = X - FConicPars[0], dy = Y - FConicPars[1];
       if (dx == 0 && dy == 0) return 0.0;  // the apex itself has no direction
@@ -249,9 +225,7 @@ double TGeoMap::CalcLongitude(int X, int Y, bool& Valid) const {
       Valid = true;
       return (X - dx) / kx * 180.0 / std::numbers::pi;
     }
-    case cmEquiRect:
-      Valid = true;
-      return Linear3(FEquRectPLSP[1], X, Y);
+    case cmEquiRect: Valid = true; return Linear3(FEquRectPLSP[1], X, Y);
     case cmUTM: {
       double lat = 0, lon = 0;
       UTMToLatLong(Linear3(FEquRectPLSP[1], X, Y), Linear3(FEquRectPLSP[0], X, Y), FCalibData.UTMZone,
@@ -259,8 +233,7 @@ double TGeoMap::CalcLongitude(int X, int Y, bool& Valid) const {
       Valid = true;
       return lon;
     }
-    default:
-      return 0.0;
+    default: return 0.0;
   }
 }
 
@@ -316,15 +289,14 @@ bool TGeoMap::ParabolicPixel(double Latitude, double Longitude, int& X, int& Y) 
 
 bool TGeoMap::CalcPixelCoords(double Latitude, double Longitude, int& X, int& Y) const {
   switch (FCalibModel) {
-    case cmParabolicIp:
-      return ParabolicPixel(Latitude, Longitude, X, Y);
+    case cmParabolicIp: return ParabolicPixel(Latitude, Longitude, X, Y);
     case cmBiquadraticPn:
       X = RoundInt(Biquadratic(FCalParsSPPL[0], Latitude, Longitude));
       Y = RoundInt(Biquadratic(FCalParsSPPL[1], Latitude, Longitude));
       return true;
     case cmConicConformal: {
-      const double cx = FConicPars[0], cy = FConicPars[1], kp = FConicPars[2], dp = FConicPars[3],
-                   kl = FConicPars[4], dl = FConicPars[5];
+      const double cx = FConicPars[0], cy = FConicPars[1], kp = FConicPars[2], dp = FConicPars[3], kl = FConicPars[4],
+                   dl = FConicPars[5];
       if (kp == 0 || kl == 0) {
         X = 0;
         Y = 0;
@@ -362,8 +334,7 @@ bool TGeoMap::CalcPixelCoords(double Latitude, double Longitude, int& X, int& Y)
       Y = RoundInt(Linear3(FEquRectSPPL[1], northing, easting));
       return true;
     }
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -426,7 +397,8 @@ void TGeoMap::AfterPointEdit(bool RecalcMat) {
 
 bool TGeoMap::AddCalibPoint(TGratLineKind GratLineKind, double LineValue, int PixPosX, int PixPosY) {
   if (FCalibModel != cmParabolicIp)
-    RaiseComponentError<EQELGeoMapError>(*this, "current calibration model does not support this version of AddCalibPoint");
+    RaiseComponentError<EQELGeoMapError>(*this,
+                                         "current calibration model does not support this version of AddCalibPoint");
   TCalibData& d = FCalibData;
   d.NumCalLines = std::clamp(d.NumCalLines, 0, kMaxCalLines);
   int line = -1;
@@ -471,14 +443,16 @@ bool TGeoMap::AppendQuad(const TCalQuad& Quad) {
 bool TGeoMap::AddCalibPoint(double Latit, double Longit, int PixPosX, int PixPosY) {
   if (FCalibModel != cmBiquadraticPn && FCalibModel != cmConicConformal && FCalibModel != cmMillerCylindrical &&
       FCalibModel != cmEquiRect)
-    RaiseComponentError<EQELGeoMapError>(*this, "current calibration model does not support this version of AddCalibPoint");
+    RaiseComponentError<EQELGeoMapError>(*this,
+                                         "current calibration model does not support this version of AddCalibPoint");
   return AppendQuad(TCalQuad{Latit, Longit, PixPosX, PixPosY});
 }
 
 bool TGeoMap::AddCalibPoint(double Northing, double Easting, int Zone, THemisphere Hemisphere, int PixPosX,
                             int PixPosY) {
   if (FCalibModel != cmUTM)
-    RaiseComponentError<EQELGeoMapError>(*this, "current calibration model does not support this version of AddCalibPoint");
+    RaiseComponentError<EQELGeoMapError>(*this,
+                                         "current calibration model does not support this version of AddCalibPoint");
   if (Zone != FCalibData.UTMZone || (Hemisphere == hemiSouth) != FCalibData.UTMSouth)
     RaiseComponentError<EQELGeoMapError>(*this, "UTM zone parameter changed");
   return AppendQuad(TCalQuad{Northing, Easting, PixPosX, PixPosY});
@@ -577,8 +551,7 @@ bool TGeoMap::RemoveCalibPoint(int PixPosX, int PixPosY) {
 void TGeoMap::RestoreLastDeletedCalPoint() {
   if (FCalibModel == cmParabolicIp && FRestoreParaIpOK) {
     FRestoreParaIpOK = false;
-    AddCalibPoint(FParaIpOops.LineType, FParaIpOops.LineValue, FParaIpOops.CalPoints[0].X,
-                  FParaIpOops.CalPoints[0].Y);
+    AddCalibPoint(FParaIpOops.LineType, FParaIpOops.LineValue, FParaIpOops.CalPoints[0].X, FParaIpOops.CalPoints[0].Y);
   } else if (IsQuadModel(FCalibModel) && FRestoreBiQuadOK) {
     FRestoreBiQuadOK = false;
     AppendQuad(FBiQuadOops);

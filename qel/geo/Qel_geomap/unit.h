@@ -104,8 +104,8 @@ struct QELTERRIX_EXPORT TgmZoomStackEntry {
 using TRenderEvent = std::function<void(TObject* Sender, TCanvas* Canvas)>;
 using TMapImgRequestEvent = std::function<void(TObject* Sender, std::string& FileName)>;
 // Called by the synthetic-map routines so that the host can draw on the new map.
-using TOnDrawMapDataEvent = void (*)(TObject* Sender, TCanvas* MapCanvas, double LatLow, double LongLow,
-                                     double LatHigh, double LongHigh, int Wid, int Hgt);
+using TOnDrawMapDataEvent = void (*)(TObject* Sender, TCanvas* MapCanvas, double LatLow, double LongLow, double LatHigh,
+                                     double LongHigh, int Wid, int Hgt);
 
 // ---------------------------------------------------------------------------------------------
 // Landmarks
@@ -169,8 +169,8 @@ enum TLandMarkAction : uint8_t { lmaAdd, lmaRemove };
 
 using TLandMarkActionEvent =
     std::function<void(TObject* Sender, bool& Allowed, TLandMarkAction Action, const TLandMark& LandMarkData)>;
-using TDrawLandMarkEvent = std::function<void(TObject* Sender, bool& Handled, TCanvas* Canvas, TPoint APoint,
-                                              const TLandMark& LandMarkData)>;
+using TDrawLandMarkEvent =
+    std::function<void(TObject* Sender, bool& Handled, TCanvas* Canvas, TPoint APoint, const TLandMark& LandMarkData)>;
 
 // The geographic tag list of the calibration, landmark and symbol readers; the last entry is
 // the sentinel of unknown tags and of the end of the input.

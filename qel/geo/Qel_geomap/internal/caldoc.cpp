@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "qel/base/Qel_stringl.h"
 #include "qel/base/Qel_streams.h"
+#include "qel/base/Qel_stringl.h"
 #include "qel/platform/rtl/strutils.h"
 #include "qel/platform/rtl/textfile.h"
 #include "qel/platform/rtl/textformat.h"
@@ -21,8 +21,7 @@ std::string LowerAZ(std::string_view Text) {
 
 // The text between the double quote after the first "Name=" of Lower and the next one, taken
 // from Line (the same text in another case); Found is false without the attribute.
-std::string CalRootAttribute(const std::string& Lower, const std::string& Line, std::string_view Name,
-                             bool& Found) {
+std::string CalRootAttribute(const std::string& Lower, const std::string& Line, std::string_view Name, bool& Found) {
   Found = false;
   const size_t p = Lower.find(std::string(Name) + "=");
   if (p == std::string::npos) return {};
@@ -82,8 +81,8 @@ void ReadCalLineElement(const std::string& Attr, const std::string& Content, TCa
   if (count < 0) FailCalRead(Raise, "negative number of calibration points");
   ForEachCalGroup(Content, [&](const std::string& g) {
     if (line.NumPoints >= kMaxCalPointsPerLine)
-      FailCalRead(Raise, "too many points in a calibration line (at most " + std::to_string(kMaxCalPointsPerLine) +
-                             ")");
+      FailCalRead(Raise,
+                  "too many points in a calibration line (at most " + std::to_string(kMaxCalPointsPerLine) + ")");
     int p = 1;
     TCalPoint& pt = line.CalPoints[static_cast<size_t>(line.NumPoints)];
     pt.X = ScanDecimalInString(g, p);
@@ -108,8 +107,7 @@ void ReadCalCornersElement(const std::string& Content, TCalibData& D, const TCal
   });
 }
 
-void ReadCalQuadsElement(const std::string& Attr, const std::string& Content, TCalibData& D,
-                         const TCalRaise& Raise) {
+void ReadCalQuadsElement(const std::string& Attr, const std::string& Content, TCalibData& D, const TCalRaise& Raise) {
   int pos = 1;
   const int32_t count = ScanDecimalInString(ScanForXMLAttrib(Attr, "npoints"), pos);
   if (count < 0) FailCalRead(Raise, "negative number of calibration points");
@@ -140,20 +138,11 @@ std::string EscapeCalText(std::string_view Text) {
   s.reserve(Text.size());
   for (char c : Text) {
     switch (c) {
-      case '&':
-        s += "&amp;";
-        break;
-      case '<':
-        s += "&lt;";
-        break;
-      case '>':
-        s += "&gt;";
-        break;
-      case '"':
-        s += "&quot;";
-        break;
-      default:
-        s += c;
+      case '&': s += "&amp;"; break;
+      case '<': s += "&lt;"; break;
+      case '>': s += "&gt;"; break;
+      case '"': s += "&quot;"; break;
+      default: s += c;
     }
   }
   return s;
@@ -189,14 +178,15 @@ std::vector<std::string> CalDocLines(bool WriteHeader, const std::string& DataID
   lines.emplace_back("<!-- TGeoMap Calibration / Zavrellon -->");
   const size_t model = std::min<size_t>(Model, CalibModelNames.size() - 1);
   lines.push_back("<geomap sig=\"Zavrellon\" vers=\"1.0\" id=\"" + EscapeCalText(DataID) + "\" model=\"" +
-                  std::string(CalibModelNames[model]) + "\" map=\"" + EscapeCalText(Data.MapFName) +
-                  "\" caption=\"" + EscapeCalText(Data.Caption) + "\">");
+                  std::string(CalibModelNames[model]) + "\" map=\"" + EscapeCalText(Data.MapFName) + "\" caption=\"" +
+                  EscapeCalText(Data.Caption) + "\">");
   lines.emplace_back("<corners>");
   std::string corners;
   for (const TCoords& c : Data.Corners) corners += "[" + strff(c.Latit, 1, 5) + "," + strff(c.Longit, 1, 5) + "] ";
   lines.push_back(corners);
   lines.emplace_back("</corners>");
-  if (Data.Resolution > 0 || StreamForm) lines.push_back("<resolution>" + strff(Data.Resolution, 1, 3) + "</resolution>");
+  if (Data.Resolution > 0 || StreamForm)
+    lines.push_back("<resolution>" + strff(Data.Resolution, 1, 3) + "</resolution>");
   if (Data.UTMZone >= 1 && Data.UTMZone <= 60) {
     lines.push_back("<utmzone>" + std::to_string(Data.UTMZone) + "</utmzone>");
     lines.push_back("<utmsouth>" + BoolToStr(Data.UTMSouth, 0) + "</utmsouth>");
@@ -286,36 +276,27 @@ void ReadCalBlockTags(TCalLineSource& Source, TCalibData& Data, bool DropShortLi
     const int tag = Source.ReadTag(attr, content);
     if (tag == 1 || tag >= 15 || tag < 0) return;
     switch (tag) {
-      case 2:
-        ReadCalLineElement(attr, content, Data, DropShortLines, Raise);
-        break;
-      case 3:
-        ReadCalCornersElement(content, Data, Raise);
-        break;
+      case 2: ReadCalLineElement(attr, content, Data, DropShortLines, Raise); break;
+      case 3: ReadCalCornersElement(content, Data, Raise); break;
       case 4: {
         int pos = 1;
         Data.Resolution = ScanFloatInString(content, true, dsBoth, pos);
         break;
       }
-      case 8:
-        ReadCalQuadsElement(attr, content, Data, Raise);
-        break;
+      case 8: ReadCalQuadsElement(attr, content, Data, Raise); break;
       case 12: {
         int pos = 1;
         Data.UTMZone = ScanDecimalInString(content, pos);
         break;
       }
-      case 13:
-        Data.UTMSouth = LowerAZ(content) == "true";
-        break;
+      case 13: Data.UTMSouth = LowerAZ(content) == "true"; break;
       case 14: {
         const auto it = std::find(GeoEllipsoidId.begin(), GeoEllipsoidId.end(), content);
         if (it == GeoEllipsoidId.end()) FailCalRead(Raise, "unknown ellipsoid: \"" + content + "\"");
         Data.Ellipsoid = static_cast<TGeoEllipsoid>(it - GeoEllipsoidId.begin());
         break;
       }
-      default:
-        break;
+      default: break;
     }
   }
 }

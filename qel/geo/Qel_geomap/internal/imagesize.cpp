@@ -37,8 +37,7 @@ class TImageHeaderFile {
 
 int64_t ImageLE16(const uint8_t* p) { return int64_t(p[0]) | (int64_t(p[1]) << 8); }
 int64_t ImageLE32s(const uint8_t* p) {
-  return static_cast<int32_t>(uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) |
-                              (uint32_t(p[3]) << 24));
+  return static_cast<int32_t>(uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24));
 }
 int64_t ImageBE16(const uint8_t* p) { return (int64_t(p[0]) << 8) | int64_t(p[1]); }
 
