@@ -303,7 +303,7 @@ void TGeoMap::SetLMClassVisible(int ClassIx, bool Value) {
 // --- View ------------------------------------------------------------------------------------
 
 TPoint TGeoMap::ControlToMapImage(TPoint P) const {
-  return TPoint{RoundInt(P.X / FMagnify) + FTopLeft.X, RoundInt(P.Y / FMagnify) + FTopLeft.Y};
+  return TPoint{WrapAdd(RoundInt(P.X / FMagnify), FTopLeft.X), WrapAdd(RoundInt(P.Y / FMagnify), FTopLeft.Y)};
 }
 
 TPoint TGeoMap::MapImageToControl(TPoint P) const {
@@ -320,7 +320,7 @@ void TGeoMap::PanMapToFillWindow() {
 }
 
 void TGeoMap::BringMapPixelToCenter(TPoint P) {
-  FTopLeft = TPoint{P.X - RoundInt(Width() / FMagnify / 2), P.Y - RoundInt(Height() / FMagnify / 2)};
+  FTopLeft = TPoint{WrapSub(P.X, RoundInt(Width() / FMagnify / 2)), WrapSub(P.Y, RoundInt(Height() / FMagnify / 2))};
   PanMapToFillWindow();
   Invalidate();
 }

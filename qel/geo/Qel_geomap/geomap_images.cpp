@@ -55,10 +55,15 @@ void DrawSyntheticGrid(TCanvas* C, double LatLow, double LongLow, double LatHigh
     if (Step <= 0.06) return dfDegMinSec;
     return Step == std::trunc(Step) ? dfDeg : dfDegMin;
   };
+  // Rows and columns in double: a grid far outside the frame is only skipped. A range of zero
+  // width, or one that does not end, has no grid lines.
+  const bool latGrid = std::isfinite(LatLow) && std::isfinite(LatHigh) && LatHigh > LatLow;
+  const bool longGrid = std::isfinite(LongLow) && std::isfinite(LongHigh) && LongHigh > LongLow;
   const TDegreeFormat latFormat = format(dLat);
-  for (double phi = dLat * std::trunc(LatLow / dLat); phi < LatHigh; phi += dLat) {
-    const int r = Hgt - RoundInt((phi - LatLow) / (LatHigh - LatLow) * (Hgt - 60)) - 30;
-    if (r <= 30 || r >= Hgt - 30) continue;
+  for (double phi = dLat * std::trunc(LatLow / dLat); latGrid && phi < LatHigh; phi += dLat) {
+    const double rr = Hgt - std::nearbyint((phi - LatLow) / (LatHigh - LatLow) * (Hgt - 60)) - 30;
+    if (!(rr > 30 && rr < Hgt - 30)) continue;
+    const int r = static_cast<int>(rr);
     C->MoveTo(30, r);
     C->LineTo(Wid - 30, r);
     const std::string label = " " + DegreeToStr(std::fabs(phi), latFormat, 0) + (phi < 0 ? " S " : " N ");
@@ -67,9 +72,10 @@ void DrawSyntheticGrid(TCanvas* C, double LatLow, double LongLow, double LatHigh
     C->TextOut(Wid - C->TextWidth(label) - 36, r - th / 2, label);
   }
   const TDegreeFormat longFormat = format(dLong);
-  for (double lambda = dLong * std::trunc(LongLow / dLong); lambda < LongHigh; lambda += dLong) {
-    const int c = RoundInt((lambda - LongLow) / (LongHigh - LongLow) * (Wid - 60)) + 30;
-    if (c <= 30 || c >= Wid - 30) continue;
+  for (double lambda = dLong * std::trunc(LongLow / dLong); longGrid && lambda < LongHigh; lambda += dLong) {
+    const double cc = std::nearbyint((lambda - LongLow) / (LongHigh - LongLow) * (Wid - 60)) + 30;
+    if (!(cc > 30 && cc < Wid - 30)) continue;
+    const int c = static_cast<int>(cc);
     C->MoveTo(c, 30);
     C->LineTo(c, Hgt - 30);
     const std::string label = " " + DegreeToStr(std::fabs(lambda), longFormat, 0) + (lambda < 0 ? " W " : " E ");

@@ -333,3 +333,30 @@ TEST(GeoMapCalibration, ResizeMapScalesThePixels) {
   bool valid = false;
   EXPECT_NEAR(m.CalcLongitude(150, 150, valid), 5.0, 1e-9);
 }
+
+TEST(GeoMapCalibration, UTMGridLinesAndCentringAPosition) {
+  TGeoMap m;
+  GiveMapImage(m, 1000, 800);
+  m.SetCalibModel(cmUTM);
+  m.SetUTMZone(32);
+  // 10 m per pixel, north up: x = (E - 500000) / 10, y = (5300000 - N) / 10.
+  for (double e : {500000.0, 505000.0})
+    for (double n : {5300000.0, 5295000.0})
+      m.AddCalibPoint(n, e, 32, hemiNorth, RoundInt((e - 500000) / 10), RoundInt((5300000 - n) / 10));
+  EXPECT_EQ(m.CalcUTMyFromNorthingX(5296000, 123), 400);
+  EXPECT_EQ(m.CalcUTMxFromEastingY(502000, 77), 200);
+  int x = 0, y = 0;
+  EXPECT_TRUE(m.CalcPixelCoordsUTM(5298000, 501000, x, y));
+  EXPECT_EQ(x, 100);
+  EXPECT_EQ(y, 200);
+  bool valid = false;
+  const double lat = m.CalcLatitude(600, 500, valid), lon = m.CalcLongitude(600, 500, valid);
+  m.BringLocationToCenter(lat, lon);
+  EXPECT_EQ(m.TopLeft(), (TPoint{350, 300}));
+  m.BringLocationToCenter(lat - 10, lon);  // far below the image: clamped to its bottom
+  EXPECT_EQ(m.TopLeft().Y, 400);
+  const TPoint before = m.TopLeft();
+  m.SetCalibModel(cmUndefined);
+  m.BringLocationToCenter(lat, lon);  // cannot be converted: nothing changes
+  EXPECT_EQ(m.TopLeft(), before);
+}

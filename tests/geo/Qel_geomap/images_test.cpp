@@ -206,3 +206,24 @@ TEST(GeoMapImages, SyntheticMaps) {
   png.Assign(m.MapBitmap());
   png.SaveToFile((qeltest::GeoMapOutputFolder() / "geomap_synthetic_dms.png").string());
 }
+
+TEST(GeoMapImages, CalibrationFileProperty) {
+  qeltest::TempDir dir;
+  TGeoMap m;
+  m.CreateEmptyMapInMemory(40, 6, 50, 12, 1, 1, 300, 200, true, nullptr);
+  WriteBlankBmp(dir.File("img.bmp"), 40, 30);
+  m.SetMapImgName(dir.File("img.bmp"));
+  m.SaveCalDataAsXML(dir.File("cal.xml"), "");
+  TGeoMap other;
+  other.SetCalDatName(dir.File("cal.xml"));
+  EXPECT_EQ(other.CalibDataFile(), dir.File("cal.xml"));
+  EXPECT_EQ(other.CalibModel(), cmEquiRect);
+  EXPECT_EQ(other.MapImgWidth(), 40);
+  other.SetCalDatName(dir.File("none.xml"));
+  EXPECT_EQ(other.CalibDataFile(), dir.File("cal.xml"));
+  EXPECT_EQ(other.MapImgFile(), "");
+  EXPECT_EQ(other.MapImgWidth(), 0);
+  // A synthetic map over an empty range draws no grid and divides by nothing.
+  other.CreateEmptyMapInMemory(45, 7, 45, 7, 1, 1, 200, 100, true, nullptr);
+  EXPECT_EQ(other.MapImgWidth(), 200);
+}
