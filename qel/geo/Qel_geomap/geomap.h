@@ -299,7 +299,8 @@ class QELTERRIX_EXPORT TGeoMap : public TCustomControl {
   bool ParabolicPixel(double Latitude, double Longitude, int& X, int& Y) const;
   void RemoveLinePoint(int LineIx, int PointIx);
   bool AppendQuad(const TCalQuad& Quad);
-  bool ReadCalData(geomap_internal::TCalLineSource& Source, const std::string& DataID, const std::string& DocFolder);
+  QELTERRIX_NO_EXPORT bool ReadCalData(geomap_internal::TCalLineSource& Source, const std::string& DataID,
+                                       const std::string& DocFolder);
   void LoadMapImage(const std::string& Requested, const std::string& OpenName);
   void TakeMapBitmapSize();
   void CheckMapImgPixels(int64_t W, int64_t H) const;
