@@ -227,3 +227,34 @@ TEST(GeoMapImages, CalibrationFileProperty) {
   other.CreateEmptyMapInMemory(45, 7, 45, 7, 1, 1, 200, 100, true, nullptr);
   EXPECT_EQ(other.MapImgWidth(), 200);
 }
+
+TEST(GeoMapImages, LoadingReportsProgressAndClearForgetsTheImage) {
+  qeltest::TempDir dir;
+  WriteBlankBmp(dir.File("p.bmp"), 64, 48);
+  TBitmap b;
+  b.SetSize(64, 48);
+  TJPEGImage jpeg;
+  jpeg.Assign(&b);
+  jpeg.SaveToFile(dir.File("p.jpeg"));
+  for (const std::string name : {"p.bmp", "p.jpeg"}) {
+    SCOPED_TRACE(name);
+    TGeoMap m;
+    std::vector<int> stages;
+    m.OnDataLoading = [&](TObject*, TProgressStage s, uint8_t, bool, const TRect&, const std::string&) {
+      stages.push_back(s);
+    };
+    m.SetMapImgName(dir.File(name));
+    ASSERT_FALSE(stages.empty());
+    EXPECT_EQ(stages.front(), psStarting);
+    EXPECT_EQ(stages.back(), psEnding);
+    EXPECT_EQ(m.MapImgHeight(), 48);
+    m.SetCalibModel(cmEquiRect);
+    m.AddCalibPoint(1.0, 2.0, 3, 4);
+    m.Clear();
+    EXPECT_EQ(m.MapImgFile(), "");
+    EXPECT_EQ(m.MapImgWidth(), 0);
+    EXPECT_EQ(m.CalibModel(), cmUndefined);
+    EXPECT_EQ(m.CalibData().NumCalQuads, 0);
+    EXPECT_EQ(m.MapBitmap()->Width(), 64);  // the pixels stay
+  }
+}
