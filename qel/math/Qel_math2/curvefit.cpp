@@ -40,7 +40,11 @@ TCurveFit::TCurveFit(TComponent* AOwner) : TComponent(AOwner) {
 
 TCurveFit::~TCurveFit() = default;
 
-void TCurveFit::ClearSums() { FS = {}; }
+void TCurveFit::ClearSums() {
+  FS = {};
+  FShiftXY = {};
+  FShiftDiff = {};
+}
 
 void TCurveFit::Init() {
   ClearSums();
@@ -78,6 +82,19 @@ void TCurveFit::ApplyPairTerms(double x, double y, double Sign) {
   const double t = kCurveFitTiny;
   const double M = uc_MaxReal;
   TSums& s = FS;
+
+  if (adding && FNumData == 0) {
+    FShiftXY = TShiftedPairSums(x, y);
+    FShiftDiff = TShiftedSums(x - y);
+  }
+  const double sx = x - FShiftXY.X.Shift, sy = y - FShiftXY.Y.Shift, sd = (x - y) - FShiftDiff.Shift;
+  add(FShiftXY.X.Sum, sx);
+  add(FShiftXY.X.SumSq, sx * sx);
+  add(FShiftXY.Y.Sum, sy);
+  add(FShiftXY.Y.SumSq, sy * sy);
+  add(FShiftXY.SumXY, sx * sy);
+  add(FShiftDiff.Sum, sd);
+  add(FShiftDiff.SumSq, sd * sd);
 
   add(s.sumx, x);
   add(s.sumy, y);
@@ -194,6 +211,10 @@ void TCurveFit::RemoveStatValue(int ix) {
     FData->SetVal(1, FNumData, 0.0);
     FData->SetVal(2, FNumData, 0.0);
     --FNumData;
+    if (FNumData == 0) {
+      FShiftXY = {};
+      FShiftDiff = {};
+    }
     if (FRegMod != rmNone) FModelStale = true;
   }
   FSplineValid = FKendallValid = FPenSplineValid = false;
@@ -218,7 +239,11 @@ void TCurveFit::FlipXY() {
   std::swap(s.sumlnxbyy, s.sumlnybyx);
   std::swap(s.sumxqlny, s.sumyqlnx);
   s.sumDiff = -s.sumDiff;
+  std::swap(FShiftXY.X, FShiftXY.Y);
+  FShiftDiff = TShiftedSums(-FShiftDiff.Shift, -FShiftDiff.Sum, FShiftDiff.SumSq);
   FData->ExchangeColumns(1, 2);
+  // The rank counts stay valid: ties in x only become ties in y only.
+  std::swap(FKendallTies1, FKendallTies2);
   if (FRegMod != rmNone) FModelStale = true;
 }
 

@@ -16,6 +16,7 @@
 
 #include "qel/base/Qel_qelbase/types.h"
 #include "qel/base/Qel_stringl/unit.h"
+#include "qel/math/Qel_math1/moments.h"
 #include "qel/math/qelnumorix_export.h"
 #include "qel/platform/rtl/objects.h"
 
@@ -126,7 +127,8 @@ class QELNUMORIX_EXPORT TCurveFit : public TComponent {
   // FitQual is the squared correlation of the transformed fit). Each raises "Routine: not
   // enough data points" below three pairs and "Routine: ..." when a pair lies outside the
   // transform's domain (the names of the messages are the routines').
-  // rmGaussian: y = k0 exp(-(x - k1)^2 / k2), from ln y = a + b x + c x^2 (y > 0, c < 0).
+  // rmGaussian: y = k0 exp(-(x - k1)^2 / k2), from ln y = a + b x + c x^2 (y > 0; c = 0 raises
+  // "CalcGaussFit: width is infinite").
   void CalcGaussFit(double& k0, double& k1, double& k2, double& FitQual);
   // rmReciLin: y = 1 / (k0 + k1 x), from 1/y on x.
   void CalcReciLinFit(double& k0, double& k1, double& FitQual);
@@ -282,6 +284,10 @@ class QELNUMORIX_EXPORT TCurveFit : public TComponent {
   double CalcMeanDegrees(int col) const;
 
   TSums FS = {};
+  // The deviations of x, y and x - y for the standard deviations and r, shifted by the first
+  // pair entered, so a large common offset (map coordinates) cancels no digits.
+  TShiftedPairSums FShiftXY;
+  TShiftedSums FShiftDiff;
   int32_t FNumData = 0;
   double FMinX = 0.0, FMaxX = 0.0, FMinY = 0.0, FMaxY = 0.0;
   bool FNatural1 = true, FNaturalN = true;

@@ -145,8 +145,8 @@ int TCurveFit::ImportASC(const std::string& FName) {
       AdjustSums(x, y);
       FData->SetVal(1, i, x);
       FData->SetVal(2, i, y);
+      FNumData = i;
     }
-    FNumData = n;
   }
   FSplineValid = FPenSplineValid = FKendallValid = false;
   return r;

@@ -16,10 +16,10 @@ namespace qel {
 
 namespace {
 
-// sqrt(|(Sqq - S^2 / n) / (n - 1)|); 0 below three values.
-double CurveFitStdDev(double S, double Sqq, int n) {
+// sqrt(|(Sqq - S^2 / n) / (n - 1)|) of shifted sums; 0 below three values.
+double CurveFitStdDev(const TShiftedSums& s, int n) {
   if (n < 3) return 0.0;
-  return std::sqrt(std::fabs((Sqq - S * S / n) / (n - 1)));
+  return std::sqrt(std::fabs(s.SquaredDeviations(n) / (n - 1)));
 }
 
 // NaN sorts last, so the order stays a strict weak one whatever the data.
@@ -61,9 +61,9 @@ void TCurveFit::CalcStatistics(int& NumData, double& MeanX, double& MeanY, doubl
     MeanDiff = FS.sumDiff / n;
   }
   if (n >= 3) {
-    StdevX = CurveFitStdDev(FS.sumx, FS.sumxq, n);
-    StdevY = CurveFitStdDev(FS.sumy, FS.sumyq, n);
-    StdevDiff = CurveFitStdDev(FS.sumDiff, FS.SumDiffq, n);
+    StdevX = CurveFitStdDev(FShiftXY.X, n);
+    StdevY = CurveFitStdDev(FShiftXY.Y, n);
+    StdevDiff = CurveFitStdDev(FShiftDiff, n);
     rxy = GetRxy();
   }
 }
@@ -72,17 +72,17 @@ double TCurveFit::GetMeanX() const { return FNumData < 1 ? 0.0 : FS.sumx / FNumD
 double TCurveFit::GetMeanY() const { return FNumData < 1 ? 0.0 : FS.sumy / FNumData; }
 double TCurveFit::GetMeanDiff() const { return FNumData < 1 ? 0.0 : FS.sumDiff / FNumData; }
 double TCurveFit::GetRMSDiff() const { return FNumData < 1 ? 0.0 : std::sqrt(FS.SumDiffq / FNumData); }
-double TCurveFit::GetStdDevX() const { return CurveFitStdDev(FS.sumx, FS.sumxq, FNumData); }
-double TCurveFit::GetStdDevY() const { return CurveFitStdDev(FS.sumy, FS.sumyq, FNumData); }
-double TCurveFit::GetStdDevDiff() const { return CurveFitStdDev(FS.sumDiff, FS.SumDiffq, FNumData); }
+double TCurveFit::GetStdDevX() const { return CurveFitStdDev(FShiftXY.X, FNumData); }
+double TCurveFit::GetStdDevY() const { return CurveFitStdDev(FShiftXY.Y, FNumData); }
+double TCurveFit::GetStdDevDiff() const { return CurveFitStdDev(FShiftDiff, FNumData); }
 
 double TCurveFit::GetRxy() const {
   const int n = FNumData;
   if (n < 3 || !(FS.sumxq > 0.0) || !(FS.sumyq > 0.0)) return 0.0;
-  const double a = FS.sumxq - FS.sumx * FS.sumx / n;
-  const double b = FS.sumyq - FS.sumy * FS.sumy / n;
+  const double a = FShiftXY.X.SquaredDeviations(n);
+  const double b = FShiftXY.Y.SquaredDeviations(n);
   if (a == 0.0 || b == 0.0) return 0.0;
-  return (FS.sumxy - FS.sumx * FS.sumy / n) / std::sqrt(std::fabs(a * b));
+  return FShiftXY.CrossDeviations(n) / std::sqrt(std::fabs(a * b));
 }
 
 double TCurveFit::PercentileX(double prob) const {
