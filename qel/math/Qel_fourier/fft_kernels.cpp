@@ -243,9 +243,15 @@ void FftBitReverse(double* d, size_t n) {
   while ((size_t{1} << bits) < n) ++bits;
   constexpr unsigned kTileBits = 4;
   if (bits < 2 * kTileBits + 4) {
-    for (size_t i = 0; i < n; ++i) {
-      const size_t j = FftReverseBits(i, bits);
+    // j runs through the reversed indices by adding 1 from the top bit down.
+    for (size_t i = 0, j = 0; i < n; ++i) {
       if (j > i) FftSwapComplex(d, i, j);
+      size_t m = n >> 1;
+      while (m >= 1 && (j & m) != 0) {
+        j ^= m;
+        m >>= 1;
+      }
+      j |= m;
     }
     return;
   }
