@@ -238,23 +238,32 @@ void BuildFftTwiddles(TDoubleArray& Tw, size_t n) {
   }
 }
 
-void FftBitReverse(double* d, size_t n) {
+void BuildFftBitRevPairs(std::vector<uint32_t>& Pairs, size_t n) {
+  Pairs.clear();
+  if (n >= (size_t{1} << kFftTiledBits)) return;
+  // j runs through the reversed indices by adding 1 from the top bit down.
+  for (size_t i = 0, j = 0; i < n; ++i) {
+    if (j > i) {
+      Pairs.push_back(static_cast<uint32_t>(i));
+      Pairs.push_back(static_cast<uint32_t>(j));
+    }
+    size_t m = n >> 1;
+    while (m >= 1 && (j & m) != 0) {
+      j ^= m;
+      m >>= 1;
+    }
+    j |= m;
+  }
+}
+
+void FftBitReverse(double* d, size_t n, const std::vector<uint32_t>& Pairs) {
+  if (n < (size_t{1} << kFftTiledBits)) {
+    for (size_t p = 0; p < Pairs.size(); p += 2) FftSwapComplex(d, Pairs[p], Pairs[p + 1]);
+    return;
+  }
   unsigned bits = 0;
   while ((size_t{1} << bits) < n) ++bits;
   constexpr unsigned kTileBits = 4;
-  if (bits < 2 * kTileBits + 4) {
-    // j runs through the reversed indices by adding 1 from the top bit down.
-    for (size_t i = 0, j = 0; i < n; ++i) {
-      if (j > i) FftSwapComplex(d, i, j);
-      size_t m = n >> 1;
-      while (m >= 1 && (j & m) != 0) {
-        j ^= m;
-        m >>= 1;
-      }
-      j |= m;
-    }
-    return;
-  }
   // Tiles: index = (a, b, c) with a and c of kTileBits bits; the reverse is (rev c, rev b,
   // rev a). For a fixed middle b all its 2^(2 kTileBits) values move together, so both tiles
   // stay in the cache while they are exchanged.
@@ -276,9 +285,9 @@ void FftBitReverse(double* d, size_t n) {
   }
 }
 
-void FftForward(double* d, size_t n, const double* Tw) {
+void FftForward(double* d, size_t n, const double* Tw, const std::vector<uint32_t>& Pairs) {
   if (n < 2) return;
-  FftBitReverse(d, n);
+  FftBitReverse(d, n, Pairs);
   if (n == 2) {
     const double r = d[0], i = d[1];
     d[0] = r + d[2];

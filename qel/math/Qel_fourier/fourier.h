@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "qel/base/Qel_qelbase/types.h"
 #include "qel/math/Qel_fourier/unit.h"
@@ -84,6 +85,7 @@ class QELNUMORIX_EXPORT TFastFourier : public TComponent {
   TDoubleArray FUserWgt;
   // Twiddle factors of every stage for the current N (built on first use).
   TDoubleArray FTwiddles;
+  std::vector<uint32_t> FBitRevPairs;
 };
 
 }  // namespace qel

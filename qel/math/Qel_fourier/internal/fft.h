@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 #include "qel/base/Qel_qelbase/types.h"
 
@@ -12,11 +14,16 @@ namespace qel::fourier_internal {
 // half + k (2n doubles in all; entry 0 unused).
 void BuildFftTwiddles(TDoubleArray& Tw, size_t n);
 
-// Bit-reversal reordering of n complex values in place.
-void FftBitReverse(double* d, size_t n);
+// The exchanges of the bit-reversal reordering of small blocks (below kFftTiledBits bits) as
+// pairs i < j; empty for larger blocks, which are reordered tile by tile.
+constexpr unsigned kFftTiledBits = 12;
+void BuildFftBitRevPairs(std::vector<uint32_t>& Pairs, size_t n);
+
+// Bit-reversal reordering of n complex values in place (Pairs from BuildFftBitRevPairs(n)).
+void FftBitReverse(double* d, size_t n, const std::vector<uint32_t>& Pairs);
 
 // The forward transform with the positive exponent, unscaled, in place, natural order in and
-// out (n a power of two, Tw from BuildFftTwiddles(n)). Every CPU path gives the same bits.
-void FftForward(double* d, size_t n, const double* Tw);
+// out (n a power of two, Tw and Pairs built for n). Every CPU path gives the same bits.
+void FftForward(double* d, size_t n, const double* Tw, const std::vector<uint32_t>& Pairs);
 
 }  // namespace qel::fourier_internal
