@@ -20,7 +20,8 @@ struct TSmoothCheck {
   const char* OddReason;
 };
 
-constexpr const char* kSmoothRangeWin = "specified range for smoothing is smaller than the length of the smoothing windows";
+constexpr const char* kSmoothRangeWin =
+    "specified range for smoothing is smaller than the length of the smoothing windows";
 constexpr const char* kSmoothRangePoly = "specified range for smoothing is smaller than the length of the polynomial";
 constexpr const char* kSmoothLenWin = "length of smoothing window is out of range";
 constexpr const char* kSmoothLenPoly = "length of polynomial is out of range";
@@ -47,34 +48,75 @@ TDoubleArray SmoothRangeOf(const TVector* v, int FirstElem, int LastElem) {
   return x;
 }
 
-// Writes Out to DestVec[1..] (places beyond DestVec dropped) and fires its OnChange once.
+// Holds DestVec's OnChange aside while the result is stored piece by piece (a copy would fire
+// it per element); the caller fires it once afterwards.
+class TSmoothChangeHold {
+ public:
+  explicit TSmoothChangeHold(TVector* v) : FVec(v), FHeld(std::move(v->OnChange)) { v->OnChange = nullptr; }
+  ~TSmoothChangeHold() { FVec->OnChange = std::move(FHeld); }
+  TSmoothChangeHold(const TSmoothChangeHold&) = delete;
+  TSmoothChangeHold& operator=(const TSmoothChangeHold&) = delete;
+
+ private:
+  TVector* FVec;
+  decltype(TVector::OnChange) FHeld;
+};
+
+// DestVec[DestElem..] := Values (places beyond DestVec dropped).
+void StoreSmoothRun(TVector* DestVec, const TDoubleArray& Values, int DestElem) {
+  if (Values.empty() || DestElem > DestVec->NrOfElem()) return;
+  DestVec->CopyFrom(Values, 0, static_cast<int>(Values.size()) - 1, DestElem);
+}
+
+// Writes Out to DestVec[1..] and fires its OnChange once.
 void StoreSmoothed(TVector* DestVec, const TDoubleArray& Out) {
-  const int cnt = std::min(static_cast<int>(Out.size()), DestVec->NrOfElem());
-  // Held aside, so the copy does not fire it per element.
-  auto onChange = std::move(DestVec->OnChange);
-  DestVec->OnChange = nullptr;
-  if (cnt >= 1) DestVec->CopyFrom(Out, 0, cnt - 1, 1);
-  DestVec->OnChange = std::move(onChange);
+  {
+    TSmoothChangeHold hold(DestVec);
+    StoreSmoothRun(DestVec, Out, 1);
+  }
   DestVec->Changed();
+}
+
+// Centres per block: the blocks stay in the cache and no large buffer is taken.
+constexpr size_t kSmoothBlock = 4096;
+
+// The outputs of one block; separate pointers let the compiler run several centres at once.
+template <class F>
+void SmoothBlock(const double* __restrict x, double* __restrict out, size_t n, size_t h, F& Formula) {
+  for (size_t k = 0; k < n; ++k) out[k] = Formula(x + k, h);
 }
 
 // The common frame of the window routines; Formula(p, h) gives the value at the centre *p.
 template <class F>
 void SmoothWindowed(const TSmoothCheck& C, const TVector* SourceVec, int FirstElem, int LastElem, TVector* DestVec,
                     int WinLen, F&& Formula) {
-  if (SourceVec == nullptr || DestVec == nullptr) RaiseSmoothError(C.Routine, "either SourceVec or DestVec is undefined");
+  if (SourceVec == nullptr || DestVec == nullptr)
+    RaiseSmoothError(C.Routine, "either SourceVec or DestVec is undefined");
   ClampSmoothRange(SourceVec, FirstElem, LastElem);
   if (LastElem - FirstElem < WinLen) RaiseSmoothError(C.Routine, C.RangeReason);
   if (WinLen < C.MinLen || WinLen > C.MaxLen) RaiseSmoothError(C.Routine, C.LengthReason);
   if (WinLen % 2 == 0) RaiseSmoothError(C.Routine, C.OddReason);
-  const TDoubleArray x = SmoothRangeOf(SourceVec, FirstElem, LastElem);
-  const size_t len = x.size();
+  const size_t len = static_cast<size_t>(LastElem - FirstElem + 1);
   const size_t h = static_cast<size_t>(WinLen / 2);
-  TDoubleArray out(len);
-  for (size_t i = h; i + h < len; ++i) out[i] = Formula(x.data() + i, h);
-  std::fill(out.begin(), out.begin() + static_cast<ptrdiff_t>(h), out[h]);
-  std::fill(out.end() - static_cast<ptrdiff_t>(h), out.end(), out[len - h - 1]);
-  StoreSmoothed(DestVec, out);
+  TDoubleArray x, out;
+  double first = 0.0, last = 0.0;
+  {
+    TSmoothChangeHold hold(DestVec);
+    for (size_t c0 = h; c0 + h < len; c0 += kSmoothBlock) {
+      const size_t c1 = std::min(c0 + kSmoothBlock, len - h);
+      SourceVec->CopyToArray(x, FirstElem + static_cast<int>(c0 - h), FirstElem + static_cast<int>(c1 - 1 + h), 0);
+      out.resize(c1 - c0);
+      SmoothBlock(x.data() + h, out.data(), c1 - c0, h, Formula);
+      if (c0 == h) first = out.front();
+      last = out.back();
+      StoreSmoothRun(DestVec, out, static_cast<int>(c0 + 1));
+    }
+    out.assign(h, first);
+    StoreSmoothRun(DestVec, out, 1);
+    out.assign(h, last);
+    StoreSmoothRun(DestVec, out, static_cast<int>(len - h + 1));
+  }
+  DestVec->Changed();
 }
 
 const TGolayRow& GolayRowOf(const TGolayTable& t, int WinLen) { return t[static_cast<size_t>((WinLen - 3) / 2 - 1)]; }
@@ -135,9 +177,8 @@ void WeightedAverageSmooth(const TVector* SourceVec, int FirstElem, int LastElem
 
 void PolynomialSmooth(const TVector* SourceVec, int FirstElem, int LastElem, TVector* DestVec, int WinLen) {
   const TSmoothCheck c{"PolynomialSmooth", 5, 25, kSmoothRangePoly, kSmoothLenPoly, kSmoothOddPoly};
-  SmoothWindowed(c, SourceVec, FirstElem, LastElem, DestVec, WinLen, [WinLen](const double* p, size_t h) {
-    return GolaySmoothAt(p, h, GolayRowOf(GolayPoly, WinLen));
-  });
+  SmoothWindowed(c, SourceVec, FirstElem, LastElem, DestVec, WinLen,
+                 [WinLen](const double* p, size_t h) { return GolaySmoothAt(p, h, GolayRowOf(GolayPoly, WinLen)); });
 }
 
 void SecondDeriv(const TVector* SourceVec, int FirstElem, int LastElem, TVector* DestVec, int WinLen) {
@@ -148,8 +189,12 @@ void SecondDeriv(const TVector* SourceVec, int FirstElem, int LastElem, TVector*
 }
 
 void FirstDeriv(const TVector* SourceVec, int FirstElem, int LastElem, TVector* DestVec, int WinLen) {
-  const TSmoothCheck c{"FirstDeriv", 5, 25, "specified range for calculation is smaller than the length of the polynomial",
-                       kSmoothLenPoly, kSmoothOddPoly};
+  const TSmoothCheck c{"FirstDeriv",
+                       5,
+                       25,
+                       "specified range for calculation is smaller than the length of the polynomial",
+                       kSmoothLenPoly,
+                       kSmoothOddPoly};
   SmoothWindowed(c, SourceVec, FirstElem, LastElem, DestVec, WinLen, [](const double* p, size_t h) {
     const ptrdiff_t sh = static_cast<ptrdiff_t>(h);
     double s = 0.0;
