@@ -104,8 +104,8 @@ QEL_TARGET_V3 void FftRadix4Avx2(double* d, size_t len) {
   for (size_t b = 0; b < len; b += 4) {
     double* p = d + 2 * b;
     const __m256d v0 = _mm256_loadu_pd(p), v1 = _mm256_loadu_pd(p + 4);
-    const __m256d a = _mm256_permute2f128_pd(v0, v1, 0x20);  // x0, x2
-    const __m256d c = _mm256_permute2f128_pd(v0, v1, 0x31);  // x1, x3
+    const __m256d a = _mm256_permute2f128_pd(v0, v1, 0x20);   // x0, x2
+    const __m256d c = _mm256_permute2f128_pd(v0, v1, 0x31);   // x1, x3
     const __m256d ye = _mm256_add_pd(a, c);                   // y0, y2
     const __m256d yo = _mm256_sub_pd(a, c);                   // y1, y3
     const __m256d lo = _mm256_permute2f128_pd(ye, yo, 0x20);  // y0, y1

@@ -79,8 +79,7 @@ class QELNUMORIX_EXPORT TFastFourier : public TComponent {
   int FNumData = 256;
   TFastFourierWgtWin FWgtWin = fwRectangle;
   mutable bool MaxValuesValid = false;
-  mutable double FMaxReal = 0.0, FMaxImag = 0.0, FMinReal = 0.0, FMinImag = 0.0, FMaxPower = 0.0,
-                 FMaxMagni = 0.0;
+  mutable double FMaxReal = 0.0, FMaxImag = 0.0, FMinReal = 0.0, FMinImag = 0.0, FMaxPower = 0.0, FMaxMagni = 0.0;
   double FTukAlpha = 0.0;
   TDoubleArray FUserWgt;
   // Twiddle factors of every stage for the current N (built on first use).

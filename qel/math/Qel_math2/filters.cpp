@@ -64,7 +64,9 @@ constexpr int kChebArray = 23;
 
 }  // namespace
 
-void CalcSincLPKernel(int Len, double Freq, int Window, TDoubleArray& Kernel) { Kernel = SincLowPass(Len, Freq, Window); }
+void CalcSincLPKernel(int Len, double Freq, int Window, TDoubleArray& Kernel) {
+  Kernel = SincLowPass(Len, Freq, Window);
+}
 
 void CalcSincLPKernel(int Len, double Freq, int Window, TVector* Kernel) {
   StoreKernel(Kernel, SincLowPass(Len, Freq, Window));
@@ -202,12 +204,14 @@ void ChebychevFilter(const TVector* SourceVec, int FirstElem, int LastElem, TVec
   auto rAt = [&](ptrdiff_t j) { return j >= 1 && j <= top ? R[static_cast<size_t>(j)] : 0.0; };
   for (ptrdiff_t i = 1; i <= top; ++i) {
     double s = A0 * xAt(i - m);
-    for (ptrdiff_t k = 1; k <= np; ++k) s += a[static_cast<size_t>(k)] * xAt(i - k - m) + b[static_cast<size_t>(k)] * fAt(i - k);
+    for (ptrdiff_t k = 1; k <= np; ++k)
+      s += a[static_cast<size_t>(k)] * xAt(i - k - m) + b[static_cast<size_t>(k)] * fAt(i - k);
     F[static_cast<size_t>(i)] = s;
   }
   for (ptrdiff_t i = top; i >= 1; --i) {
     double s = A0 * F[static_cast<size_t>(i)];
-    for (ptrdiff_t k = 1; k <= np; ++k) s += a[static_cast<size_t>(k)] * fAt(i + k) + b[static_cast<size_t>(k)] * rAt(i + k);
+    for (ptrdiff_t k = 1; k <= np; ++k)
+      s += a[static_cast<size_t>(k)] * fAt(i + k) + b[static_cast<size_t>(k)] * rAt(i + k);
     R[static_cast<size_t>(i)] = s;
   }
   const int cnt = std::min(LastElem, DestVec->NrOfElem()) - FirstElem + 1;

@@ -93,7 +93,8 @@ int KernelConvolve(const TDouble2DArray& Kernel, const TDouble2DArray& Data, TDo
   for (ptrdiff_t i = 0; i < nc; ++i) {
     auto& out = Result[static_cast<size_t>(i)];
     if (i < h || i >= nc - h) {
-      for (ptrdiff_t j = 0; j < nr; ++j) out[static_cast<size_t>(j)] = ConvolveClampedCell(Kernel, Data, i, j, h, nc, nr);
+      for (ptrdiff_t j = 0; j < nr; ++j)
+        out[static_cast<size_t>(j)] = ConvolveClampedCell(Kernel, Data, i, j, h, nc, nr);
     } else {
       for (ptrdiff_t j = 0; j < std::min(h, nr); ++j)
         out[static_cast<size_t>(j)] = ConvolveClampedCell(Kernel, Data, i, j, h, nc, nr);
@@ -137,9 +138,12 @@ double CalcImgCorrelation(TBitmap* Img1, TBitmap* Img2, const TRect& Area1, cons
           double h1, s1, i1, h2, s2, i2;
           RGBtoHSI(r1, g1, b1, h1, s1, i1);
           RGBtoHSI(r2, g2, b2, h2, s2, i2);
-          if (Mode == icmHue) v1 = h1, v2 = h2;
-          else if (Mode == icmSaturation) v1 = s1, v2 = s2;
-          else v1 = i1, v2 = i2;
+          if (Mode == icmHue)
+            v1 = h1, v2 = h2;
+          else if (Mode == icmSaturation)
+            v1 = s1, v2 = s2;
+          else
+            v1 = i1, v2 = i2;
         }
       }
       fit->EnterStatValue(v1, v2);

@@ -19,15 +19,7 @@ class TMatrix;
 class TVector;
 
 // The channel CalcImgCorrelation compares.
-enum TImgCompareMode : uint8_t {
-  icmRed,
-  icmBlue,
-  icmGreen,
-  icmHue,
-  icmLightness,
-  icmSaturation,
-  icmGrayValues
-};
+enum TImgCompareMode : uint8_t { icmRed, icmBlue, icmGreen, icmHue, icmLightness, icmSaturation, icmGrayValues };
 
 // One peak: [0] position, [1] width, [2] height.
 using TGaussPeakParams = std::array<double, 3>;

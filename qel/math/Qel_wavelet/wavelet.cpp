@@ -11,9 +11,8 @@ constexpr int kWaveletMaxSize = 8388608;
 
 // The orthonormal Daubechies scaling filters of 2, 4 and 6 taps.
 constexpr double kDaubechies2[] = {0.7071067811865476, 0.7071067811865476};
-constexpr double kDaubechies4[] = {0.48296291314453416, 0.8365163037378079, 0.2241438680420134,
-                                   -0.12940952255126037};
-constexpr double kDaubechies6[] = {0.33267055295008263, 0.8068915093110925,  0.45987750211849154,
+constexpr double kDaubechies4[] = {0.48296291314453416, 0.8365163037378079, 0.2241438680420134, -0.12940952255126037};
+constexpr double kDaubechies6[] = {0.33267055295008263,  0.8068915093110925,   0.45987750211849154,
                                    -0.13501102001025458, -0.08544127388202666, 0.03522629188570953};
 
 // The position t (t < m) extended to the left edge; -1 for a dropped term.

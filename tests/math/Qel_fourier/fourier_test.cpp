@@ -155,7 +155,8 @@ TEST(TFastFourier, FullDftAt4096) {
   f.Transform();
   double worst = 0;
   for (size_t k = 0; k < n; ++k)
-    worst = std::max(worst, static_cast<double>(std::abs(std::complex<long double>(f.FData[2 * k], f.FData[2 * k + 1]) - ref[k])));
+    worst = std::max(
+        worst, static_cast<double>(std::abs(std::complex<long double>(f.FData[2 * k], f.FData[2 * k + 1]) - ref[k])));
   EXPECT_LE(worst, 1e-12 * static_cast<double>(maxAbs));
 }
 
@@ -283,7 +284,7 @@ TEST(TFastFourier, FrequencyOfLines) {
   EXPECT_DOUBLE_EQ(f.FreqOfLine(8, 0.01), 12.5);
   EXPECT_EQ(f.LineOfFreq(12.5, 0.01), 8);
   EXPECT_EQ(f.LineOfFreq(50.0, 0.01), 32);
-  EXPECT_EQ(f.LineOfFreq(60.0, 0.01), 0);  // beyond the Nyquist line
+  EXPECT_EQ(f.LineOfFreq(60.0, 0.01), 0);     // beyond the Nyquist line
   EXPECT_EQ(f.LineOfFreq(0.78125, 0.01), 0);  // rounds to 0 (0.5, ties to even)
 }
 

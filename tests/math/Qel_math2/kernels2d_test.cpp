@@ -40,10 +40,8 @@ TEST(KernelConvolve, RefusalsLeaveResult) {
     TDouble2DArray kernel;
     int code;
   } cases[] = {
-      {Grid(4, 4, [](size_t, size_t) { return 1.0; }), -2},
-      {Grid(1, 1, [](size_t, size_t) { return 1.0; }), -3},
-      {Grid(3, 5, [](size_t, size_t) { return 1.0; }), -1},
-      {TDouble2DArray{}, -3},
+      {Grid(4, 4, [](size_t, size_t) { return 1.0; }), -2}, {Grid(1, 1, [](size_t, size_t) { return 1.0; }), -3},
+      {Grid(3, 5, [](size_t, size_t) { return 1.0; }), -1}, {TDouble2DArray{}, -3},
       {TDouble2DArray{{1, 1, 1}, {1, 1, 1}, {1, 1}}, -1},  // a short column
   };
   for (const Case& c : cases) {
@@ -192,7 +190,8 @@ TEST(CalcImgCorrelation, SelfAndSizes) {
   TBitmap img;
   img.SetSize(8, 6);
   for (int x = 0; x < 8; ++x)
-    for (int y = 0; y < 6; ++y) img.Canvas()->SetPixels(x, y, static_cast<TColor>((x * 30 + y * 7) | ((y * 40) << 8) | (x << 16)));
+    for (int y = 0; y < 6; ++y)
+      img.Canvas()->SetPixels(x, y, static_cast<TColor>((x * 30 + y * 7) | ((y * 40) << 8) | (x << 16)));
   EXPECT_NEAR(CalcImgCorrelation(&img, &img, TRect{0, 0, 5, 4}, TRect{0, 0, 5, 4}, icmRed), 1.0, 1e-12);
   EXPECT_NEAR(CalcImgCorrelation(&img, &img, TRect{1, 1, 6, 5}, TRect{1, 1, 6, 5}, icmGrayValues), 1.0, 1e-12);
   // The red of the other image falls as it rises in this one, shifted by a column.
