@@ -6,5 +6,6 @@
 #include "qel/math/Qel_statis/classifier.h"
 #include "qel/math/Qel_statis/crossval.h"
 #include "qel/math/Qel_statis/distributions.h"
+#include "qel/math/Qel_statis/grouptests.h"
 #include "qel/math/Qel_statis/randgen.h"
 #include "qel/math/Qel_statis/unit.h"
