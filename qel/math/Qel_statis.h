@@ -10,6 +10,6 @@
 #include "qel/math/Qel_statis/distributions.h"
 #include "qel/math/Qel_statis/grouptests.h"
 #include "qel/math/Qel_statis/outliertests.h"
-#include "qel/math/Qel_statis/ranktests.h"
 #include "qel/math/Qel_statis/randgen.h"
+#include "qel/math/Qel_statis/ranktests.h"
 #include "qel/math/Qel_statis/unit.h"
