@@ -126,11 +126,12 @@ TEST(RunsTest, ExactProbabilities) {
   const double mid = ExactRunsTest(25, 25, 26);
   EXPECT_GT(mid, 0.0);
   EXPECT_LT(mid, 1.0);
-  // Through logarithms beyond the 25 of each: continuous with the exact path and finite far on.
-  EXPECT_NEAR(ExactRunsTest(26, 25, 26), ExactRunsTest(25, 26, 26), 1e-15);
-  const double big = ExactRunsTest(1000, 1000, 1001);
-  EXPECT_TRUE(std::isfinite(big));
-  EXPECT_NEAR(big, 0.5, 0.02);
+  // Through logarithms beyond 25 of a kind (references from exact integer arithmetic): finite
+  // where the coefficients overflow a double.
+  EXPECT_NEAR(ExactRunsTest(26, 25, 26), 0.5021812550484238, 1e-6);
+  EXPECT_NEAR(ExactRunsTest(30, 20, 20), 0.09014928624410652, 1e-7);
+  EXPECT_NEAR(ExactRunsTest(1000, 1000, 1001), 0.5089172759758954, 1e-5);
+  EXPECT_NEAR(ExactRunsTest(1000, 1000, 950), 0.011930212541909355, 1e-6);
   EXPECT_NEAR(ExactRunsTest(1000, 1000, 2001), 1.0, 1e-6);
 }
 
