@@ -229,17 +229,17 @@ int TMemBasedLearner::ProcessXmlTag(TMBLxmlTags Tag, const std::string&, const s
     case membl::xmlNumNNb: FNumNearestNb = std::clamp(StrToInt(MemblStripBlanks(Content)), 1, 100); break;
     case membl::xmlDistMode: {
       const int ix = StringIx(XmlUnescape(Content), false, std::span<const std::string_view>(MBLDistModeID));
-      if (ix >= 0) FDistMode = static_cast<TMBLDistMode>(ix);
+      if (ix >= 1) FDistMode = static_cast<TMBLDistMode>(ix - 1);
       break;
     }
     case membl::xmlSclMode: {
       const int ix = StringIx(XmlUnescape(Content), false, std::span<const std::string_view>(MBLScalingModeID));
-      if (ix >= 0) FScalingMode = static_cast<TMBLScalingMode>(ix);
+      if (ix >= 1) FScalingMode = static_cast<TMBLScalingMode>(ix - 1);
       break;
     }
     case membl::xmlLocalModel: {
       const int ix = StringIx(XmlUnescape(Content), false, std::span<const std::string_view>(MBLLocalModelID));
-      if (ix >= 0) FLocModel = static_cast<TMBLLocalModel>(ix);
+      if (ix >= 1) FLocModel = static_cast<TMBLLocalModel>(ix - 1);
       break;
     }
     case membl::xmlModelData: {
@@ -322,8 +322,9 @@ void TMemBasedLearner::StoreModelBin(const std::string& FName, const std::string
     if (st != stNominal && st != stOrdinal) continue;
     for (int s = 0; s < kMemblIdLines; ++s) {
       // A bare line ends at CR LF and the reader drops controls anyway.
+      const std::string raw = t.NominalID(c, s);
       std::string id;
-      for (const char ch : t.NominalID(c, s).str())
+      for (const char ch : raw)
         if (static_cast<unsigned char>(ch) >= 32 || ch == '\t') id += ch;
       f.WriteLn(id);
     }

@@ -168,7 +168,7 @@ void WriteTableXml(TextFile& F, const TDataTable& T, std::string_view Id) {
   F.WriteLn("<idf>");
   for (int c = 1; c <= nc; ++c)
     for (int s = 0; s <= kMaxNominalID; ++s) {
-      const std::string& id = T.NominalID(c, s);
+      const std::string id = T.NominalID(c, s);
       if (!id.empty())
         F.WriteLn("<col ix=\"" + std::to_string(c) + "\" slot=\"" + std::to_string(s) + "\">" + XmlEscape(id) +
                   "</col>");
