@@ -144,7 +144,8 @@ void TKohonen::ContinueTraining() {
   double* const W = FKohMat.data();
   do {
     const double f = static_cast<double>(FMaxSteps - FCurStep) / FMaxSteps;
-    FCurNeighb = static_cast<int>(std::clamp<int64_t>(Round((static_cast<double>(FMaxNeighb) - 1.0) * f * f + 1.0), INT32_MIN, INT32_MAX));
+    FCurNeighb = static_cast<int>(
+        std::clamp<int64_t>(Round((static_cast<double>(FMaxNeighb) - 1.0) * f * f + 1.0), INT32_MIN, INT32_MAX));
     FCurAlpha = FMaxAlpha * f * f;
     int rx = std::max(FCurNeighb, 0);
     int ry = rx;
@@ -193,8 +194,7 @@ void TKohonen::ContinueTraining() {
         }
       }
     }
-    if (OnFeedback)
-      OnFeedback(this, static_cast<int>(Round(static_cast<double>(FCurStep) * 100.0 / FMaxSteps)));
+    if (OnFeedback) OnFeedback(this, static_cast<int>(Round(static_cast<double>(FCurStep) * 100.0 / FMaxSteps)));
     ++FCurStep;
     if (FAbort) break;
   } while (FCurStep < FMaxSteps);

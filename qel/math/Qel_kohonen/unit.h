@@ -28,8 +28,8 @@ enum TKohonenXMLTag : uint8_t {
 using kohonen::TKohonenXMLTag;
 
 inline constexpr std::array<std::string_view, 13> KohonenXMLTagNames = {
-    "sizex", "sizey", "comment", "nrinsens", "maxneighb", "maxsteps",  "maxalpha",
-    "currentstep", "cyclic", "cell", "meanstddev", "/kohonen", "invalidtag"};
+    "sizex",       "sizey",  "comment", "nrinsens",   "maxneighb", "maxsteps",  "maxalpha",
+    "currentstep", "cyclic", "cell",    "meanstddev", "/kohonen",  "invalidtag"};
 inline constexpr std::array<std::string_view, 2> KohonenBoolWords = {"FALSE", "TRUE"};
 
 }  // namespace qel

@@ -236,8 +236,7 @@ int TMemBasedLearner::ApplyModel(TDoubleArray& Sensor, int ExcludeObj, int Tag) 
           for (int i = 0; i < k; ++i) {
             const double vi = ModelData->Elem(j, list.Row[static_cast<size_t>(i)]);
             int c = 0;
-            for (int l = 0; l < k; ++l)
-              c += std::fabs(vi - ModelData->Elem(j, list.Row[static_cast<size_t>(l)])) < s;
+            for (int l = 0; l < k; ++l) c += std::fabs(vi - ModelData->Elem(j, list.Row[static_cast<size_t>(l)])) < s;
             if (c > bestCount) {
               bestCount = c;
               best = i;

@@ -4,9 +4,9 @@
 #include <memory>
 #include <optional>
 
-#include "qel/base/Qel_stringl/strings.h"
 #include "qel/base/Qel_streams/mixedfstream.h"
 #include "qel/base/Qel_streams/tags.h"
+#include "qel/base/Qel_stringl/strings.h"
 #include "qel/math/Qel_datatable/datatable.h"
 #include "qel/math/Qel_membl/internal/membl.h"
 #include "qel/math/Qel_membl/membl.h"

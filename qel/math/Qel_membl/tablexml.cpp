@@ -58,11 +58,16 @@ std::string XmlUnescape(std::string_view S) {
       if (semi != std::string_view::npos && semi - i <= 6) {
         const std::string_view ent = S.substr(i + 1, semi - i - 1);
         int code = -1;
-        if (ent == "amp") code = '&';
-        else if (ent == "lt") code = '<';
-        else if (ent == "gt") code = '>';
-        else if (ent == "quot") code = '"';
-        else if (ent == "apos") code = '\'';
+        if (ent == "amp")
+          code = '&';
+        else if (ent == "lt")
+          code = '<';
+        else if (ent == "gt")
+          code = '>';
+        else if (ent == "quot")
+          code = '"';
+        else if (ent == "apos")
+          code = '\'';
         else if (ent.size() >= 2 && ent[0] == '#') {
           int v = 0;
           const bool hex = ent[1] == 'x' || ent[1] == 'X';
@@ -119,9 +124,12 @@ bool MemblParseInt(std::string_view s, int& v) {
 }
 
 bool MemblParseDouble(std::string_view s, double& v) {
-  if (s == "NAN") v = std::nan("");
-  else if (s == "INF") v = INFINITY;
-  else if (s == "-INF") v = -INFINITY;
+  if (s == "NAN")
+    v = std::nan("");
+  else if (s == "INF")
+    v = INFINITY;
+  else if (s == "-INF")
+    v = -INFINITY;
   else {
     const std::string t(s);
     int pos = 1;
@@ -215,9 +223,8 @@ void WriteTableXml(TextFile& F, const TDataTable& T, std::string_view Id) {
 }
 
 bool ReadTableXml(std::string_view Text, TDataTable& T) {
-  static constexpr std::string_view kTags[] = {"datatable", "comment",   "size",      "vardef",
-                                               "idf",       "colnames",  "rownames",  "colattrib",
-                                               "rowattrib", "datacells", "cell",      "$invalid$"};
+  static constexpr std::string_view kTags[] = {"datatable", "comment",   "size",      "vardef",    "idf",  "colnames",
+                                               "rownames",  "colattrib", "rowattrib", "datacells", "cell", "$invalid$"};
   enum { tTable, tComment, tSize, tVarDef, tIdf, tColNames, tRowNames, tColAttrib, tRowAttrib, tCells, tStates };
   TStringStream outer{std::string(Text)};
   std::string attr, body;
@@ -324,8 +331,7 @@ bool ReadTableXml(std::string_view Text, TDataTable& T) {
           return rest.empty();
         });
         break;
-      default:
-        ok = false;
+      default: ok = false;
     }
     if (!ok) return false;
   }

@@ -43,12 +43,13 @@ enum TMBLxmlTags : uint8_t {
 }  // namespace membl
 using membl::TMBLxmlTags;
 
-inline constexpr std::array<std::string_view, 9> MBLxmlTagNames = {
-    "membasedlearner", "comment", "modelname", "modeldata", "distmode", "scaling", "locmodel", "numnnb", "$invalidtag$"};
+inline constexpr std::array<std::string_view, 9> MBLxmlTagNames = {"membasedlearner", "comment",  "modelname",
+                                                                   "modeldata",       "distmode", "scaling",
+                                                                   "locmodel",        "numnnb",   "$invalidtag$"};
 
 // Fired at the end of ApplyModel with the 100 listed rows and distances and the result code.
-using TOnMBLModelApplied = std::function<void(TObject* Sender, int Tag, const TIntArray& NearNix,
-                                              const TDoubleArray& NearNDist, int errnum)>;
+using TOnMBLModelApplied =
+    std::function<void(TObject* Sender, int Tag, const TIntArray& NearNix, const TDoubleArray& NearNDist, int errnum)>;
 
 // Start-up clears AbortMathProc.
 extern QELNUMORIX_EXPORT TUnitLifecycle Qel_membl_Unit;

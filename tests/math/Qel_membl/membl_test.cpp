@@ -192,7 +192,7 @@ TEST(TMemBasedLearner, LocalModels) {
     double x, expected;
   } cases[] = {
       {mblLMAverage, 3, 0.0, 3.0},
-      {mblLMRegress, 3, 0.5, 2.0},   // 2x + 1 through the neighbours
+      {mblLMRegress, 3, 0.5, 2.0},  // 2x + 1 through the neighbours
       {mblLMRegress, 2, 10.5, 22.0},
       {mblLMMajority, 3, 1.0, 3.0},  // column sd about 9: every neighbour counts all three
   };

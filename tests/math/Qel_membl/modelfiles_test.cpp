@@ -77,8 +77,9 @@ TEST(LearnerModelFiles, XmlRoundTripIsByteForByte) {
   MakeModel(a);
   a.StoreModelXML(dir.File("a.xml"), "abc");
   const std::string text = ReadAll(dir.File("a.xml"));
-  EXPECT_EQ(text.substr(0, 93),
-            "<?xml version=\"1.0\"?>\r\n<membasedlearner sig=\"Zavrellon\" vers=\"1.001\" id=\"abc\">\r\n<!-- TMemBase");
+  EXPECT_EQ(
+      text.substr(0, 93),
+      "<?xml version=\"1.0\"?>\r\n<membasedlearner sig=\"Zavrellon\" vers=\"1.001\" id=\"abc\">\r\n<!-- TMemBase");
   EXPECT_NE(text.find("\r\n<numnnb>2</numnnb>\r\n<distmode>manhattan</distmode>\r\n<scaling>standardized</scaling>\r\n"
                       "<locmodel>weighted average</locmodel>\r\n<modeldata>\r\n"),
             std::string::npos);
@@ -136,12 +137,13 @@ TEST(LearnerModelFiles, XmlDocumentsWrittenByHand) {
       {"data first", "", table + "<comment>late</comment>\r\n", 0, "", "", mblLMAverage, mblDistEuclid},
       {"case", "", "<locmodel>WEIGHTED average</locmodel>\r\n<distmode>cosine</distmode>\r\n" + table, 0, "", "",
        mblLMWgtGauss, mblDistEuclid},
-      {"no data", "", "<comment>kept</comment>\r\n<locmodel>regression</locmodel>\r\n", -1, "", "kept",
-       mblLMRegress, mblDistEuclid},
+      {"no data", "", "<comment>kept</comment>\r\n<locmodel>regression</locmodel>\r\n", -1, "", "kept", mblLMRegress,
+       mblDistEuclid},
       {"unknown tag", "", "<comment>kept</comment>\r\n<bogus>1</bogus>\r\n" + table, -1, "", "kept", mblLMAverage,
        mblDistEuclid},
-      {"bad table", "", "<distmode>manhattan</distmode>\r\n<modeldata><datatable><size>1 x</size></datatable>"
-                        "</modeldata>\r\n",
+      {"bad table", "",
+       "<distmode>manhattan</distmode>\r\n<modeldata><datatable><size>1 x</size></datatable>"
+       "</modeldata>\r\n",
        -1, "", "", mblLMAverage, mblDistManhattan},
   };
   for (const auto& c : cases) {
@@ -194,8 +196,8 @@ std::string I32(int32_t v) {
 std::string Counted(const std::string& s) { return I32(static_cast<int32_t>(s.size())) + s + "\r\n"; }
 
 // A 1 x 2 file with a nominal column; the fields as parameters.
-std::string BinFile(const std::string& sig, const std::string& vers, const std::string& idLine, int32_t k,
-                    int32_t dist, int32_t nc, int32_t nr) {
+std::string BinFile(const std::string& sig, const std::string& vers, const std::string& idLine, int32_t k, int32_t dist,
+                    int32_t nc, int32_t nr) {
   std::string f = Counted(sig) + Counted(vers) + Counted(idLine) + Counted("c") + Counted("n") + I32(k) + I32(dist) +
                   I32(0) + I32(0) + Counted("tc") + I32(nc) + I32(nr) + I32(151) + I32(stNominal);
   for (int i = 0; i <= 150; ++i) f += "id" + std::to_string(i) + "\r\n";
