@@ -15,7 +15,10 @@
 
 namespace qel {
 
-using namespace membl_internal;
+using membl_internal::ReadTableXml;
+using membl_internal::WriteTableXml;
+using membl_internal::XmlEscape;
+using membl_internal::XmlUnescape;
 
 namespace {
 
@@ -63,7 +66,7 @@ void MemblAdoptTable(TMemBasedLearner& L, const TDataTable& Src) {
   const TMemblHandlers keep(*L.ModelData);
   L.ModelData->Assign(&Src);
   keep.Restore(*L.ModelData);
-  Access::Recompute(L);
+  membl_internal::Access::Recompute(L);
 }
 
 // A cursor over the binary file's bytes: every read checks what is left.
