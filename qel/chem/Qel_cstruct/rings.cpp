@@ -25,7 +25,22 @@ void RingsAppend(RingListType& List, const RingType& Ring) {
 // The depth-first walk over simple paths from one start atom.
 class RingsPathSearch {
  public:
-  RingsPathSearch(TCTab& t, int32_t Start, RingListType& List) : FTab(t), FStart(Start), FList(List) {}
+  RingsPathSearch(TCTab& t, int32_t Start, RingListType& List) : FTab(t), FStart(Start), FList(List) {
+    // Bonds from the start atom to every atom, for the pruning below.
+    FDist.fill(kMaxCTabAtoms + 1);
+    std::array<int32_t, kMaxCTabAtoms> queue{};
+    size_t head = 0, tail = 0;
+    FDist[static_cast<size_t>(Start)] = 0;
+    queue[tail++] = Start;
+    while (head < tail) {
+      const int32_t a = queue[head++];
+      for (uint8_t c : TCTabAccess::Atom(t, a).ConnTo)
+        if (c != 0 && c <= t.NAtoms() && FDist[c] > FDist[static_cast<size_t>(a)] + 1) {
+          FDist[c] = FDist[static_cast<size_t>(a)] + 1;
+          queue[tail++] = c;
+        }
+    }
+  }
 
   void Visit(int32_t Prev, int32_t Cur) {
     FPath.push_back(static_cast<uint8_t>(Cur));
@@ -40,7 +55,11 @@ class RingsPathSearch {
       }
       if (b == Prev || b > FTab.NAtoms() || b == Cur) continue;
       if (TCTabAccess::Atom(FTab, b).AtFlag != 0) continue;
-      if (static_cast<int32_t>(FPath.size()) > FBest) continue;
+      const int32_t len = static_cast<int32_t>(FPath.size());
+      if (len > FBest) continue;
+      // Every ring closed below b has at least len + FDist[b] atoms; one larger than the best
+      // so far would be ignored, and the best only shrinks, so such a walk changes nothing.
+      if (len + FDist[static_cast<size_t>(b)] > FBest) continue;
       e.AtFlag = 1;
       Visit(Cur, b);
     }
@@ -69,6 +88,7 @@ class RingsPathSearch {
   RingListType& FList;
   int32_t FBest = 64;
   std::vector<uint8_t> FPath;
+  std::array<int32_t, kMaxCTabAtoms + 1> FDist{};
 };
 
 }  // namespace
