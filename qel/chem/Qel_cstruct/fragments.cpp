@@ -37,15 +37,25 @@ int32_t FrgTypeOfElement(int32_t AtNum) {
   }
 }
 
-constexpr const char* kFrgSymbols[16] = {"", "H", "B", "C", "N", "O", "F", "Si", "P", "S", "Cl", "As", "Br", "Sn", "I", "RR"};
+constexpr const char* kFrgSymbols[16] = {"",  "H", "B",  "C",  "N",  "O",  "F", "Si",
+                                         "P", "S", "Cl", "As", "Br", "Sn", "I", "RR"};
 constexpr const char* kFrgBondChars[4] = {"4", "1", "2", "3"};
 
 int32_t FrgStandardValence(int32_t AtNum) {
   switch (AtNum) {
-    case 1: case 9: case 17: case 35: case 53: return 1;
-    case 8: case 16: return 2;
-    case 5: case 7: case 15: return 3;
-    case 6: case 14: case 32: return 4;
+    case 1:
+    case 9:
+    case 17:
+    case 35:
+    case 53: return 1;
+    case 8:
+    case 16: return 2;
+    case 5:
+    case 7:
+    case 15: return 3;
+    case 6:
+    case 14:
+    case 32: return 4;
     default: return 0;
   }
 }
@@ -171,10 +181,12 @@ int32_t TCTab::FragmentCount(FrgType FrgCode) const {
       case NBranch: hit = nb > 2; break;
       case XCnt: hit = el == kFrgCl || el == kFrgBr; break;
       case COOH:
-        hit = el == kFrgC && nb == 3 && v.CountIn(a, 3, kFrgO, 2) > 0 && v.SingleOxygenIn3(a, [](int32_t m) { return m == 1; });
+        hit = el == kFrgC && nb == 3 && v.CountIn(a, 3, kFrgO, 2) > 0 &&
+              v.SingleOxygenIn3(a, [](int32_t m) { return m == 1; });
         break;
       case COO:
-        hit = el == kFrgC && nb == 3 && v.CountIn(a, 3, kFrgO, 2) > 0 && v.SingleOxygenIn3(a, [](int32_t m) { return m > 1; });
+        hit = el == kFrgC && nb == 3 && v.CountIn(a, 3, kFrgO, 2) > 0 &&
+              v.SingleOxygenIn3(a, [](int32_t m) { return m > 1; });
         break;
       case NO2: {
         // The charge-separated form counts whether its charge is stored as +1 or as 3.
@@ -204,9 +216,13 @@ int32_t TCTab::FragmentCount(FrgType FrgCode) const {
         }
         break;
       }
-      case NCON: hit = el == kFrgC && nb == 3 && v.CountIn(a, 3, kFrgO, 2) == 1 && v.CountIn(a, 3, kFrgN, 1) == 2; break;
+      case NCON:
+        hit = el == kFrgC && nb == 3 && v.CountIn(a, 3, kFrgO, 2) == 1 && v.CountIn(a, 3, kFrgN, 1) == 2;
+        break;
       case CN: hit = el == kFrgC && nb == 2 && v.CountIn(a, 2, kFrgN, 3) > 0; break;
-      case CONR2: hit = el == kFrgC && nb == 3 && v.CountIn(a, 3, kFrgO, 2) == 1 && v.CountIn(a, 3, kFrgN, 1) == 1; break;
+      case CONR2:
+        hit = el == kFrgC && nb == 3 && v.CountIn(a, 3, kFrgO, 2) == 1 && v.CountIn(a, 3, kFrgN, 1) == 1;
+        break;
       case CHO:
         hit = el == kFrgC && nb <= 2 && !(v.Type(a, 1) == 2 && v.Type(a, 2) == 2) && v.HasNeighbour(a, kFrgO, 2);
         break;
@@ -217,8 +233,7 @@ int32_t TCTab::FragmentCount(FrgType FrgCode) const {
       case AnySO: hit = el == kFrgS && nb <= 3 && v.HasNeighbour(a, kFrgO, 2); break;
       case OCH3: {
         const int32_t p1 = v.Partner(a, 1), p2 = v.Partner(a, 2);
-        hit = el == kFrgO && nb == 2 &&
-              ((v.El(p1) == kFrgC && v.Nb(p1) == 1) || (v.El(p2) == kFrgC && v.Nb(p2) == 1));
+        hit = el == kFrgO && nb == 2 && ((v.El(p1) == kFrgC && v.Nb(p1) == 1) || (v.El(p2) == kFrgC && v.Nb(p2) == 1));
         break;
       }
       case NO: hit = el == kFrgN && nb == 2 && v.HasNeighbour(a, kFrgO, 2); break;
@@ -280,7 +295,8 @@ bool TCTab::CalcMolecularFormula(TFormulaRec& BForm) const {
   for (int32_t i = 1; i <= FNumValidAtoms; ++i) {
     const CTElem& e = Atom(i);
     if (e.AtNum == 1) continue;
-    auto it = std::find_if(entries.begin(), entries.end(), [&](const Entry& x) { return x.El == e.AtNum && x.Mass == e.AtWeight; });
+    auto it = std::find_if(entries.begin(), entries.end(),
+                           [&](const Entry& x) { return x.El == e.AtNum && x.Mass == e.AtWeight; });
     if (it != entries.end()) {
       ++it->Count;
       continue;

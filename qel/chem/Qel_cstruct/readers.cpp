@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "qel/base/Qel_stringl/strings.h"
 #include "qel/base/Qel_streams/textscan.h"
+#include "qel/base/Qel_stringl/strings.h"
 #include "qel/chem/Qel_CData/elements.h"
 #include "qel/chem/Qel_cstruct/ctab.h"
 #include "qel/chem/Qel_cstruct/internal/access.h"
@@ -92,7 +92,9 @@ std::string_view CTabColumns(std::string_view Line, size_t From, size_t To) {
   return Line.substr(From - 1, To - From + 1);
 }
 
-int32_t CTabIntField(std::string_view Line, size_t From, size_t To) { return CTabParseInt(CTabColumns(Line, From, To)); }
+int32_t CTabIntField(std::string_view Line, size_t From, size_t To) {
+  return CTabParseInt(CTabColumns(Line, From, To));
+}
 
 // A finite real or 0.
 double CTabFiniteReal(std::string_view s, bool& Converted) {

@@ -100,7 +100,8 @@ bool RingInRingList(const RingType& Ring, const RingListType& List) {
     bool all = true;
     for (size_t i = 1; all && i <= Ring.RingSize && i < Ring.AtList.size(); ++i) {
       bool in = false;
-      for (size_t m = 1; !in && m <= other.RingSize && m < other.AtList.size(); ++m) in = other.AtList[m] == Ring.AtList[i];
+      for (size_t m = 1; !in && m <= other.RingSize && m < other.AtList.size(); ++m)
+        in = other.AtList[m] == Ring.AtList[i];
       all = in;
     }
     if (all) return true;

@@ -11,9 +11,35 @@ namespace qel {
 
 // Fragment kinds counted by TCTab::FragmentCount.
 enum FrgType : uint8_t {
-  NSglBnd, NCCSgl, NDblBnd, NCCDbl, NTrplBnd, NCCTrpl, NAroBnd, NBranch, XCnt, COOH,
-  COO, NO2, AnyCO, AroCl, AroBr, AnyOH, PhOH, NH2, NHR, NR2,
-  NCON, CN, CONR2, CHO, COX, AnySO, OCH3, NO, NNH2
+  NSglBnd,
+  NCCSgl,
+  NDblBnd,
+  NCCDbl,
+  NTrplBnd,
+  NCCTrpl,
+  NAroBnd,
+  NBranch,
+  XCnt,
+  COOH,
+  COO,
+  NO2,
+  AnyCO,
+  AroCl,
+  AroBr,
+  AnyOH,
+  PhOH,
+  NH2,
+  NHR,
+  NR2,
+  NCON,
+  CN,
+  CONR2,
+  CHO,
+  COX,
+  AnySO,
+  OCH3,
+  NO,
+  NNH2
 };
 
 // Attribute bits of TCTab::CalcAttributes.

@@ -24,7 +24,8 @@ int32_t SrchRingCount(const TCTab& t) {
   std::array<int32_t, kMaxCTabAtoms + 1> root{};
   for (int32_t i = 1; i <= n; ++i) root[static_cast<size_t>(i)] = i;
   auto find = [&](int32_t a) {
-    while (root[static_cast<size_t>(a)] != a) a = root[static_cast<size_t>(a)] = root[static_cast<size_t>(root[static_cast<size_t>(a)])];
+    while (root[static_cast<size_t>(a)] != a)
+      a = root[static_cast<size_t>(a)] = root[static_cast<size_t>(root[static_cast<size_t>(a)])];
     return a;
   };
   int32_t slots = 0, parts = n;
@@ -107,7 +108,8 @@ class SrchMatcher {
             const size_t tryMark = FAssigned.size();
             ok = true;
             for (int32_t i = 1; ok && i <= S.N; ++i)
-              ok = Match(t, q, U.At[static_cast<size_t>(p[static_cast<size_t>(i)] - 1)], S.At[static_cast<size_t>(i - 1)]);
+              ok = Match(t, q, U.At[static_cast<size_t>(p[static_cast<size_t>(i)] - 1)],
+                         S.At[static_cast<size_t>(i - 1)]);
             if (!ok) Rollback(tryMark);  // atoms of an abandoned assignment lose their marks
           }
         }
@@ -295,7 +297,8 @@ void TCTab::JoinFragment(const TCTab& CTabSource) {
     size_t m = 0;
     for (size_t k = 0; k < kMaxCTabBonds; ++k) {
       const int32_t p = e.ConnTo[k];
-      if (p == 0 || p > n || newIx[static_cast<size_t>(p)] == 0 || newIx[static_cast<size_t>(p)] > kMaxCTabAtoms) continue;
+      if (p == 0 || p > n || newIx[static_cast<size_t>(p)] == 0 || newIx[static_cast<size_t>(p)] > kMaxCTabAtoms)
+        continue;
       conn[m] = static_cast<uint8_t>(newIx[static_cast<size_t>(p)]);
       typ[m++] = e.TypConn[k];
     }

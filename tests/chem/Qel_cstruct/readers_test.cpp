@@ -70,7 +70,8 @@ TEST(CTabReaders, EthaneAlongXIsRescaledTo800AndBondedBothWays) {
 
 TEST(CTabReaders, LargerOfTheTwoFactorsWins) {
   // 1 wide and 0.2 high: 800 against 3000.
-  const std::string text = MdlCounts(3, 0) + MdlAtom(0, 0, 0, "C") + MdlAtom(1, 0.1, 0, "O") + MdlAtom(0.5, 0.2, 0, "N");
+  const std::string text =
+      MdlCounts(3, 0) + MdlAtom(0, 0, 0, "C") + MdlAtom(1, 0.1, 0, "O") + MdlAtom(0.5, 0.2, 0, "N");
   TCTab t;
   EXPECT_TRUE(ReadCTabBothWays(t, text).ok);
   EXPECT_EQ(t.GetCoords(2, 1), 3000.0f);
@@ -125,7 +126,8 @@ TEST(CTabReaders, RefusedAndDamagedInputs) {
       {"partner 0", MdlCounts(2, 1) + atoms2 + MdlBond(0, 1, 1), false, 2, 0, 0},
       {"bond to itself", MdlCounts(2, 1) + atoms2 + MdlBond(2, 2, 1), false, 2, 0, 0},
       {"cut lines", MdlCounts(2, 1) + "   1.0\n" + "   0\n" + "  1  2", true, 2, 0, 0},  // type 0 as written
-      {"huge numbers", MdlCounts(2, 1) + "9e999999999e9999 -9e9999 C\n" + atoms2.substr(0, 40) + "\n" + MdlBond(1, 2, 1), true, 2, 1,
+      {"huge numbers",
+       MdlCounts(2, 1) + "9e999999999e9999 -9e9999 C\n" + atoms2.substr(0, 40) + "\n" + MdlBond(1, 2, 1), true, 2, 1,
        1},
       {"long lines", MdlCounts(1, 0) + std::string(100000, '9') + "\n", true, 1, 0, 0},
   };
@@ -152,13 +154,15 @@ TEST(CTabReaders, RefusedAndDamagedInputs) {
 
 TEST(CTabReaders, EarlyEndKeepsCoordinatesZero) {
   TCTab t;
-  EXPECT_FALSE(ReadCTabBothWays(t, MdlCounts(2, 2) + MdlAtom(0, 0, 0, "C") + MdlAtom(1.5, 0, 0, "O") + MdlBond(1, 2, 1)).ok);
+  EXPECT_FALSE(
+      ReadCTabBothWays(t, MdlCounts(2, 2) + MdlAtom(0, 0, 0, "C") + MdlAtom(1.5, 0, 0, "O") + MdlBond(1, 2, 1)).ok);
   EXPECT_FALSE(t.CoordinatesPresent());
 }
 
 TEST(CTabReaders, MolfileTakesItsNameAndLeavesTheFileAfterTheCTab) {
-  const std::string text = "Ethanol\n  program line\n\n" + MdlCounts(3, 2) + MdlAtom(0, 0, 0, "C") + MdlAtom(1, 0, 0, "C") +
-                           MdlAtom(2, 0, 0, "O") + MdlBond(1, 2, 1) + MdlBond(2, 3, 1) + "M  END\n";
+  const std::string text = "Ethanol\n  program line\n\n" + MdlCounts(3, 2) + MdlAtom(0, 0, 0, "C") +
+                           MdlAtom(1, 0, 0, "C") + MdlAtom(2, 0, 0, "O") + MdlBond(1, 2, 1) + MdlBond(2, 3, 1) +
+                           "M  END\n";
   qeltest::TempDir dir;
   const std::string fn = dir.File("e.mol");
   qeltest::WriteBytes(fn, WithCRLF(text));
@@ -189,9 +193,10 @@ std::string SdRecord(const std::string& name, int atoms, const std::string& item
 }
 
 TEST(CTabReaders, SDRecordsWithDataItemsInTheirUsualForms) {
-  const std::string text =
-      SdRecord("one", 2, "> <MELTP>\n123.5\n\n> <CAS_RN>\n50-00-0\n\n>  <boilp>  (1)\n-7.25 C\n\n> 25 <DENSI>\n0.9\n\n> <OTHER>\n1\n") +
-      SdRecord("too big", 70, "> <MELTP>\n1\n") + SdRecord("three", 3, "> <REFRX>   \n1.5\n");
+  const std::string text = SdRecord("one", 2,
+                                    "> <MELTP>\n123.5\n\n> <CAS_RN>\n50-00-0\n\n>  <boilp>  (1)\n-7.25 C\n\n> 25 "
+                                    "<DENSI>\n0.9\n\n> <OTHER>\n1\n") +
+                           SdRecord("too big", 70, "> <MELTP>\n1\n") + SdRecord("three", 3, "> <REFRX>   \n1.5\n");
   qeltest::TempDir dir;
   const std::string fn = dir.File("x.sdf");
   qeltest::WriteBytes(fn, WithCRLF(text));
@@ -232,7 +237,8 @@ TEST(CTabReaders, SDRecordsWithDataItemsInTheirUsualForms) {
 TEST(CTabReaders, CutSDRecordNeverReadsIntoTheNext) {
   // The first record claims four atoms but holds two; its "$$$$" ends it.
   const std::string cut = "cut\n\n\n" + MdlCounts(4, 3) + MdlAtom(0, 0, 0, "C") + MdlAtom(1, 0, 0, "C") + "$$$$\n";
-  const std::string noBonds = "cut2\n\n\n" + MdlCounts(2, 3) + MdlAtom(0, 0, 0, "C") + MdlAtom(1, 0, 0, "C") + MdlBond(1, 2, 1) + "$$$$\n";
+  const std::string noBonds =
+      "cut2\n\n\n" + MdlCounts(2, 3) + MdlAtom(0, 0, 0, "C") + MdlAtom(1, 0, 0, "C") + MdlBond(1, 2, 1) + "$$$$\n";
   const std::string text = cut + noBonds + SdRecord("next", 2, "") + "tail\n\n\n";
   qeltest::TempDir dir;
   const std::string fn = dir.File("cut.sdf");
@@ -313,11 +319,13 @@ TEST(CTabReaders, ContabBlocks) {
       {"eleven neighbours", "/CONTAB 4 2\n1 6 12 0 0 0 0 0 11 2 2 2 2 2 2 2 2 2 2 2 1 1 1 1 1 1 1 1 1 1 1\n", 0},
       {"partner outside", "/CONTAB 4 2\n1 6 12 0 0 0 0 0 1 7 1\n2 6 12 0 0 0 0 0 0\n", 2},
       {"block ends early", "/CONTAB 4 3\n" + atoms, 2},
-      {"64 atoms", "/CONTAB 128 64\n" + [] {
-         std::string s;
-         for (int i = 0; i < 64; ++i) s += "1 6 12 0 0 0 0 0 0\n";
-         return s;
-       }(),
+      {"64 atoms",
+       "/CONTAB 128 64\n" +
+           [] {
+             std::string s;
+             for (int i = 0; i < 64; ++i) s += "1 6 12 0 0 0 0 0 0\n";
+             return s;
+           }(),
        63},
       {"huge counts", "/CONTAB 2147483647 -2147483647\nname\n", 0},
   };
@@ -335,7 +343,8 @@ TEST(CTabReaders, ContabBlocks) {
 
 TEST(CTabReaders, CtabgBlocks) {
   const std::string slots = " 2 0 0 0 0 0 0 0 1 0 0 0 0 0 0 0\n";
-  const std::string text = "/CTABG 3 2\n#Name\n6 12 0 0 1.5 2.5" + slots + "8 16 0 -1 3 4 1 0 0 0 0 0 0 0 1 0 0 0 0 0 0 0\n";
+  const std::string text =
+      "/CTABG 3 2\n#Name\n6 12 0 0 1.5 2.5" + slots + "8 16 0 -1 3 4 1 0 0 0 0 0 0 0 1 0 0 0 0 0 0 0\n";
   TCTab t;
   EXPECT_TRUE(ReadClear(t, text, true));
   EXPECT_EQ(t.StrucName(), "Name");

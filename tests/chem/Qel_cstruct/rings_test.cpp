@@ -131,8 +131,14 @@ struct CountCase {
 
 TEST(CTabFragments, CountsOfFunctionalGroups) {
   const std::vector<CountCase> cases = {
-      {"acetic acid", {C, C, O, O}, {{1, 2}, {2, 3, 2}, {2, 4}}, {{COOH, 1}, {COO, 0}, {AnyCO, 1}, {AnyOH, 1}, {NSglBnd, 2}, {NDblBnd, 1}}},
-      {"methyl acetate", {C, C, O, O, C}, {{1, 2}, {2, 3, 2}, {2, 4}, {4, 5}}, {{COO, 1}, {OCH3, 1}, {COOH, 0}, {NCCSgl, 1}}},
+      {"acetic acid",
+       {C, C, O, O},
+       {{1, 2}, {2, 3, 2}, {2, 4}},
+       {{COOH, 1}, {COO, 0}, {AnyCO, 1}, {AnyOH, 1}, {NSglBnd, 2}, {NDblBnd, 1}}},
+      {"methyl acetate",
+       {C, C, O, O, C},
+       {{1, 2}, {2, 3, 2}, {2, 4}, {4, 5}},
+       {{COO, 1}, {OCH3, 1}, {COOH, 0}, {NCCSgl, 1}}},
       {"ethanol", {C, C, O}, {{1, 2}, {2, 3}}, {{AnyOH, 1}, {PhOH, 0}, {NBranch, 0}}},
       {"nitro as N(=O)=O", {C, N, O, O}, {{1, 2}, {2, 3, 2}, {2, 4, 2}}, {{NO2, 1}}},
       {"nitro charge 3", {C, N, O, O}, {{1, 2}, {2, 3, 2}, {2, 4}}, {{NO2, 1}}, {0, 3, 0, -1}},

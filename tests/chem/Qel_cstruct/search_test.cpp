@@ -138,16 +138,26 @@ TEST(CTabSearch, TraceFollowsEveryStep) {
   EXPECT_TRUE(target.SearchSubStruc(query, m, false));
   const std::vector<std::string> want = {
       "old",
-      "level=0  0 0 1 1", "T F",
-      "level=1  1 1 3 2", "T F",  // the first assignment is the successor of (1, 2)
-      "level=2  3 2 2 3", "T T",  // closes the ring with atom 1 on the path
-      "final: T", "--------------",
-      "final: T", "--------------",
-      "level=1  1 1 2 3", "T F",
-      "level=2  2 3 3 2", "T T",
-      "final: T", "--------------",
-      "final: T", "--------------",
-      "final: T", "--------------",
+      "level=0  0 0 1 1",
+      "T F",
+      "level=1  1 1 3 2",
+      "T F",  // the first assignment is the successor of (1, 2)
+      "level=2  3 2 2 3",
+      "T T",  // closes the ring with atom 1 on the path
+      "final: T",
+      "--------------",
+      "final: T",
+      "--------------",
+      "level=1  1 1 2 3",
+      "T F",
+      "level=2  2 3 3 2",
+      "T T",
+      "final: T",
+      "--------------",
+      "final: T",
+      "--------------",
+      "final: T",
+      "--------------",
   };
   EXPECT_EQ(Lines(qeltest::ReadBytes(fn)), want);
 
@@ -157,7 +167,8 @@ TEST(CTabSearch, TraceFollowsEveryStep) {
   target.SetSearchTraceFile(fn);
   qeltest::WriteBytes(fn, "");
   EXPECT_TRUE(target.SearchSubStruc(query, m, false));
-  EXPECT_EQ(Lines(qeltest::ReadBytes(fn)), (std::vector<std::string>{"level=0  0 0 2 1", "T F", "final: T", "--------------"}));
+  EXPECT_EQ(Lines(qeltest::ReadBytes(fn)),
+            (std::vector<std::string>{"level=0  0 0 2 1", "T F", "final: T", "--------------"}));
 
   target.SetSearchTraceFile(dir.File("missing/substrct.txt"));
   EXPECT_THROW(target.SearchSubStruc(query, m, false), EInOutError);
