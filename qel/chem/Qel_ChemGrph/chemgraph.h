@@ -74,6 +74,14 @@ class QELSTOIX_EXPORT TChemGraph : public TGraphicControl {
   // Fits the structure into (llx, lly)-(urx, ury) of any canvas; an empty rectangle draws nothing.
   void ShowMoleculeInABox(TCanvas* Canvas, TCGDispMode DispMode, int32_t llx, int32_t lly, int32_t urx, int32_t ury,
                           int32_t MaxBondLeng);
+  // The unbranched chain next to (x, y) in structure coordinates, at AtList[0 ..], from the end
+  // with the smaller x to the other; returns its length. Without an atom of at most two
+  // neighbours the list holds atom 0 alone. A ring of two-neighbour atoms is listed once round
+  // from the start (at most kMaxCTabAtoms atoms).
+  int32_t FindChainNexttoCursor(float x, float y, AtListType& ChainAtoms) const;
+  // Random search for a layout with bond length IdealDist; keeps only improvements. Uses the
+  // process-wide random generator, so a fixed seed repeats the result.
+  void OptimizeMolShape(int32_t IdealDist);
   void MoveOverStruct(int32_t ClosestAtom, double Dist, TShiftState Shift, double x, double y);
 
  protected:

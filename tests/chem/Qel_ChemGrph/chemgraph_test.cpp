@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "qel/platform/graphics/canvas.h"
 #include "qel/platform/graphics/colors.h"
 #include "qel/platform/graphics/images.h"
+#include "qel/platform/rtl/random.h"
 
 namespace qel {
 namespace {
@@ -256,19 +258,15 @@ TEST(ChemGraph, MouseMoveReportsClosestAtom) {
 
 // A few real structures for a person to look at.
 TEST(ChemGraph, RealStructuresPng) {
-  // Caffeine, with Kekule bonds.
+  // Caffeine, with Kekule bonds: the six-ring N1 C2 N3 C4 C5 C6 and the five-ring C4 C5 N7 C8 N9.
   const double r = 1.4;
   std::vector<AtomDef> caf = {
-      {7, 0, 0},      {6, 1.21, -0.7}, {7, 2.42, 0},  {6, 2.42, 1.4}, {6, 1.21, 2.1}, {6, 0, 1.4},
-      {8, 1.21, -2.1}, {8, -1.21, 2.1}, {6, -1.21, -0.7}, {6, 3.63, -0.7}, {7, 3.75, 1.85}, {6, 4.55, 0.75},
-      {7, 1.6, 3.4},  {6, 2.85, 3.4}, {6, 0.7, 4.6},
+      {7, -1.21, -0.7}, {6, -1.21, 0.7}, {7, 0, 1.4},    {6, 1.21, 0.7},   {6, 1.21, -0.7},
+      {6, 0, -1.4},     {7, 2.54, -1.133}, {6, 3.365, 0}, {7, 2.54, 1.133},  {8, 0, -2.8},
+      {8, -2.42, 1.4},  {6, -2.42, -1.4}, {6, 0, 2.8},    {6, 2.97, -2.46},
   };
-  (void)r;
-  std::vector<BondDef> cafB = {{1, 2, 1},  {2, 3, 1},  {3, 4, 1},   {4, 5, 2},   {5, 6, 1},  {6, 1, 1},
-                               {2, 7, 2},  {6, 8, 2},  {1, 9, 1},   {3, 10, 1},  {4, 11, 1}, {11, 12, 2},
-                               {12, 10, 0}, {5, 13, 1}, {13, 14, 1}, {14, 11, 1}, {13, 15, 1}};
-  // Methyl on the imidazole nitrogen, not a bond between methyls: fix the fixture's last ring.
-  cafB[12] = {12, 3, 0};
+  std::vector<BondDef> cafB = {{1, 2, 1}, {2, 3, 1}, {3, 4, 1},  {4, 5, 2},  {5, 6, 1},  {6, 1, 1},  {5, 7, 1}, {7, 8, 1},
+                               {8, 9, 2}, {9, 4, 1}, {6, 10, 2}, {2, 11, 2}, {1, 12, 1}, {3, 13, 1}, {7, 14, 1}};
   TChemGraph g;
   g.SetWidth(400);
   g.SetHeight(300);
@@ -307,6 +305,75 @@ TEST(ChemGraph, RealStructuresPng) {
   g.ShowMoleculeInABox(box.Canvas(), dmHeteroOnly, 10, 10, 190, 110, 0);
   SavePng(box, "chemgraph_box.png");
   EXPECT_GT(CountColor(box, clMaroon), 100);
+}
+
+}  // namespace
+}  // namespace qel
+
+namespace qel {
+namespace {
+
+TEST(ChemGraphChains, ChainNextToCursor) {
+  TChemGraph g;
+  g.SetSuppressPaint(true);
+  // Hexane entered from right to left, so the walk's order must be turned round.
+  std::vector<AtomDef> hexane;
+  std::vector<BondDef> hb;
+  for (int i = 0; i < 6; ++i) hexane.push_back({6, 10.0 - 1.3 * i, (i % 2) * 0.75});
+  for (int i = 1; i < 6; ++i) hb.push_back({i, i + 1, 1});
+  Load(*g.Structure, hexane, hb);
+  AtListType chain;
+  EXPECT_EQ(g.FindChainNexttoCursor(6.8f, 0.3f, chain), 6);
+  ASSERT_EQ(chain.NrAtoms, 6);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(chain.AtList[size_t(i)], 6 - i);
+
+  // Isobutane's centre has three neighbours: the walk from a methyl ends there.
+  Load(*g.Structure, {{6, 0, 0}, {6, 1, 0}, {6, 2, 0}, {6, 1, 1}}, {{1, 2, 1}, {2, 3, 1}, {2, 4, 1}});
+  EXPECT_EQ(g.FindChainNexttoCursor(2.2f, 0, chain), 2);
+  EXPECT_EQ(chain.AtList[0], 2);
+  EXPECT_EQ(chain.AtList[1], 3);
+
+  // No atom with at most two neighbours (and the empty table): atom 0 alone.
+  Load(*g.Structure, {}, {});
+  EXPECT_EQ(g.FindChainNexttoCursor(0, 0, chain), 1);
+  EXPECT_EQ(chain.AtList[0], 0);
+
+  // A ring of two-neighbour atoms has no end: each atom once.
+  Load(*g.Structure, Hexagon(6, 0, 0, 1.4), {{1, 2, 1}, {2, 3, 1}, {3, 4, 1}, {4, 5, 1}, {5, 6, 1}, {6, 1, 1}});
+  EXPECT_EQ(g.FindChainNexttoCursor(0, -2, chain), 6);
+  std::vector<int32_t> atoms(chain.AtList.begin(), chain.AtList.begin() + 6);
+  std::sort(atoms.begin(), atoms.end());
+  EXPECT_EQ(atoms, (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
+
+  // A 63-atom ring fills the list exactly and stops.
+  std::vector<AtomDef> big;
+  std::vector<BondDef> bb;
+  for (int i = 0; i < kMaxCTabAtoms; ++i) {
+    big.push_back({6, 10 * std::cos(i * 0.1), 10 * std::sin(i * 0.1)});
+    bb.push_back({i + 1, (i + 1) % kMaxCTabAtoms + 1, 1});
+  }
+  Load(*g.Structure, big, bb);
+  EXPECT_EQ(g.FindChainNexttoCursor(10, 0, chain), kMaxCTabAtoms);
+}
+
+TEST(ChemGraphLayout, OptimizeMolShapeIsRepeatableAndImproves) {
+  // Propane squashed onto two close points; bond length 30.
+  auto run = [](int32_t Seed) {
+    TChemGraph g;
+    g.SetSuppressPaint(true);
+    Load(*g.Structure, {{6, 0, 0}, {6, 5, 0}, {6, 10, 2}}, {{1, 2, 1}, {2, 3, 1}});
+    SetRandSeed(Seed);
+    g.OptimizeMolShape(30);
+    std::vector<float> xy;
+    for (int i = 1; i <= 3; ++i) xy.insert(xy.end(), {g.Structure->GetCoords(i, 1), g.Structure->GetCoords(i, 2)});
+    return xy;
+  };
+  const std::vector<float> a = run(1234), b = run(1234);
+  EXPECT_EQ(a, b);
+  auto dist = [&](int i, int j) { return std::hypot(a[2 * i] - a[2 * j], a[2 * i + 1] - a[2 * j + 1]); };
+  EXPECT_NEAR(dist(0, 1), 30, 8);
+  EXPECT_NEAR(dist(1, 2), 30, 8);
+  EXPECT_GT(dist(0, 2), 40);
 }
 
 }  // namespace
