@@ -6,10 +6,19 @@
 #include <string>
 #include <string_view>
 
+#include "qel/chem/Qel_cstruct/readers.h"
+#include "qel/chem/Qel_cstruct/rings.h"
 #include "qel/chem/Qel_cstruct/unit.h"
 #include "qel/platform/rtl/objects.h"
 
 namespace qel {
+
+class TextFile;
+class TStream;
+struct TFormulaRec;
+namespace cstruct_internal {
+struct TCTabAccess;
+}
 
 // Atoms are 1-based (1 .. NAtoms), so are neighbour slots (1..10) and coordinates (1..3).
 // Getters answer 0 (or a cleared record) outside those ranges and setters ignore them; nothing
@@ -127,7 +136,69 @@ class QELSTOIX_EXPORT TCTab : public TComponent {
   // AtDispAtb; then Changed.
   void CopyFrom(const TCTab& CTabSource);
 
+  // --- Readers (readers.cpp). A text file is left after what was read; a stream is read from
+  // its position. Lines may end in CR LF or LF. ---
+  // One CTAB from its counts line. False for an atom count outside 1..63 (table untouched), a
+  // bond type above 4 (entered as single), a bond partner outside 1..NAtoms (not entered) or
+  // input that ends before the last bond line (atoms kept, coordinates 0, bonds one-sided).
+  bool ReadFromMDLCTabFile(TextFile& f);
+  bool ReadFromMDLCTabStream(TStream* InStream);
+  // Three header lines (the first becomes StrucName), then the CTAB.
+  bool ReadFromMDLMolFile(TextFile& f);
+  bool ReadFromMDLMolStream(TStream* InStream);
+  // One SD record up to and including its "$$$$" line, its numeric data items into Props and
+  // its CAS number. A record whose blocks end early (at "$$$$" or the end of the file) answers
+  // false and never reads into the next record.
+  bool ReadFromMDLSDFile(TextFile& f, TProps& Props);
+  // Clear-text blocks after the tag "/CONTAB " or "/CTABG ".
+  bool ReadFromClearTextFile(TextFile& f);
+  bool ReadConnTabBody(TextFile& f);
+  bool ReadFromClearTextFileCTABG(TextFile& f);
+
+  // --- Rings, attributes and fragments (rings.cpp, fragments.cpp) ---
+  // Occupied slots div 2 - NAtoms + 1: the ring count of one connected molecule.
+  int32_t RingsInMolecule() const;
+  // All shortest rings through the atom (at most 100 kept); AtFlag of every atom ends 0.
+  int32_t FindShortestRings(uint16_t AtomIx, RingListType& RingList);
+  int32_t FindSSSR(RingListType& RingList);
+  // Recomputes Attrib of every atom; the number of rings FindSSSR found.
+  int32_t CalcAttributes();
+  // Code of the atom and its neighbours; -1 for an element without a type, -2 for more than
+  // four neighbours (also for an index outside the table: -1).
+  int32_t FragmentCode(int32_t AtIx, int32_t& NOuterBonds) const;
+  int32_t FragmentCount(FrgType FrgCode) const;
+  // Hydrogens of the atom, explicit and implicit, never negative; 0 for hydrogen itself and
+  // for an index outside the table.
+  int32_t NrHAtoms(int32_t AtIx) const;
+  int32_t CalcMissingH() const;
+  // The formula with hydrogens; false (BForm untouched) when it needs more than 20 entries.
+  bool CalcMolecularFormula(TFormulaRec& BForm) const;
+  double CalcChemMolWeight() const;
+  // Deletes the chains down to the ring systems; the atoms left.
+  int32_t StripfromChains();
+
+  // --- Substructure search and fragment editing (search.cpp); none fires OnChange ---
+  // False when CTabSmall has more atoms or more atoms of some element than this table.
+  bool SumForContained(const TCTab& CTabSmall) const;
+  // True when CTabSmall is found in this table; MatchedAtoms[i - 1] = 1 for its matched atoms
+  // (all 0 after a search that fails past the precheck). Each matched query atom has its own
+  // target atom. Writes a trace of the steps when a trace file is set.
+  bool SearchSubStruc(const TCTab& CTabSmall, AtFlagType& MatchedAtoms, bool CompareBonds);
+  // The file the search appends its trace to, opened once per search; empty (the default):
+  // no trace.
+  const std::string& SearchTraceFile() const { return FSearchTraceFile; }
+  void SetSearchTraceFile(std::string_view FileName) { FSearchTraceFile = FileName; }
+  // Atoms passing an element, a neighbour-count and a bond template, ascending.
+  void MatchAtomTemplate(int8_t An, int8_t Nb, const BondListType& TypB, AtListType& AtomsMatched) const;
+  // Merges a fragment, identifying atoms by equal non-zero AtFlag.
+  void JoinFragment(const TCTab& CTabSource);
+  // Appends a fragment and bonds its labelled atoms to the atoms here with the same AtFlag.
+  void LinkFragment(const TCTab& CTabSource);
+  // Rotates the coordinates onto the principal axes of x and y (writes the eigen store).
+  void RotateWithPCA();
+
  private:
+  friend struct cstruct_internal::TCTabAccess;
   bool ValidAtom(int32_t AtIx) const { return AtIx >= 1 && AtIx <= FNumValidAtoms; }
   CTElem& Atom(int32_t AtIx) { return FAtomEntries[static_cast<size_t>(AtIx) - 1]; }
   const CTElem& Atom(int32_t AtIx) const { return FAtomEntries[static_cast<size_t>(AtIx) - 1]; }
@@ -138,6 +209,7 @@ class QELSTOIX_EXPORT TCTab : public TComponent {
   int32_t FCASNr = 0;
   CoordUnitType FCoordUnit = cuUnknown;
   std::array<CTElem, kMaxCTabAtoms> FAtomEntries{};
+  std::string FSearchTraceFile;
 };
 
 }  // namespace qel

@@ -1,0 +1,201 @@
+// Connection tables beside RDKit, on the SD records Debian's rdkit-data ships (records of 1 to
+// 63 atoms, the ones the readers take).
+//
+// Reading: ReadFromMDLMolStream against RDKit's MolBlockToMol without sanitising (a parse and
+// the graph). Rings and attributes: CalcAttributes (the smallest set of smallest rings and the
+// attribute bytes) against MolOps::findSSSR. Search: SearchSubStruc with bond types ignored and
+// no trace, against SubstructMatch of SMARTS queries with any-bond and element atoms, for
+// benzene, a carboxylic acid and the steroid core. Each iteration handles every record once;
+// the tables and molecules are made outside the timed region. The search's slowest records are
+// named in its label.
+#include <GraphMol/FileParsers/FileParsers.h>
+#include <GraphMol/GraphMol.h>
+#include <GraphMol/MolOps.h>
+#include <GraphMol/SmilesParse/SmilesParse.h>
+#include <GraphMol/Substruct/SubstructMatch.h>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "qel/chem/Qel_cstruct.h"
+#include "qel/platform/rtl/streams.h"
+
+namespace {
+
+const char* const kSDFiles[] = {"/usr/share/RDKit/Data/NCI/first_200.props.sdf",
+                                "/usr/share/RDKit/Projects/DbCLI/testData/pubchem.200.sdf",
+                                "/usr/share/RDKit/Contrib/Fastcluster/testdata/cdk2.sdf"};
+
+// The molfile part of every record with 1..63 atoms.
+const std::vector<std::string>& Records() {
+  static const std::vector<std::string> records = [] {
+    std::vector<std::string> out;
+    for (const char* fn : kSDFiles) {
+      std::ifstream f(fn);
+      std::string line, rec;
+      int n = 0;
+      while (std::getline(f, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line == "$$$$") {
+          const size_t end = rec.find("M  END");
+          std::istringstream r(rec);
+          std::string l;
+          for (int i = 0; i < 4 && std::getline(r, l); ++i) {
+          }
+          const int atoms = l.size() >= 3 ? std::atoi(l.substr(0, 3).c_str()) : 0;
+          if (end != std::string::npos && atoms >= 1 && atoms <= 63) out.push_back(rec.substr(0, end + 7));
+          rec.clear();
+          ++n;
+          continue;
+        }
+        rec += line + "\n";
+      }
+    }
+    return out;
+  }();
+  return records;
+}
+
+std::vector<std::unique_ptr<qel::TCTab>> QelTables() {
+  std::vector<std::unique_ptr<qel::TCTab>> out;
+  for (const std::string& r : Records()) {
+    auto t = std::make_unique<qel::TCTab>();
+    qel::TStringStream s(r);
+    t->ReadFromMDLMolStream(&s);
+    out.push_back(std::move(t));
+  }
+  return out;
+}
+
+std::vector<std::unique_ptr<RDKit::ROMol>> RdkitMols() {
+  std::vector<std::unique_ptr<RDKit::ROMol>> out;
+  for (const std::string& r : Records()) {
+    std::unique_ptr<RDKit::RWMol> m(RDKit::MolBlockToMol(r, false, false));
+    if (m) RDKit::MolOps::findSSSR(*m);
+    out.emplace_back(m.release());
+  }
+  return out;
+}
+
+void BM_ReadQel(benchmark::State& state) {
+  const auto& recs = Records();
+  qel::TCTab t;
+  for (auto _ : state)
+    for (const std::string& r : recs) {
+      qel::TStringStream s(r);
+      benchmark::DoNotOptimize(t.ReadFromMDLMolStream(&s));
+    }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(recs.size()));
+}
+
+void BM_ReadRDKit(benchmark::State& state) {
+  const auto& recs = Records();
+  for (auto _ : state)
+    for (const std::string& r : recs) {
+      std::unique_ptr<RDKit::RWMol> m(RDKit::MolBlockToMol(r, false, false));
+      benchmark::DoNotOptimize(m.get());
+    }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(recs.size()));
+}
+
+void BM_RingsQel(benchmark::State& state) {
+  auto tabs = QelTables();
+  for (auto _ : state)
+    for (auto& t : tabs) benchmark::DoNotOptimize(t->CalcAttributes());
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(tabs.size()));
+}
+
+void BM_RingsRDKit(benchmark::State& state) {
+  auto mols = RdkitMols();
+  for (auto _ : state)
+    for (auto& m : mols)
+      if (m) {
+        m->getRingInfo()->reset();  // else the cached rings come back
+        std::vector<std::vector<int>> rings;
+        benchmark::DoNotOptimize(RDKit::MolOps::findSSSR(*m, rings));
+      }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(mols.size()));
+}
+
+struct TQuery {
+  const char* name;
+  std::vector<int> atoms;
+  std::vector<std::pair<int, int>> bonds;
+  const char* smarts;
+};
+
+const TQuery kQueries[] = {
+    {"benzene",
+     {6, 6, 6, 6, 6, 6},
+     {{1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 1}},
+     "[#6]~1~[#6]~[#6]~[#6]~[#6]~[#6]~1"},
+    {"carboxylic acid", {6, 8, 8}, {{1, 2}, {1, 3}}, "[#6](~[#8])~[#8]"},
+    {"steroid core",
+     std::vector<int>(17, 6),
+     {{1, 2},  {2, 3},  {3, 4},   {4, 5},   {5, 10},  {10, 1}, {5, 6},   {6, 7},   {7, 8},   {8, 9},
+      {9, 10}, {8, 14}, {14, 13}, {13, 12}, {12, 11}, {11, 9}, {13, 17}, {17, 16}, {16, 15}, {15, 14}},
+     "[#6]~1~[#6]~[#6]~[#6]~2~[#6](~[#6]~1)~[#6]~[#6]~[#6]~1~[#6]~2~[#6]~[#6]~[#6]~2~[#6]~[#6]~[#6]~[#6]~1~2"},
+};
+
+void BM_SearchQel(benchmark::State& state) {
+  const TQuery& q = kQueries[state.range(0)];
+  qel::TCTab query;
+  for (int z : q.atoms) {
+    qel::CTElem e;
+    e.AtNum = static_cast<uint8_t>(z);
+    query.AddAtom(e);
+  }
+  for (auto [a, b] : q.bonds) query.MakeConnection(a, b, 1);
+  auto tabs = QelTables();
+  qel::AtFlagType marks{};
+  int64_t hits = 0;
+  // The slowest records, timed once before the run.
+  std::vector<std::pair<double, size_t>> times;
+  for (size_t i = 0; i < tabs.size(); ++i) {
+    const auto t0 = std::chrono::steady_clock::now();
+    tabs[i]->SearchSubStruc(query, marks, false);
+    times.push_back({std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count(), i});
+  }
+  std::sort(times.rbegin(), times.rend());
+  std::string label = q.name;
+  for (size_t k = 0; k < 3 && k < times.size(); ++k)
+    label += " rec" + std::to_string(times[k].second) + "=" + std::to_string(static_cast<int>(times[k].first)) + "us";
+  for (auto _ : state)
+    for (auto& t : tabs) hits += t->SearchSubStruc(query, marks, false) ? 1 : 0;
+  state.SetLabel(label);
+  state.counters["hits/iter"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(tabs.size()));
+}
+
+void BM_SearchRDKit(benchmark::State& state) {
+  const TQuery& q = kQueries[state.range(0)];
+  std::unique_ptr<RDKit::RWMol> query(RDKit::SmartsToMol(q.smarts));
+  auto mols = RdkitMols();
+  int64_t hits = 0;
+  for (auto _ : state)
+    for (auto& m : mols)
+      if (m) {
+        RDKit::MatchVectType match;
+        hits += RDKit::SubstructMatch(*m, *query, match) ? 1 : 0;
+      }
+  state.SetLabel(q.name);
+  state.counters["hits/iter"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(mols.size()));
+}
+
+BENCHMARK(BM_ReadQel);
+BENCHMARK(BM_ReadRDKit);
+BENCHMARK(BM_RingsQel);
+BENCHMARK(BM_RingsRDKit);
+BENCHMARK(BM_SearchQel)->DenseRange(0, 2);
+BENCHMARK(BM_SearchRDKit)->DenseRange(0, 2);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "qel/chem/Qel_cstruct.h"
+#include "qel/platform/rtl/exceptions.h"
+#include "tests/chem/Qel_cstruct/ctab_fixtures.h"
+#include "tests/support/temp_dir.h"
+
+namespace qel {
+namespace {
+
+using qeltest::BondSpec;
+using qeltest::BuildCTab;
+using qeltest::RingBonds;
+
+constexpr int C = 6, O = 8, Na = 11, Cl = 17;
+
+std::vector<int> Marked(const AtFlagType& m) {
+  std::vector<int> out;
+  for (size_t i = 0; i < m.size(); ++i)
+    if (m[i] != 0) out.push_back(static_cast<int>(i) + 1);
+  return out;
+}
+
+TEST(CTabSearch, PrecheckRefusesWithoutTraceAndLeavesTheMarks) {
+  qeltest::TempDir dir;
+  TCTab target, query;
+  BuildCTab(target, {C, C, O}, {{1, 2}, {2, 3}});
+  BuildCTab(query, {O, O}, {{1, 2}});
+  target.SetSearchTraceFile(dir.File("substrct.txt"));
+  AtFlagType m{};
+  m[5] = 7;
+  EXPECT_FALSE(target.SumForContained(query));
+  EXPECT_FALSE(target.SearchSubStruc(query, m, false));
+  EXPECT_EQ(m[5], 7);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("substrct.txt")));
+  // A query with a ring the target lacks is refused as well.
+  BuildCTab(target, {C, C, C, O}, {{1, 2}, {2, 3}, {3, 4}});
+  BuildCTab(query, {C, C, C}, RingBonds(1, 3));
+  EXPECT_TRUE(target.SumForContained(query));
+  EXPECT_FALSE(target.SearchSubStruc(query, m, false));
+  EXPECT_EQ(m[5], 7);
+}
+
+TEST(CTabSearch, ChainInBenzeneAndBondTypes) {
+  TCTab benzene, chain;
+  BuildCTab(benzene, std::vector<int>(6, C), RingBonds(1, 6, true));
+  BuildCTab(chain, {C, C, C}, {{1, 2}, {2, 3}});
+  AtFlagType m{};
+  EXPECT_TRUE(benzene.SearchSubStruc(chain, m, false));
+  EXPECT_EQ(Marked(m), (std::vector<int>{1, 5, 6}));  // the first assignment takes slot 2
+
+  TCTab ethanol, co;
+  BuildCTab(ethanol, {C, C, O}, {{1, 2}, {2, 3}});
+  BuildCTab(co, {C, O}, {{1, 2, 2}});
+  EXPECT_FALSE(ethanol.SearchSubStruc(co, m, true));
+  EXPECT_EQ(Marked(m), std::vector<int>{});
+  EXPECT_TRUE(ethanol.SearchSubStruc(co, m, false));
+  EXPECT_EQ(Marked(m), (std::vector<int>{2, 3}));
+  // Attributes of the query must be present in the target.
+  TCTab ring;
+  BuildCTab(ring, {C, C}, {{1, 2}});
+  ring.CalcAttributes();
+  ethanol.CalcAttributes();
+  EXPECT_FALSE(ethanol.SearchSubStruc(ring, m, false));  // 65 at both ends; ethanol's C2 is 1
+  benzene.CalcAttributes();
+  EXPECT_FALSE(benzene.SearchSubStruc(ring, m, false));
+  ring.ClearAttributes();
+  EXPECT_TRUE(benzene.SearchSubStruc(ring, m, false));
+}
+
+// Mends: each query atom needs a target atom of its own; targets of several fragments keep
+// their rings; marks of abandoned assignments are withdrawn.
+TEST(CTabSearch, DistinctTargetsSaltsAndMarks) {
+  TCTab twoRings, cyclooctane;
+  auto b = RingBonds(1, 4);
+  for (BondSpec s : RingBonds(5, 4)) b.push_back(s);
+  b.push_back({1, 5});
+  BuildCTab(twoRings, std::vector<int>(8, C), b);
+  BuildCTab(cyclooctane, std::vector<int>(8, C), RingBonds(1, 8));
+  AtFlagType m{};
+  EXPECT_FALSE(twoRings.SearchSubStruc(cyclooctane, m, false));
+  EXPECT_EQ(Marked(m), std::vector<int>{});
+  // A five-chain cannot run round a four-ring back onto its start.
+  TCTab cyclobutane, pentane;
+  BuildCTab(cyclobutane, std::vector<int>(4, C), RingBonds(1, 4));
+  BuildCTab(pentane, std::vector<int>(4, C), {{1, 2}, {2, 3}, {3, 4}});
+  EXPECT_TRUE(cyclobutane.SearchSubStruc(pentane, m, false));
+  pentane.AddAtom(CTElem{.AtNum = C});
+  pentane.MakeConnection(4, 5, 1);
+  BuildCTab(cyclobutane, {C, C, C, C, C}, RingBonds(1, 4));  // one spare carbon
+  EXPECT_FALSE(cyclobutane.SearchSubStruc(pentane, m, false));
+  EXPECT_EQ(Marked(m), std::vector<int>{});
+
+  TCTab salt, benzene;
+  auto sb = RingBonds(1, 6, true);
+  sb.push_back({7, 8});
+  BuildCTab(salt, {C, C, C, C, C, C, Na, Cl}, sb);
+  BuildCTab(benzene, std::vector<int>(6, C), RingBonds(1, 6, true));
+  EXPECT_EQ(salt.RingsInMolecule(), 0);
+  EXPECT_TRUE(salt.SearchSubStruc(benzene, m, true));
+  EXPECT_EQ(Marked(m), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+
+  // Isobutane in a chain with a branch further on: the first assignments fail; only the
+  // matched atoms stay marked.
+  TCTab target, query;
+  BuildCTab(target, {C, C, C, C, C, C}, {{1, 2}, {2, 3}, {3, 4}, {4, 5}, {4, 6}});
+  BuildCTab(query, {C, C, C, C}, {{1, 2}, {1, 3}, {1, 4}});
+  EXPECT_TRUE(target.SearchSubStruc(query, m, false));
+  EXPECT_EQ(Marked(m), (std::vector<int>{3, 4, 5, 6}));
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  size_t p = 0;
+  while (p < text.size()) {
+    size_t e = text.find("\r\n", p);
+    if (e == std::string::npos) e = text.size();
+    out.push_back(text.substr(p, e - p));
+    p = e + 2;
+  }
+  return out;
+}
+
+TEST(CTabSearch, TraceFollowsEveryStep) {
+  qeltest::TempDir dir;
+  const std::string fn = dir.File("substrct.txt");
+  TCTab target, query;
+  BuildCTab(target, {C, C, C}, RingBonds(1, 3));
+  BuildCTab(query, {C, C, C}, RingBonds(1, 3));
+  AtFlagType m{};
+  EXPECT_TRUE(target.SearchSubStruc(query, m, false));  // no trace by default
+  target.SetSearchTraceFile(fn);
+  qeltest::WriteBytes(fn, "old\r\n");
+  EXPECT_TRUE(target.SearchSubStruc(query, m, false));
+  const std::vector<std::string> want = {
+      "old",
+      "level=0  0 0 1 1",
+      "T F",
+      "level=1  1 1 3 2",
+      "T F",  // the first assignment is the successor of (1, 2)
+      "level=2  3 2 2 3",
+      "T T",  // closes the ring with atom 1 on the path
+      "final: T",
+      "--------------",
+      "final: T",
+      "--------------",
+      "level=1  1 1 2 3",
+      "T F",
+      "level=2  2 3 3 2",
+      "T T",
+      "final: T",
+      "--------------",
+      "final: T",
+      "--------------",
+      "final: T",
+      "--------------",
+  };
+  EXPECT_EQ(Lines(qeltest::ReadBytes(fn)), want);
+
+  // A failing pair writes its line and its final F.
+  BuildCTab(query, {O}, {});
+  BuildCTab(target, {C, O}, {{1, 2}});
+  target.SetSearchTraceFile(fn);
+  qeltest::WriteBytes(fn, "");
+  EXPECT_TRUE(target.SearchSubStruc(query, m, false));
+  EXPECT_EQ(Lines(qeltest::ReadBytes(fn)),
+            (std::vector<std::string>{"level=0  0 0 2 1", "T F", "final: T", "--------------"}));
+
+  target.SetSearchTraceFile(dir.File("missing/substrct.txt"));
+  EXPECT_THROW(target.SearchSubStruc(query, m, false), EInOutError);
+}
+
+TEST(CTabEdit, AtomTemplate) {
+  TCTab t;
+  // C1(=O2)(-C3)-C4, C3#C5, and a carbon C6 with four neighbours.
+  BuildCTab(t, {C, O, C, C, C, C, C, C, C}, {{1, 2, 2}, {1, 3}, {1, 4}, {3, 5, 3}, {6, 7}, {6, 8}, {6, 9}, {6, 4}});
+  AtListType l;
+  l.NrAtoms = 9;
+  BondListType none{};
+  t.MatchAtomTemplate(6, -4, none, l);
+  EXPECT_EQ(l.NrAtoms, 7);
+  EXPECT_EQ(l.AtList[0], 1);
+  t.MatchAtomTemplate(-6, 0, none, l);
+  EXPECT_EQ(l.NrAtoms, 1);
+  EXPECT_EQ(l.AtList[0], 2);
+  EXPECT_EQ(l.AtList[1], 0);
+  t.MatchAtomTemplate(0, 3, BondListType{2, 1}, l);
+  ASSERT_EQ(l.NrAtoms, 1);
+  EXPECT_EQ(l.AtList[0], 1);
+  t.MatchAtomTemplate(0, 0, BondListType{3}, l);
+  EXPECT_EQ(l.NrAtoms, 2);
+  t.MatchAtomTemplate(0, 0, BondListType{1, 1, 1, 1}, l);
+  EXPECT_EQ(l.NrAtoms, 1);
+  EXPECT_EQ(l.AtList[0], 6);
+}
+
+TEST(CTabEdit, LinkAndJoinFragments) {
+  TCTab t, frag;
+  BuildCTab(t, {C, C, C}, {{1, 2}, {2, 3}});
+  t.SetAtFlag(3, 5);
+  BuildCTab(frag, {O, C}, {{1, 2}});
+  frag.SetAtFlag(1, 5);
+  t.LinkFragment(frag);
+  ASSERT_EQ(t.NAtoms(), 5);
+  EXPECT_EQ(t.GetAtNum(4), O);
+  EXPECT_EQ(t.CheckConnect(3, 4), 1);
+  EXPECT_EQ(t.CheckConnect(4, 3), 1);
+  EXPECT_EQ(t.CheckConnect(4, 5), 1);
+  EXPECT_EQ(frag.NAtoms(), 2);
+  TCTab big;
+  BuildCTab(big, std::vector<int>(60, C), {});
+  BuildCTab(frag, std::vector<int>(10, C), {});
+  big.LinkFragment(frag);
+  EXPECT_EQ(big.NAtoms(), 60);
+
+  // Join: fragment atom 1 (label 7) is atom 2 here; atom 2 of the fragment is new.
+  BuildCTab(t, {C, C, C}, {{1, 2}, {2, 3}});
+  t.SetAtFlag(2, 7);
+  BuildCTab(frag, {15, O, Cl}, {{1, 2, 2}, {1, 3}});
+  frag.SetAtFlag(1, 7);
+  frag.SetAtFlag(3, 9);  // no partner here: dropped with its bond
+  t.JoinFragment(frag);
+  ASSERT_EQ(t.NAtoms(), 4);
+  EXPECT_EQ(t.GetAtNum(2), 15);
+  EXPECT_EQ(t.GetAtNum(4), O);
+  EXPECT_EQ(t.CheckConnect(2, 4), 2);
+  EXPECT_EQ(t.CheckConnect(4, 2), 2);
+  EXPECT_EQ(t.CheckConnect(2, 1), 1);
+  EXPECT_EQ(t.GetNBonds(2), 3);
+  EXPECT_EQ(frag.NAtoms(), 3);
+}
+
+TEST(CTabEdit, RotateWithPCA) {
+  TCTab t;
+  BuildCTab(t, {C, C, C, C}, {{1, 2}, {2, 3}, {3, 4}});
+  for (int i = 1; i <= 4; ++i) {
+    t.SetCoords(i, 1, 100.0f * i);
+    t.SetCoords(i, 2, 100.0f * i + 50.0f);
+  }
+  t.RotateWithPCA();
+  // Along the first axis now; the line keeps its distance from the origin on the second.
+  const float y = t.GetCoords(1, 2);
+  for (int i = 1; i <= 4; ++i) {
+    EXPECT_EQ(t.GetCoords(i, 2), y) << i;
+    EXPECT_EQ(t.GetCoords(i, 3), 0.0f);
+  }
+  EXPECT_NEAR(std::fabs(t.GetCoords(4, 1) - t.GetCoords(1, 1)), 300 * std::sqrt(2.0), 1.0);
+  EXPECT_NEAR(std::fabs(y), 50 / std::sqrt(2.0), 1.0);
+  TCTab e;
+  e.RotateWithPCA();
+  EXPECT_EQ(e.NAtoms(), 0);
+}
+
+}  // namespace
+}  // namespace qel
