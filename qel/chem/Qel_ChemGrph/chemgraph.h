@@ -67,8 +67,8 @@ class QELSTOIX_EXPORT TChemGraph : public TGraphicControl {
   // The element symbol with attached hydrogens and charge; returns its length.
   int32_t ConstructElemSymb(int32_t AtIx, std::string& Symb) const;
   void DrawMolRaw(TCGDispMode DispMode, double Scale, double XOffset, double YOffset, bool Clip, TCanvas* Canvas);
-  void DrawConnections(int32_t AtIx, bool OnceOnly, TCGDispMode DispMode, double Scale, double XOffset,
-                       double YOffset, bool Clip, TCanvas* Canvas);
+  void DrawConnections(int32_t AtIx, bool OnceOnly, TCGDispMode DispMode, double Scale, double XOffset, double YOffset,
+                       bool Clip, TCanvas* Canvas);
   void DispElemSymb(int32_t AtIx, TCGDispMode DispMode, double Scale, double XOffset, double YOffset, bool Clip,
                     TCanvas* Canvas);
   // Fits the structure into (llx, lly)-(urx, ury) of any canvas; an empty rectangle draws nothing.
@@ -79,6 +79,9 @@ class QELSTOIX_EXPORT TChemGraph : public TGraphicControl {
   // neighbours the list holds atom 0 alone. A ring of two-neighbour atoms is listed once round
   // from the start (at most kMaxCTabAtoms atoms).
   int32_t FindChainNexttoCursor(float x, float y, AtListType& ChainAtoms) const;
+  // The smallest ring next to (x, y) in structure coordinates; RingSize 0 when the atom nearest
+  // to the point lies in no ring. Leaves the atoms' AtFlag 0.
+  void FindRingNextToCursor(float x, float y, RingType& Ring);
   // Random search for a layout with bond length IdealDist; keeps only improvements. Uses the
   // process-wide random generator, so a fixed seed repeats the result.
   void OptimizeMolShape(int32_t IdealDist);

@@ -88,8 +88,7 @@ void TChemGraph::DrawMolRaw(TCGDispMode DispMode, double Scale, double XOffset, 
                             TCanvas* Canvas) {
   FTransForm = {Scale, XOffset, YOffset};
   const TBrushStyle oldBrushStyle = Canvas->Brush()->Style();
-  const TColor oldPen = Canvas->Pen()->Color(), oldBrush = Canvas->Brush()->Color(),
-               oldFont = Canvas->Font()->Color();
+  const TColor oldPen = Canvas->Pen()->Color(), oldBrush = Canvas->Brush()->Color(), oldFont = Canvas->Font()->Color();
   const TPenMode oldMode = Canvas->Pen()->Mode();
   Canvas->Pen()->SetColor(FMolColor);
   Canvas->Font()->SetColor(FMolColor);

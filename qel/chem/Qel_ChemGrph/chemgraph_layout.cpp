@@ -1,5 +1,6 @@
 // Chains next to a point and the random layout search.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -102,6 +103,55 @@ int32_t TChemGraph::FindChainNexttoCursor(float x, float y, AtListType& ChainAto
   for (int32_t i = 0; i < n; ++i) ChainAtoms.AtList[static_cast<size_t>(i)] = chain[static_cast<size_t>(i)];
   ChainAtoms.NrAtoms = n;
   return n;
+}
+
+void TChemGraph::FindRingNextToCursor(float x, float y, RingType& Ring) {
+  TCTab& t = *Structure;
+  // The six nearest atoms by squared distance; an atom as near as one kept goes before it.
+  constexpr int kNear = 6;
+  std::array<double, kNear> nearDist;
+  nearDist.fill(2e9);
+  std::array<int32_t, kNear> nearAtom{};
+  for (int32_t i = 1; i <= t.NAtoms(); ++i) {
+    const double dx = double(t.GetCoords(i, 1)) - x, dy = double(t.GetCoords(i, 2)) - y;
+    const double d = dx * dx + dy * dy;
+    int p = 0;
+    while (p < kNear && d > nearDist[static_cast<size_t>(p)]) ++p;
+    if (p == kNear) continue;
+    for (int k = kNear - 1; k > p; --k) {
+      nearDist[static_cast<size_t>(k)] = nearDist[static_cast<size_t>(k) - 1];
+      nearAtom[static_cast<size_t>(k)] = nearAtom[static_cast<size_t>(k) - 1];
+    }
+    nearDist[static_cast<size_t>(p)] = d;
+    nearAtom[static_cast<size_t>(p)] = i;
+  }
+  Ring = RingType{};
+  if (nearAtom[0] == 0) return;
+  auto rings = std::make_unique<RingListType>();
+  const int32_t n = t.FindShortestRings(static_cast<uint16_t>(nearAtom[0]), *rings);
+  if (n <= 0) return;
+  if (n == 1) {
+    Ring = rings->RList[0];
+    return;
+  }
+  auto all = std::make_unique<RingListType>();
+  for (int32_t a : nearAtom) {
+    if (a == 0) continue;
+    const int32_t m = t.FindShortestRings(static_cast<uint16_t>(a), *rings);
+    for (int32_t r = 0; r < m && all->NrOfRings < int32_t(all->RList.size()); ++r)
+      if (!RingInRingList(rings->RList[static_cast<size_t>(r)], *all))
+        all->RList[static_cast<size_t>(all->NrOfRings++)] = rings->RList[static_cast<size_t>(r)];
+  }
+  double best = std::numeric_limits<double>::infinity();
+  for (int32_t r = 0; r < all->NrOfRings; ++r) {
+    const RingType& ring = all->RList[static_cast<size_t>(r)];
+    double sum = 0;
+    for (int k = 1; k <= ring.RingSize; ++k) {
+      const int32_t a = ring.AtList[static_cast<size_t>(k)];
+      sum += std::fabs(double(t.GetCoords(a, 1)) - x) + std::fabs(double(t.GetCoords(a, 2)) - y);
+    }
+    if (sum < best) best = sum, Ring = ring;
+  }
 }
 
 void TChemGraph::OptimizeMolShape(int32_t IdealDist) {

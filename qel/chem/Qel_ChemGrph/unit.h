@@ -18,7 +18,7 @@ namespace chemgrph {
 enum TDirection : uint8_t { diLeft, diTop, diRight, diBottom };
 }  // namespace chemgrph
 
-using TMoveOverStructEvent = std::function<void(TObject* Sender, int32_t ClosestAtom, double Dist,
-                                                TShiftState Shift, double rMousePosX, double rMousePosY)>;
+using TMoveOverStructEvent = std::function<void(TObject* Sender, int32_t ClosestAtom, double Dist, TShiftState Shift,
+                                                double rMousePosX, double rMousePosY)>;
 
 }  // namespace qel

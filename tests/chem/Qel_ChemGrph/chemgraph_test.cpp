@@ -83,13 +83,13 @@ TEST(ChemGraph, NewControlShowsNoticeInRaisedFrame) {
   const TBitmap& s = g.Surface();
   ASSERT_EQ(s.Width(), 300);
   ASSERT_EQ(s.Height(), 200);
-  EXPECT_EQ(s.ScanLine(0)[0], clGray);         // outer rectangle in the shadow colour
-  EXPECT_EQ(s.ScanLine(1)[1], clWhite);        // light upper-left
+  EXPECT_EQ(s.ScanLine(0)[0], clGray);   // outer rectangle in the shadow colour
+  EXPECT_EQ(s.ScanLine(1)[1], clWhite);  // light upper-left
   EXPECT_EQ(s.ScanLine(1)[150], clWhite);
-  EXPECT_EQ(s.ScanLine(199)[150], clBlack);    // dark lower-right
+  EXPECT_EQ(s.ScanLine(199)[150], clBlack);  // dark lower-right
   EXPECT_EQ(s.ScanLine(100)[299], clBlack);
   EXPECT_EQ(s.ScanLine(10)[10], ColorToRGB(clBtnFace));
-  EXPECT_GT(CountColor(s, clMaroon), 20);      // the notice text
+  EXPECT_GT(CountColor(s, clMaroon), 20);  // the notice text
   SavePng(s, "chemgraph_empty.png");
 }
 
@@ -99,9 +99,9 @@ TEST(ChemGraph, ElementLabels) {
     const char* Label;
   };
   const Case cases[] = {
-      {7, 0, 1, 1, "NH2"}, {7, 1, 3, 1, "NH+"}, {7, 1, 4, 1, "N+"},  {7, 0, 0, 1, "NH3"}, {7, -1, 1, 1, "NH-"},
-      {8, 0, 1, 1, "OH"},  {8, 0, 2, 1, "O"},   {8, -1, 1, 1, "O-"}, {8, 1, 1, 2, "OH+"}, {16, 0, 1, 1, "SH"},
-      {11, 1, 0, 1, "Na+"}, {17, -1, 0, 1, "Cl-"}, {6, 0, 4, 1, "C"}, {7, 0, 1, 4, "N"},  {15, 0, 1, 3, "P"},
+      {7, 0, 1, 1, "NH2"},  {7, 1, 3, 1, "NH+"},   {7, 1, 4, 1, "N+"},  {7, 0, 0, 1, "NH3"}, {7, -1, 1, 1, "NH-"},
+      {8, 0, 1, 1, "OH"},   {8, 0, 2, 1, "O"},     {8, -1, 1, 1, "O-"}, {8, 1, 1, 2, "OH+"}, {16, 0, 1, 1, "SH"},
+      {11, 1, 0, 1, "Na+"}, {17, -1, 0, 1, "Cl-"}, {6, 0, 4, 1, "C"},   {7, 0, 1, 4, "N"},   {15, 0, 1, 3, "P"},
   };
   for (const Case& c : cases) {
     TChemGraph g;
@@ -139,9 +139,9 @@ TEST(ChemGraph, BondsStopAtLabelBoxes) {
     TCGDispMode Mode;
     int First, Last;  // the line leaves out its end pixel
   } cases[] = {
-      {dmNumbers, 40 + 12, 100 - 12 - 1},   // "11" and "12": two characters each
-      {dmAllAtoms, 40 + 6, 100 - 12 - 1},   // "C" and "OH"
-      {dmHeteroOnly, 40, 100 - 12 - 1},     // the carbon unlabelled
+      {dmNumbers, 40 + 12, 100 - 12 - 1},  // "11" and "12": two characters each
+      {dmAllAtoms, 40 + 6, 100 - 12 - 1},  // "C" and "OH"
+      {dmHeteroOnly, 40, 100 - 12 - 1},    // the carbon unlabelled
       {dmSkeleton, 40, 100 - 1},
   };
   for (const Case& c : cases) {
@@ -261,12 +261,13 @@ TEST(ChemGraph, RealStructuresPng) {
   // Caffeine, with Kekule bonds: the six-ring N1 C2 N3 C4 C5 C6 and the five-ring C4 C5 N7 C8 N9.
   const double r = 1.4;
   std::vector<AtomDef> caf = {
-      {7, -1.21, -0.7}, {6, -1.21, 0.7}, {7, 0, 1.4},    {6, 1.21, 0.7},   {6, 1.21, -0.7},
-      {6, 0, -1.4},     {7, 2.54, -1.133}, {6, 3.365, 0}, {7, 2.54, 1.133},  {8, 0, -2.8},
-      {8, -2.42, 1.4},  {6, -2.42, -1.4}, {6, 0, 2.8},    {6, 2.97, -2.46},
+      {7, -1.21, -0.7}, {6, -1.21, 0.7},   {7, 0, 1.4},   {6, 1.21, 0.7},   {6, 1.21, -0.7},
+      {6, 0, -1.4},     {7, 2.54, -1.133}, {6, 3.365, 0}, {7, 2.54, 1.133}, {8, 0, -2.8},
+      {8, -2.42, 1.4},  {6, -2.42, -1.4},  {6, 0, 2.8},   {6, 2.97, -2.46},
   };
-  std::vector<BondDef> cafB = {{1, 2, 1}, {2, 3, 1}, {3, 4, 1},  {4, 5, 2},  {5, 6, 1},  {6, 1, 1},  {5, 7, 1}, {7, 8, 1},
-                               {8, 9, 2}, {9, 4, 1}, {6, 10, 2}, {2, 11, 2}, {1, 12, 1}, {3, 13, 1}, {7, 14, 1}};
+  std::vector<BondDef> cafB = {{1, 2, 1},  {2, 3, 1},  {3, 4, 1},  {4, 5, 2},  {5, 6, 1},
+                               {6, 1, 1},  {5, 7, 1},  {7, 8, 1},  {8, 9, 2},  {9, 4, 1},
+                               {6, 10, 2}, {2, 11, 2}, {1, 12, 1}, {3, 13, 1}, {7, 14, 1}};
   TChemGraph g;
   g.SetWidth(400);
   g.SetHeight(300);
@@ -281,14 +282,14 @@ TEST(ChemGraph, RealStructuresPng) {
   mix[0].Charge = 1;
   std::vector<BondDef> mixB;
   for (int k = 0; k < 6; ++k) mixB.push_back({k + 1, (k + 1) % 6 + 1, 4});
-  mix.push_back({6, 3.5, 0});   // 7 C
-  mix.push_back({8, 4.7, -0.7});  // 8 O
+  mix.push_back({6, 3.5, 0});        // 7 C
+  mix.push_back({8, 4.7, -0.7});     // 8 O
   mix.push_back({8, 3.5, 1.4, -1});  // 9 O-
-  mix.push_back({6, 2.3, -0.7});  // 10 CH3
+  mix.push_back({6, 2.3, -0.7});     // 10 CH3
   mixB.push_back({7, 8, 2});
   mixB.push_back({7, 9, 1});
   mixB.push_back({7, 10, 1});
-  mix.push_back({6, 0, 3.2});   // 11 C
+  mix.push_back({6, 0, 3.2});    // 11 C
   mix.push_back({6, 1.4, 3.2});  // 12 C
   mix.push_back({7, 2.8, 3.2});  // 13 N
   mixB.push_back({11, 12, 1});
@@ -374,6 +375,47 @@ TEST(ChemGraphLayout, OptimizeMolShapeIsRepeatableAndImproves) {
   EXPECT_NEAR(dist(0, 1), 30, 8);
   EXPECT_NEAR(dist(1, 2), 30, 8);
   EXPECT_GT(dist(0, 2), 40);
+}
+
+}  // namespace
+}  // namespace qel
+
+namespace qel {
+namespace {
+
+std::vector<int32_t> RingAtoms(const RingType& r) {
+  std::vector<int32_t> v(r.AtList.begin() + 1, r.AtList.begin() + 1 + r.RingSize);
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+TEST(ChemGraphChains, RingNextToCursor) {
+  TChemGraph g;
+  g.SetSuppressPaint(true);
+  // Naphthalene: left ring 1..6 around (0, 0), right ring around (2.42, 0) sharing atoms 2 and 3,
+  // with a propyl chain far off on the right.
+  std::vector<AtomDef> atoms = Hexagon(6, 0, 0, 1.4);
+  const std::vector<AtomDef> right = Hexagon(6, 2.42, 0, 1.4);
+  for (int k : {0, 1, 2, 3}) atoms.push_back(right[size_t(k)]);  // 7 top, 8, 9 on the right, 10 bottom
+  std::vector<BondDef> bonds{{1, 2, 4}, {2, 3, 4}, {3, 4, 4}, {4, 5, 4},  {5, 6, 4}, {6, 1, 4},
+                             {2, 7, 4}, {7, 8, 4}, {8, 9, 4}, {9, 10, 4}, {10, 3, 4}};
+  atoms.push_back({6, 20, 0});
+  atoms.push_back({6, 21.3, 0.75});
+  atoms.push_back({6, 22.6, 0});
+  bonds.push_back({11, 12, 1});
+  bonds.push_back({12, 13, 1});
+  Load(*g.Structure, atoms, bonds);
+
+  RingType ring;
+  g.FindRingNextToCursor(-0.3f, 0.1f, ring);
+  EXPECT_EQ(ring.RingSize, 6);
+  EXPECT_EQ(RingAtoms(ring), (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
+  // Next to the shared bond but on the right: the right ring.
+  g.FindRingNextToCursor(1.6f, 0, ring);
+  EXPECT_EQ(RingAtoms(ring), (std::vector<int32_t>{2, 3, 7, 8, 9, 10}));
+  g.FindRingNextToCursor(21, 0, ring);
+  EXPECT_EQ(ring.RingSize, 0);
+  for (int i = 1; i <= g.Structure->NAtoms(); ++i) EXPECT_EQ(g.Structure->GetAtFlag(i), 0);
 }
 
 }  // namespace
