@@ -18,6 +18,16 @@ TPropertyAttributes TFDFileNameProperty::GetAttributes() const {
   return a;
 }
 
+namespace {
+constexpr TPaletteBitmapResource kRegVistrixBitmaps[] = {
+    {"TMETER", 8},      {"TMARKSEL", 8},        {"TCOLSEL", 8},         {"TGRADFILL", 8},  {"TNTABED", 8},
+    {"TNUMLAB", 8},     {"TNUMIO", 8},          {"TNUMIO2", 8},         {"TONOFFBUT", 4},  {"TMINICAL", 8},
+    {"TROTLAB", 4},     {"TSEVENSEG", 4},       {"TPROGBAR", 8},        {"TRASTERLAB", 8}, {"TFOLDERTREE", 8},
+    {"TTHUMBNAILS", 8}, {"TREPORTLISTVIEW", 8}, {"TREPSPEEDBUTTON", 8}, {"TRLDATA", 4}};
+}  // namespace
+
+std::span<const TPaletteBitmapResource> PaletteBitmapResources() { return kRegVistrixBitmaps; }
+
 void Register() {
   using namespace vistrixrt;
   ForceDemandLoadState(static_cast<TDemandLoadState>(1));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,16 @@ TEST(RegVistrix, RegisterRecordsPaletteAndEditors) {
                                              "TNumIO", "TNumIO2", "TOnOffBut", "TMiniCal", "TRotLab", "TSevenSeg",
                                              "TProgBar", "TRasterLab", "TFolderTree", "TThumbnails", "TReportListView",
                                              "TRepSpeedButton", "TRLData"}));
+  // One bitmap per class, named in capitals; four of them in 16 colours.
+  const auto bitmaps = PaletteBitmapResources();
+  ASSERT_EQ(bitmaps.size(), names.size());
+  for (size_t i = 0; i < names.size(); ++i) {
+    std::string upper = names[i];
+    for (char& ch : upper) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+    EXPECT_EQ(bitmaps[i].ResourceName, upper);
+    const bool sixteen = upper == "TONOFFBUT" || upper == "TRLDATA" || upper == "TROTLAB" || upper == "TSEVENSEG";
+    EXPECT_EQ(bitmaps[i].ColorBits, sixteen ? 4 : 8) << upper;
+  }
   ASSERT_EQ(r.PropertyEditors.size(), 2u);
   const char* props[] = {"AnchorImage", "BackgroundImg"};
   for (size_t i = 0; i < 2; ++i) {
