@@ -166,61 +166,57 @@ bool CombOrderOfKeys(const TDataTable& t, std::vector<double>& Keys, bool Ascend
 
 // Sorts by values
 
-void TDataTable::SortRows(int SortColIx, bool Ascending, int LowCol, int LowRow, int HighCol, int HighRow,
-                          bool IncludeHeaders) {
-  FSortIncludeHd = IncludeHeaders;
-  TMatrix& m = *NumericData;
+namespace {
+
+// SortRows (ByRows) and SortCols: unobserved exchanges permute the table's lines once by the
+// comb sort's order; observed ones go through the matrix so that every exchange is reported.
+void SortTableByValues(TDataTable& t, bool ByRows, int KeyIx, bool Ascending, int LowCol, int LowRow, int HighCol,
+                       int HighRow, bool IncludeHeaders) {
+  Access::SortIncludeHd(t) = IncludeHeaders;
+  TMatrix& m = *t.NumericData;
   int c0 = LowCol, c1 = HighCol, r0 = LowRow, r1 = HighRow;
   m.MakeValidColRange(c0, c1);
   m.MakeValidRowRange(r0, r1);
+  // Sorted lines run along the other dimension than the key.
+  const int lo = ByRows ? r0 : c0, hi = ByRows ? r1 : c1;
+  const int across0 = ByRows ? c0 : r0, across1 = ByRows ? c1 : r1;
   // What the matrix would refuse: nothing moves and nothing fires.
-  if (r1 - r0 < 1 || SortColIx < 1 || SortColIx > m.NrOfColumns()) return;
-  if (di::SortExchangesUnobserved(*this) && m.NrOfColumns() == FNrOfCols && m.NrOfRows() == FNrOfRows) {
-    const auto n = static_cast<size_t>(r1 - r0 + 1);
+  if (hi - lo < 1 || KeyIx < 1 || KeyIx > (ByRows ? m.NrOfColumns() : m.NrOfRows())) return;
+  if (di::SortExchangesUnobserved(t) && m.NrOfColumns() == t.NrOfColumns() && m.NrOfRows() == t.NrOfRows()) {
+    const auto n = static_cast<size_t>(hi - lo + 1);
     std::vector<double> keys;
     std::vector<int32_t> pos;
-    AllocOrRaise<EQELDataTableError>(*this, [&] { keys.resize(n); });
-    for (size_t k = 0; k < n; ++k) keys[k] = m.GetVal(SortColIx, r0 + static_cast<int>(k));
-    if (CombOrderOfKeys(*this, keys, Ascending, pos)) {
-      const bool keyOutside = SortColIx < c0 || SortColIx > c1;
-      PermuteTableLines(*this, {true, r0, c0, c1, keyOutside ? SortColIx : 0, IncludeHeaders, false}, pos);
+    AllocOrRaise<EQELDataTableError>(t, [&] { keys.resize(n); });
+    for (size_t k = 0; k < n; ++k) {
+      const int line = lo + static_cast<int>(k);
+      keys[k] = ByRows ? m.GetVal(KeyIx, line) : m.GetVal(line, KeyIx);
+    }
+    if (CombOrderOfKeys(t, keys, Ascending, pos)) {
+      const bool keyOutside = KeyIx < across0 || KeyIx > across1;
+      PermuteTableLines(t, {ByRows, lo, across0, across1, keyOutside ? KeyIx : 0, IncludeHeaders, false}, pos);
     }
     m.Changed();
+  } else if (ByRows) {
+    m.SortRows(KeyIx, Ascending, LowCol, LowRow, HighCol, HighRow);
   } else {
-    m.SortRows(SortColIx, Ascending, LowCol, LowRow, HighCol, HighRow);
+    m.SortCols(KeyIx, Ascending, LowCol, LowRow, HighCol, HighRow);
   }
   if (IncludeHeaders) {
-    ChangedNames();
-    ChangedAttrib();
+    t.ChangedNames();
+    t.ChangedAttrib();
   }
+}
+
+}  // namespace
+
+void TDataTable::SortRows(int SortColIx, bool Ascending, int LowCol, int LowRow, int HighCol, int HighRow,
+                          bool IncludeHeaders) {
+  SortTableByValues(*this, true, SortColIx, Ascending, LowCol, LowRow, HighCol, HighRow, IncludeHeaders);
 }
 
 void TDataTable::SortCols(int SortRowIx, bool Ascending, int LowCol, int LowRow, int HighCol, int HighRow,
                           bool IncludeHeaders) {
-  FSortIncludeHd = IncludeHeaders;
-  TMatrix& m = *NumericData;
-  int c0 = LowCol, c1 = HighCol, r0 = LowRow, r1 = HighRow;
-  m.MakeValidColRange(c0, c1);
-  m.MakeValidRowRange(r0, r1);
-  if (c1 - c0 < 1 || SortRowIx < 1 || SortRowIx > m.NrOfRows()) return;
-  if (di::SortExchangesUnobserved(*this) && m.NrOfColumns() == FNrOfCols && m.NrOfRows() == FNrOfRows) {
-    const auto n = static_cast<size_t>(c1 - c0 + 1);
-    std::vector<double> keys;
-    std::vector<int32_t> pos;
-    AllocOrRaise<EQELDataTableError>(*this, [&] { keys.resize(n); });
-    for (size_t k = 0; k < n; ++k) keys[k] = m.GetVal(c0 + static_cast<int>(k), SortRowIx);
-    if (CombOrderOfKeys(*this, keys, Ascending, pos)) {
-      const bool keyOutside = SortRowIx < r0 || SortRowIx > r1;
-      PermuteTableLines(*this, {false, c0, r0, r1, keyOutside ? SortRowIx : 0, IncludeHeaders, false}, pos);
-    }
-    m.Changed();
-  } else {
-    m.SortCols(SortRowIx, Ascending, LowCol, LowRow, HighCol, HighRow);
-  }
-  if (IncludeHeaders) {
-    ChangedNames();
-    ChangedAttrib();
-  }
+  SortTableByValues(*this, false, SortRowIx, Ascending, LowCol, LowRow, HighCol, HighRow, IncludeHeaders);
 }
 
 // Sorts by attributes and names

@@ -13,6 +13,7 @@
 #include "qel/platform/rtl/exceptions.h"
 #include "tests/math/Qel_datatable/helpers.h"
 #include "tests/support/event_recorder.h"
+#include "tests/support/messages.h"
 
 namespace qel {
 namespace {
@@ -27,15 +28,7 @@ using qeltest::ValuesOf;
 using Log = std::vector<std::string>;
 using Names = std::vector<std::string>;
 
-template <class E, class F>
-std::string MessageOf(F&& f) {
-  try {
-    f();
-  } catch (const E& e) {
-    return e.Message();
-  }
-  return "<no exception>";
-}
+using qeltest::MessageOf;
 
 TEST(DataTableModel, NewTable) {
   TDataTable t;

@@ -13,16 +13,9 @@
 #include "qel/base/Qel_qelbase/progress.h"
 #include "qel/math/Qel_matrix.h"
 #include "qel/math/Qel_vector.h"
+#include "tests/support/matrix_cells.h"
 
 namespace qeltest {
-
-// Size nc x nr and the cells column by column.
-inline void SetCells(qel::TMatrix& m, int nc, int nr, std::initializer_list<double> Cells) {
-  m.Resize(nc, nr);
-  auto it = Cells.begin();
-  for (int c = 1; c <= nc; ++c)
-    for (int r = 1; r <= nr; ++r) m.SetVal(c, r, *it++);
-}
 
 // Rows as given: Rows[r][c] to cell (c + 1, r + 1).
 inline void SetRows(qel::TMatrix& m, const std::vector<std::vector<double>>& Rows) {
@@ -35,32 +28,6 @@ inline void SetVector(qel::TVector& v, std::initializer_list<double> Values) {
   v.Resize(static_cast<int>(Values.size()));
   int i = 1;
   for (double x : Values) v.SetVal(i++, x);
-}
-
-inline std::vector<double> CellsOf(const qel::TMatrix& m) {
-  std::vector<double> v;
-  for (int c = 1; c <= m.NrOfColumns(); ++c)
-    for (int r = 1; r <= m.NrOfRows(); ++r) v.push_back(m.GetVal(c, r));
-  return v;
-}
-
-inline std::vector<double> ValuesOf(const qel::TVector& v) {
-  std::vector<double> x;
-  for (int i = 1; i <= v.NrOfElem(); ++i) x.push_back(v.GetVal(i));
-  return x;
-}
-
-inline bool SameBits(const std::vector<double>& a, const std::vector<double>& b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
-}
-
-// nc x nr cells uniform in [Lo, Hi).
-inline void FillRandom(qel::TMatrix& m, int nc, int nr, unsigned seed, double Lo = -1.0, double Hi = 1.0) {
-  std::mt19937_64 gen(seed);
-  std::uniform_real_distribution<double> d(Lo, Hi);
-  m.Resize(nc, nr);
-  for (int c = 1; c <= nc; ++c)
-    for (int r = 1; r <= nr; ++r) m.SetVal(c, r, d(gen));
 }
 
 // A random symmetric n x n matrix.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "qel/platform/rtl/exceptions.h"
+#include "tests/support/messages.h"
 
 namespace qel {
 namespace {
@@ -34,16 +35,7 @@ std::vector<TComponent*> Owned(const TComponent& c) {
   return r;
 }
 
-// Message of the E raised by f, or a marker when f raises nothing.
-template <class E, class F>
-std::string MessageOf(F&& f) {
-  try {
-    f();
-  } catch (const E& e) {
-    return e.Message();
-  }
-  return "<no exception>";
-}
+using qeltest::MessageOf;
 
 TEST(ComponentOwnership, OwnerDestroysItsComponentsLastCreatedFirst) {
   Log deaths;
