@@ -40,11 +40,18 @@ run_one() {
   mkdir -p "build/fuzz/corpus/$t" "build/fuzz/findings/$t"
   # 10 s a run at most: every reader takes a few milliseconds for inputs of a few kilobytes, so
   # anything slower is a hang.
-  local rc=0
+  local rc=0 dict=()
+  # A dictionary of the format's words, where the target has one (tags and matrix XML share one).
+  for d in "tests/fuzz/$t.dict" "tests/fuzz/markup.dict"; do
+    if [ -f "$d" ] && { [ "$d" = "tests/fuzz/$t.dict" ] || [ "$t" = tags ] || [ "$t" = matrixxml ]; }; then
+      dict=(-dict="$d")
+      break
+    fi
+  done
   "build/fuzz/tests/fuzz/fuzz_$t" "build/fuzz/corpus/$t" "tests/fuzz/corpus/$t" \
-    -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    "${dict[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="build/fuzz/findings/$t/" >>"build/fuzz/findings/$t/log.txt" 2>&1 || rc=$?
-  echo "$t: exit $rc, $(grep -E '^stat::number_of_executed_units' "build/fuzz/findings/$t/log.txt" | tr -s ' ')"
+  echo "$t: exit $rc, $(grep -E "^stat::number_of_executed_units" "build/fuzz/findings/$t/log.txt" | tail -1 | tr -s " ")"
   return 0
 }
 
