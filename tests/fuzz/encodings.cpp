@@ -1,9 +1,10 @@
 // The ASCII85 and Base64 decoders. The input is decoded as it is, under the baseline and the
 // widest CPU path (same result, same bytes, same stream position), and encoded and decoded
 // back in both line modes (the same bytes again).
+#include "qel/base/Qel_dstruct/encodings.h"
+
 #include <string>
 
-#include "qel/base/Qel_dstruct/encodings.h"
 #include "qel/platform/rtl/cpu.h"
 #include "qel/platform/rtl/exceptions.h"
 #include "qel/platform/rtl/streams.h"

@@ -17,9 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size);
 
 namespace qelfuzz {
 
-inline std::string_view AsText(const uint8_t* Data, size_t Size) {
-  return {reinterpret_cast<const char*>(Data), Size};
-}
+inline std::string_view AsText(const uint8_t* Data, size_t Size) { return {reinterpret_cast<const char*>(Data), Size}; }
 
 // One folder per process, removed at exit; readers get their input as files in it.
 class ScratchDir {

@@ -28,8 +28,7 @@ void ReadEveryEntry(qel::TGeoDB& DB) {
       qelfuzz::Check(poly.size() == static_cast<size_t>(d.NumPoints), "a point list of another length");
     qel::TMetaInfo meta;
     qel::TMemoryStream blob;
-    if (DB.RetrieveBLOB(i, meta, blob))
-      qelfuzz::Check(blob.Size() == d.Size(), "a BLOB of another size");
+    if (DB.RetrieveBLOB(i, meta, blob)) qelfuzz::Check(blob.Size() == d.Size(), "a BLOB of another size");
   }
 }
 

@@ -1,11 +1,12 @@
 // The image file readers: BMP, PNG and JPEG (each refuses what is not its own). An image that
 // was read is written as PNG and read back: the same pixels. A failed read leaves the image as
 // it was.
+#include "qel/platform/graphics/images.h"
+
 #include <cstring>
 
 #include "qel/platform/graphics/bitmap.h"
 #include "qel/platform/graphics/drawtools.h"
-#include "qel/platform/graphics/images.h"
 #include "qel/platform/rtl/exceptions.h"
 #include "qel/platform/rtl/streams.h"
 #include "tests/fuzz/fuzz.h"

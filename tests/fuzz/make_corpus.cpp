@@ -143,17 +143,25 @@ void MatFileSeeds() {
 }
 
 void XmlSeeds() {
-  const std::string m2 = "<matrix>\n  <numcols>3</numcols><numrows>2</numrows>\n"
-                         "  <cell ix=\"2\" iy=\"1\">4.5</cell><cell ix=\"3\" iy=\"2\">-1e3</cell>\n</matrix>\n";
+  const std::string m2 =
+      "<matrix>\n  <numcols>3</numcols><numrows>2</numrows>\n"
+      "  <cell ix=\"2\" iy=\"1\">4.5</cell><cell ix=\"3\" iy=\"2\">-1e3</cell>\n</matrix>\n";
   Seed("matrixxml", "matrix", Byte(0) + m2);
-  Seed("matrixxml", "intmatrix", Byte(1) + "<matrix><numcols>2</numcols><numrows>2</numrows>"
-                                           "<cell ix=\"1\" iy=\"2\">-17</cell></matrix>");
-  Seed("matrixxml", "sparse", Byte(2) + "<matrix><cell ix=\"100000\" iy=\"7\">5</cell><cell iy=\"1\">3</cell></matrix>");
-  Seed("matrixxml", "mat3d", Byte(3) + "<matrix><numcols>2</numcols><numrows>2</numrows><numplanes>2</numplanes>"
-                                       "<cell ix=\"1\" iy=\"2\" iz=\"2\">0.25</cell></matrix>");
-  Seed("matrixxml", "mat4d", Byte(4) + "<matrix><numcols>2</numcols><numrows>1</numrows><numplanes>2</numplanes>"
-                                       "<numtimeslots>3</numtimeslots><!-- c -->"
-                                       "<cell ix=\"2\" iy=\"1\" il=\"2\" it=\"3\">9</cell></matrix>");
+  Seed("matrixxml", "intmatrix",
+       Byte(1) +
+           "<matrix><numcols>2</numcols><numrows>2</numrows>"
+           "<cell ix=\"1\" iy=\"2\">-17</cell></matrix>");
+  Seed("matrixxml", "sparse",
+       Byte(2) + "<matrix><cell ix=\"100000\" iy=\"7\">5</cell><cell iy=\"1\">3</cell></matrix>");
+  Seed("matrixxml", "mat3d",
+       Byte(3) +
+           "<matrix><numcols>2</numcols><numrows>2</numrows><numplanes>2</numplanes>"
+           "<cell ix=\"1\" iy=\"2\" iz=\"2\">0.25</cell></matrix>");
+  Seed("matrixxml", "mat4d",
+       Byte(4) +
+           "<matrix><numcols>2</numcols><numrows>1</numrows><numplanes>2</numplanes>"
+           "<numtimeslots>3</numtimeslots><!-- c -->"
+           "<cell ix=\"2\" iy=\"1\" il=\"2\" it=\"3\">9</cell></matrix>");
   Seed("tags", "matrix", m2);
   Seed("tags", "nested", "<?xml version=\"1.0\"?><a size=\"12\" x-y='q'>one<b ix=3/>two</A><cell/>");
 }
@@ -195,9 +203,9 @@ void ImageSeeds() {
   b.SetSize(5, 3);
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 5; ++x) b.ScanLine(y)[x] = static_cast<qel::TColor>(0x102030 * (x + 1) + 0x50 * y);
-  const std::pair<qel::TPixelFormat, const char*> formats[] = {
-      {qel::pf1bit, "bmp1"}, {qel::pf4bit, "bmp4"}, {qel::pf8bit, "bmp8"}, {qel::pf16bit, "bmp16"},
-      {qel::pf24bit, "bmp24"}, {qel::pf32bit, "bmp32"}};
+  const std::pair<qel::TPixelFormat, const char*> formats[] = {{qel::pf1bit, "bmp1"},   {qel::pf4bit, "bmp4"},
+                                                               {qel::pf8bit, "bmp8"},   {qel::pf16bit, "bmp16"},
+                                                               {qel::pf24bit, "bmp24"}, {qel::pf32bit, "bmp32"}};
   for (const auto& [pf, name] : formats) {
     b.SetPixelFormat(pf);
     qel::TStringStream s;

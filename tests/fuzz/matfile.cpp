@@ -53,8 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   } catch (const qel::EInOutError&) {
   }
   // The layer reader wants the file's extents in the matrix.
-  if (nc > 0 && nr > 0 && nl > 0 && nt > 0 && int64_t{nc} * nr <= kMatMaxCells &&
-      int64_t{nl} * nt <= kMatMaxCells && int64_t{nc} * nr * nl * nt <= kMatMaxCells && m.Resize(nc, nr, nl, nt))
+  if (nc > 0 && nr > 0 && nl > 0 && nt > 0 && int64_t{nc} * nr <= kMatMaxCells && int64_t{nl} * nt <= kMatMaxCells &&
+      int64_t{nc} * nr * nl * nt <= kMatMaxCells && m.Resize(nc, nr, nl, nt))
     (void)m.ReadLayer(fn, layer, tslot);
   return 0;
 }

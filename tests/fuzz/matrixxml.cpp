@@ -25,8 +25,8 @@ struct TXmlWalker : M {
     int64_t announced[4] = {1, 1, 1, 1};
     for (int k = 0; k < 100000; ++k) {
       std::string attribs, content;
-      const int ix = qel::ReadNextTagInStream(&S, std::span<const std::string_view>(qel::MatXmlTagNames), attribs,
-                                              content);
+      const int ix =
+          qel::ReadNextTagInStream(&S, std::span<const std::string_view>(qel::MatXmlTagNames), attribs, content);
       const auto tag = static_cast<qel::TMatXmlTag>(ix);
       if (tag == qel::xmlMatBegin) this->FirstCell = true;
       if (tag <= qel::xmlMatNumTimeSlots) {

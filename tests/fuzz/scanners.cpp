@@ -1,10 +1,11 @@
 // The number scanners and the run-time layer's decimal conversion under them. The first byte
 // picks the options and the start position; the rest is the text. Where the text is one whole
 // number, Val must agree with the standard conversion to the bit.
+#include "qel/base/Qel_qelbase/scanners.h"
+
 #include <charconv>
 #include <cstring>
 
-#include "qel/base/Qel_qelbase/scanners.h"
 #include "qel/platform/rtl/numconv.h"
 #include "tests/fuzz/fuzz.h"
 

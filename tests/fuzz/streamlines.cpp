@@ -34,17 +34,14 @@ std::string StreamOp(qel::TStream* S, uint8_t Op) {
       std::string line = qel::ReadLnStream(S, eos, param % 7);
       return line + (eos ? "|eos" : "|");
     }
-    case 1:
-      return qel::FindInStream(S, static_cast<qel::Byte>("\n\r<>;, \0"[param & 7])) ? "found" : "end";
+    case 1: return qel::FindInStream(S, static_cast<qel::Byte>("\n\r<>;, \0"[param & 7])) ? "found" : "end";
     case 2: {
       int code = 0;
       std::string s = qel::ReadStreamUntil(S, kStreamPatterns[param & 3], code);
       return s + "|" + std::to_string(code);
     }
-    case 3:
-      return std::to_string(qel::ScanStreamDecimal(S));
-    case 4:
-      return Bits(qel::ScanStreamFPNum(S, (param & 1) != 0, (param >> 1) & 3));
+    case 3: return std::to_string(qel::ScanStreamDecimal(S));
+    case 4: return Bits(qel::ScanStreamFPNum(S, (param & 1) != 0, (param >> 1) & 3));
     case 5: {
       bool err = false;
       std::string r;
@@ -56,10 +53,8 @@ std::string StreamOp(qel::TStream* S, uint8_t Op) {
       }
       return r + (err ? "|err" : "|");
     }
-    case 6:
-      return std::to_string(qel::CountLinesInStream(S));
-    default:
-      return (param & 1) != 0 ? qel::StreamAsString(S) : qel::StreamAsByteString(S);
+    case 6: return std::to_string(qel::CountLinesInStream(S));
+    default: return (param & 1) != 0 ? qel::StreamAsString(S) : qel::StreamAsByteString(S);
   }
 }
 
@@ -114,7 +109,10 @@ void TextFileOps(const std::string& FileName, const uint8_t* Ops) {
           break;
         }
         case 5: (void)f.ReadThrough(static_cast<char>("\n<>;"[(op >> 3) & 3])); break;
-        case 6: (void)f.SeekEoln(); (void)f.SeekEof(); break;
+        case 6:
+          (void)f.SeekEoln();
+          (void)f.SeekEof();
+          break;
         default: {
           std::string s;
           f.Read(s);

@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     const int b = qel::ReadNextTagInStream(&oneway, tags, attB, conB);
     qelfuzz::Check(a >= 0 && a < static_cast<int>(tags.size()), "a tag index outside the list");
     qelfuzz::Check(a == b && attA == attB && conA == conB, "a tag reads differently from a stream that cannot seek");
-    qelfuzz::Check(mem.Position() == oneway.Consumed(), "the tag reader leaves another position than a byte-wise reader");
+    qelfuzz::Check(mem.Position() == oneway.Consumed(),
+                   "the tag reader leaves another position than a byte-wise reader");
     ScanAttribs(attA);
     if (mem.Position() >= mem.Size()) break;
   }
