@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "qel/base/Qel_dstruct.h"
+#include "qel/base/Qel_filesys.h"
 #include "qel/base/Qel_htmlsupport.h"
 #include "qel/base/Qel_qelbase.h"
 #include "qel/base/Qel_qelcolors.h"
@@ -19,6 +20,7 @@
 #include "qel/platform/graphics/bitmap.h"
 #include "qel/platform/graphics/images.h"
 #include "qel/platform/rtl/streams.h"
+#include "qel/platform/rtl/stringlist.h"
 #include "qel/platform/rtl/textfile.h"
 #include "qel/platform/sys/registry.h"
 #include "tests/fuzz/fuzz.h"
@@ -67,6 +69,17 @@ void StreamSeeds() {
   qel::WriteLnStream(&bin, "after");
   Seed("streamlines", "binary", std::string("\x05\x0d\x15\x00", 4) + bin.DataString());
   Seed("streamlines", "utf16", std::string("\x07\x0f\x07\x0f", 4) + std::string("h\0i\0\xe9\0\x3b\x26", 8));
+}
+
+void TextFileSeeds() {
+  Seed("textfiles", "marks", Byte(0x37) + "head\r\n<a>one ab\r\ntwo \xe9t\n</A>tail\rlast");
+  Seed("textfiles", "bom", Byte(4) + "\xef\xbb\xbfwords  and\twords\r\r\n");
+  qel::TStringList l;
+  l.Add("first");
+  l.Add("");
+  l.Add("Name=Value");
+  l.SaveToFile(Tmp("l.txt"));
+  Seed("textfiles", "list", Byte(2) + FileBytes(Tmp("l.txt")));
 }
 
 void EncodingSeeds() {
@@ -262,6 +275,7 @@ int main(int argc, char** argv) {
   gCorpus = argv[1];
   ScannerSeeds();
   StreamSeeds();
+  TextFileSeeds();
   EncodingSeeds();
   PaletteSeeds();
   FeatureSeeds();
