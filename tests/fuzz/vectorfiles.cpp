@@ -8,12 +8,16 @@
 
 namespace {
 
+constexpr int kVectorRoundTripMax = 1 << 16;
+
 template <class V>
 void StreamRoundTrip(const std::string& Bytes, bool Adjust, int InitialSize) {
   V v;
   v.Resize(InitialSize);
   qel::TStringStream in(Bytes);
-  if (!v.LoadFromStream(&in, Adjust)) return;
+  // A few bytes may size the vector to 2^24 elements beyond what they store; writing and reading
+  // back that many would measure the stream calls, not the reader.
+  if (!v.LoadFromStream(&in, Adjust) || v.NrOfElem() > kVectorRoundTripMax) return;
   qel::TStringStream out;
   v.SaveToStream(&out, 1, v.NrOfElem());
   out.SetPosition(0);
