@@ -1,9 +1,10 @@
-// The modelling unit: least squares, covariance, eigen analysis and principal components,
+// The modelling unit: the curve fitter, least squares, covariance, eigen analysis and principal components,
 // clustering and nearest neighbours, polygon geometry.
 #pragma once
 
 #include "qel/math/Qel_math2/clustering.h"
 #include "qel/math/Qel_math2/covariance.h"
+#include "qel/math/Qel_math2/curvefit.h"
 #include "qel/math/Qel_math2/eigen.h"
 #include "qel/math/Qel_math2/expressions.h"
 #include "qel/math/Qel_math2/leastsquares.h"

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "qel/math/Qel_math1/internal/combplan.h"
 #include "qel/platform/rtl/simd.h"
 
 namespace qel {
@@ -306,34 +307,99 @@ bool CombSingle(T* d, size_t i, size_t end, size_t g) {
   return swapped;
 }
 
+// The element moving up a pass of gap 1, in a register of its own. The reals stay in an SSE
+// register, where MINSD and MAXSD hand it from step to step; as a plain double, every step would
+// add the moves between scalar and vector registers to the chain of steps.
+template <class T>
+struct TCarried {
+  using R = T;
+  static R Load(const T* p) { return *p; }
+  static void Store(T* p, R x) { *p = x; }
+  static T Value(R x) { return x; }
+  static R Min(R x, R y) { return Lesser(x, y); }
+  static R Max(R x, R y) { return Greater(x, y); }
+};
+#if defined(__SSE2__)
+template <>
+struct TCarried<double> {
+  using R = __m128d;
+  static R Load(const double* p) { return _mm_load_sd(p); }
+  static void Store(double* p, R x) { _mm_store_sd(p, x); }
+  static double Value(R x) { return _mm_cvtsd_f64(x); }
+  static R Min(R x, R y) { return _mm_min_sd(x, y); }
+  static R Max(R x, R y) { return _mm_max_sd(x, y); }
+};
+template <>
+struct TCarried<float> {
+  using R = __m128;
+  static R Load(const float* p) { return _mm_load_ss(p); }
+  static void Store(float* p, R x) { _mm_store_ss(p, x); }
+  static float Value(R x) { return _mm_cvtss_f32(x); }
+  static R Min(R x, R y) { return _mm_min_ss(x, y); }
+  static R Max(R x, R y) { return _mm_max_ss(x, y); }
+};
+#endif
+
 // The steps of a pass with gap 1 from i on (i < last = n - 1), the element moving up held in a
 // register: through memory, every step would wait for the store of the step before. Runs in
-// rounds of 8 steps and returns after a round whose last step exchanged nothing, where the
+// rounds of 16 steps and returns after a round whose last step exchanged nothing, where the
 // moving element is again the one in place, so that the scan can go on; or at last, with the
-// moving element stored there.
+// moving element stored there. (Shorter rounds hand back to the scan more often where the
+// disorder is dense, each time at the price of a mispredicted branch.)
 template <bool Ascending, class T>
 size_t CombCarry(T* d, size_t i, size_t last) {
-  T carry = d[i];
+  using C = TCarried<T>;
+  typename C::R carry = C::Load(d + i);
   for (;;) {
-    const size_t stop = std::min(i + 8, last);
+    const size_t stop = std::min(i + 16, last);
     bool moved = false;
     for (; i < stop; ++i) {
-      const T b = d[i + 1];
+      const typename C::R b = C::Load(d + i + 1);
       if constexpr (Ascending) {
-        d[i] = Lesser(b, carry);
-        moved = b < carry;
-        carry = Greater(carry, b);
+        C::Store(d + i, C::Min(b, carry));
+        moved = C::Value(b) < C::Value(carry);
+        carry = C::Max(carry, b);
       } else {
-        d[i] = Greater(b, carry);
-        moved = carry < b;
-        carry = Lesser(carry, b);
+        C::Store(d + i, C::Max(b, carry));
+        moved = C::Value(carry) < C::Value(b);
+        carry = C::Min(carry, b);
       }
     }
     if (i == last) {
-      d[last] = carry;
+      C::Store(d + last, carry);
       return last;
     }
     if (!moved) return i;
+  }
+}
+
+// What a pass of gap 1 learns from the pass of gap 1 before it, and tells the one after it.
+// The pass before exchanged only within its runs [Runs[k][0], Runs[k][1]) (ascending; none
+// before From is known): elsewhere from From on it left the pairs in order and unchanged, except
+// the pair just before a run, whose upper element the run's first exchange replaced. A pass
+// that meets such ordered pairs with the element in place moving up leaves them so too. Out
+// receives the runs of the steps at hand (close ones merged; the last one grows when full).
+struct TGapOneRuns {
+  static constexpr size_t kCap = 128, kMergeBelow = 64;
+  size_t From, Count, Lane, Round;  // Lane and Round: whose runs, when
+  size_t Runs[kCap][2];
+};
+struct TGapOneHint {
+  size_t From;
+  const size_t (*Runs)[2];
+  size_t Count;
+  TGapOneRuns* Out;
+};
+constexpr TGapOneHint kNoHint{SIZE_MAX, nullptr, 0, nullptr};
+
+inline void AddRun(TGapOneRuns* Out, size_t Start, size_t Stop) {
+  if (Out == nullptr) return;
+  size_t& n = Out->Count;
+  if (n > 0 && (n == TGapOneRuns::kCap || Start - Out->Runs[n - 1][1] < TGapOneRuns::kMergeBelow)) {
+    Out->Runs[n - 1][1] = Stop;
+  } else {
+    Out->Runs[n][0] = Start;
+    Out->Runs[n++][1] = Stop;
   }
 }
 
@@ -344,6 +410,10 @@ size_t CombCarry(T* d, size_t i, size_t last) {
 // returns where the next narrower groups or the single steps go on.
 //
 // CombScan: the first i in i .. last - 1 whose pair (i, i + 1) is out of order, else last.
+//
+// CombSeek: the same for a pass of gap 1 whose element moving up at i is the one in place,
+// skipping the stretches the pass before left ordered (see TGapOneHint) once a pair there
+// shows the element moving up is again the one in place; K walks the runs.
 //
 // CombWide: a pass with a gap g at least the width of Wide. Registers restart at every
 // multiple of g, each stretch of g steps taking the widest groups first, then one of each
@@ -387,16 +457,40 @@ size_t CombCarry(T* d, size_t i, size_t last) {
     return i;                                                                                                  \
   }                                                                                                            \
                                                                                                                \
+  template <class Ops, bool Ascending>                                                                         \
+  Target inline size_t CombSeek##Suffix(const typename Ops::T* d, size_t i, size_t last, const TGapOneHint& h, \
+                                        size_t& K) {                                                           \
+    while (i < last) {                                                                                         \
+      while (K < h.Count && h.Runs[K][1] <= i) ++K;                                                            \
+      /* the first pair the next run may have changed */                                                       \
+      const size_t touched = K < h.Count ? std::max<size_t>(h.Runs[K][0], 1) - 1 : last;                       \
+      size_t stop;                                                                                             \
+      if (i < h.From) {                                                                                        \
+        stop = std::min(h.From, last);                                                                         \
+      } else if (i >= touched) {                                                                               \
+        stop = std::min(h.Runs[K][1], last);                                                                   \
+      } else {                                                                                                 \
+        if (Ascending ? d[i + 1] < d[i] : d[i] < d[i + 1]) return i;                                           \
+        i = std::max(i + 1, touched);                                                                          \
+        continue;                                                                                              \
+      }                                                                                                        \
+      const size_t at = CombScan##Suffix<Ops, Ascending>(d, i, stop);                                          \
+      if (at < stop) return at;                                                                                \
+      i = stop;                                                                                                \
+    }                                                                                                          \
+    return last;                                                                                               \
+  }                                                                                                            \
+                                                                                                               \
   template <bool Ascending, class Wide, class... Narrow>                                                       \
-  Target bool CombWide##Suffix(typename Wide::T* d, size_t end, size_t g) {                                    \
+  Target bool CombWide##Suffix(typename Wide::T* d, size_t from, size_t end, size_t g) {                       \
     unsigned sw = 0;                                                                                           \
     bool swapped = false;                                                                                      \
     if (g % Wide::W == 0) {                                                                                    \
-      const size_t i = CombGroups##Suffix<Wide, Ascending>(d, 0, end, g, sw);                                  \
+      const size_t i = CombGroups##Suffix<Wide, Ascending>(d, from, end, g, sw);                               \
       swapped = CombSingle<Ascending>(d, i, end, g);                                                           \
     } else {                                                                                                   \
-      for (size_t s = 0; s < end; s += g) {                                                                    \
-        const size_t stop = std::min(s + g, end);                                                              \
+      for (size_t s = from, next = from / g * g + g; s < end; s = next, next += g) {                           \
+        const size_t stop = std::min(next, end);                                                               \
         size_t i = CombGroups##Suffix<Wide, Ascending>(d, s, stop, g, sw);                                     \
         ((i = CombGroups##Suffix<Narrow, Ascending>(d, i, stop, g, sw)), ...);                                 \
         swapped |= CombSingle<Ascending>(d, i, stop, g);                                                       \
@@ -414,14 +508,13 @@ QEL_COMB_LEVEL(V4, QEL_TARGET_V4)
 
 // A pass with gap 1 on SSE2: the scan, and the single steps carrying through disorder.
 template <bool Ascending, class Ops>
-bool CombGapOneBase(typename Ops::T* d, size_t n) {
-  const size_t last = n - 1;
-  bool swapped = false;
-  for (size_t i = 0;;) {
-    i = CombScanBase<Ops, Ascending>(d, i, last);
-    if (i == last) return swapped;
-    swapped = true;
-    i = CombCarry<Ascending>(d, i, last);
+size_t CombGapOneBase(typename Ops::T* d, size_t from, size_t last, const TGapOneHint& h) {
+  size_t k = 0;
+  for (size_t i = from, clean = from;; clean = i) {
+    const size_t at = CombSeekBase<Ops, Ascending>(d, i, last, h, k);
+    if (at == last) return clean;
+    i = CombCarry<Ascending>(d, at, last);
+    AddRun(h.Out, at, i);
   }
 }
 
@@ -468,86 +561,85 @@ struct TChains {
 // CombChainPass: a pass with a gap below the lane count. With gap 1 the chains take over from
 // the scan where it finds disorder and hand back to it after a quiet block; with fewer than 8
 // lanes (doubles in AVX2) the single steps do that faster.
-#define QEL_COMB_CHAINS(Suffix, Target)                                                                       \
-  template <class Ops, bool Ascending>                                                                        \
-  Target inline typename Ops::V CombRun##Suffix(typename Ops::V Earlier, typename Ops::V Later) {             \
-    if constexpr (Ascending)                                                                                  \
-      return Ops::Max(Earlier, Later);                                                                        \
-    else                                                                                                      \
-      return Ops::Min(Earlier, Later);                                                                        \
-  }                                                                                                           \
-                                                                                                              \
-  template <class Ops, bool Ascending, bool UntilQuiet>                                                       \
-  Target size_t CombChains##Suffix(typename Ops::T* d, size_t i, size_t end, size_t g, const TChains<Ops>& t, \
-                                   bool& swapped, bool& Quiet) {                                              \
-    using V = typename Ops::V;                                                                                \
-    constexpr size_t w = Ops::W;                                                                              \
-    Quiet = false;                                                                                            \
-    if (i + w > end) return i;                                                                                \
-    const V none = Ascending ? Ops::Lowest() : Ops::Highest();                                                \
-    /* The index vectors in registers: the stores of the loop may alias memory. */                            \
-    const auto chain = Ops::Index(t.Chain), carry = Ops::Index(t.Carry);                                      \
-    typename Ops::IdxV shift[TChains<Ops>::kMaxSteps];                                                        \
-    typename Ops::MaskV above[TChains<Ops>::kMaxSteps];                                                       \
-    const size_t steps = t.Steps;                                                                             \
-    for (size_t k = 0; k < steps; ++k) {                                                                      \
-      shift[k] = Ops::Index(t.Shift[k]);                                                                      \
-      above[k] = Ops::Lanes(t.Above[k]);                                                                      \
-    }                                                                                                         \
-    V c = Ops::Permute(chain, Ops::Load(d + i)); /* lane j: the element moving up its chain */                \
-    if (Ops::AnyNaN(c)) return i;                                                                             \
-    unsigned sw = 0;                                                                                          \
-    for (; i + w <= end; i += w) {                                                                            \
-      const V b = Ops::Load(d + i + g);                                                                       \
-      if (Ops::AnyNaN(b)) break;                                                                              \
-      V run = b; /* running values within the block */                                                        \
-      for (size_t k = 0; k < steps; ++k)                                                                      \
-        run = CombRun##Suffix<Ops, Ascending>(Ops::Permute(none, above[k], shift[k], run), run);              \
-      const V inclusive = CombRun##Suffix<Ops, Ascending>(c, run);                                            \
-      const V before = Ops::Permute(c, above[0], shift[0], inclusive); /* the value each step meets */        \
-      unsigned m;                                                                                             \
-      if constexpr (Ascending) {                                                                              \
-        Ops::Store(d + i, Ops::Min(b, before));                                                               \
-        m = Ops::Less(b, before);                                                                             \
-      } else {                                                                                                \
-        Ops::Store(d + i, Ops::Max(b, before));                                                               \
-        m = Ops::Less(before, b);                                                                             \
-      }                                                                                                       \
-      sw |= m;                                                                                                \
-      c = Ops::Permute(carry, inclusive);                                                                     \
-      if constexpr (UntilQuiet) {                                                                             \
-        if (m == 0) {                                                                                         \
-          Quiet = true;                                                                                       \
-          i += w;                                                                                             \
-          break;                                                                                              \
-        }                                                                                                     \
-      }                                                                                                       \
-    }                                                                                                         \
-    Ops::StoreFirst(d + i, c, g);                                                                             \
-    swapped |= sw != 0;                                                                                       \
-    return i;                                                                                                 \
-  }                                                                                                           \
-                                                                                                              \
-  template <bool Ascending, class Ops>                                                                        \
-  Target bool CombChainPass##Suffix(typename Ops::T* d, size_t n, size_t g) {                                 \
-    const TChains<Ops> chains(g);                                                                             \
-    bool swapped = false, quiet = false;                                                                      \
-    if (g == 1) {                                                                                             \
-      const size_t last = n - 1;                                                                              \
-      for (size_t i = 0;;) {                                                                                  \
-        i = CombScan##Suffix<Ops, Ascending>(d, i, last);                                                     \
-        if (i == last) return swapped;                                                                        \
-        swapped = true;                                                                                       \
-        if constexpr (Ops::W >= 8) {                                                                          \
-          i = CombChains##Suffix<Ops, Ascending, true>(d, i, last, 1, chains, swapped, quiet);                \
-          if (quiet) continue;                                                                                \
-        }                                                                                                     \
-        i = CombCarry<Ascending>(d, i, last);                                                                 \
-      }                                                                                                       \
-    }                                                                                                         \
-    const size_t end = n - g;                                                                                 \
-    const size_t i = CombChains##Suffix<Ops, Ascending, false>(d, 0, end, g, chains, swapped, quiet);         \
-    return CombSingle<Ascending>(d, i, end, g) || swapped;                                                    \
+#define QEL_COMB_CHAINS(Suffix, Target)                                                                              \
+  template <class Ops, bool Ascending>                                                                               \
+  Target inline typename Ops::V CombRun##Suffix(typename Ops::V Earlier, typename Ops::V Later) {                    \
+    if constexpr (Ascending)                                                                                         \
+      return Ops::Max(Earlier, Later);                                                                               \
+    else                                                                                                             \
+      return Ops::Min(Earlier, Later);                                                                               \
+  }                                                                                                                  \
+                                                                                                                     \
+  template <class Ops, bool Ascending, bool UntilQuiet>                                                              \
+  Target size_t CombChains##Suffix(typename Ops::T* d, size_t i, size_t end, size_t g, const TChains<Ops>& t,        \
+                                   bool& swapped, bool& Quiet) {                                                     \
+    using V = typename Ops::V;                                                                                       \
+    constexpr size_t w = Ops::W;                                                                                     \
+    Quiet = false;                                                                                                   \
+    if (i + w > end) return i;                                                                                       \
+    const V none = Ascending ? Ops::Lowest() : Ops::Highest();                                                       \
+    /* The index vectors in registers: the stores of the loop may alias memory. */                                   \
+    const auto chain = Ops::Index(t.Chain), carry = Ops::Index(t.Carry);                                             \
+    typename Ops::IdxV shift[TChains<Ops>::kMaxSteps];                                                               \
+    typename Ops::MaskV above[TChains<Ops>::kMaxSteps];                                                              \
+    const size_t steps = t.Steps;                                                                                    \
+    for (size_t k = 0; k < steps; ++k) {                                                                             \
+      shift[k] = Ops::Index(t.Shift[k]);                                                                             \
+      above[k] = Ops::Lanes(t.Above[k]);                                                                             \
+    }                                                                                                                \
+    V c = Ops::Permute(chain, Ops::Load(d + i)); /* lane j: the element moving up its chain */                       \
+    if (Ops::AnyNaN(c)) return i;                                                                                    \
+    unsigned sw = 0;                                                                                                 \
+    for (; i + w <= end; i += w) {                                                                                   \
+      const V b = Ops::Load(d + i + g);                                                                              \
+      if (Ops::AnyNaN(b)) break;                                                                                     \
+      V run = b; /* running values within the block */                                                               \
+      for (size_t k = 0; k < steps; ++k)                                                                             \
+        run = CombRun##Suffix<Ops, Ascending>(Ops::Permute(none, above[k], shift[k], run), run);                     \
+      const V inclusive = CombRun##Suffix<Ops, Ascending>(c, run);                                                   \
+      const V before = Ops::Permute(c, above[0], shift[0], inclusive); /* the value each step meets */               \
+      unsigned m;                                                                                                    \
+      if constexpr (Ascending) {                                                                                     \
+        Ops::Store(d + i, Ops::Min(b, before));                                                                      \
+        m = Ops::Less(b, before);                                                                                    \
+      } else {                                                                                                       \
+        Ops::Store(d + i, Ops::Max(b, before));                                                                      \
+        m = Ops::Less(before, b);                                                                                    \
+      }                                                                                                              \
+      sw |= m;                                                                                                       \
+      c = Ops::Permute(carry, inclusive);                                                                            \
+      if constexpr (UntilQuiet) {                                                                                    \
+        if (m == 0) {                                                                                                \
+          Quiet = true;                                                                                              \
+          i += w;                                                                                                    \
+          break;                                                                                                     \
+        }                                                                                                            \
+      }                                                                                                              \
+    }                                                                                                                \
+    Ops::StoreFirst(d + i, c, g);                                                                                    \
+    swapped |= sw != 0;                                                                                              \
+    return i;                                                                                                        \
+  }                                                                                                                  \
+                                                                                                                     \
+  template <bool Ascending, class Ops>                                                                               \
+  Target size_t CombChainPass##Suffix(typename Ops::T* d, size_t from, size_t end, size_t g, const TGapOneHint& h) { \
+    const TChains<Ops> chains(g);                                                                                    \
+    bool swapped = false, quiet = false;                                                                             \
+    if (g == 1) {                                                                                                    \
+      const size_t last = end;                                                                                       \
+      size_t k = 0;                                                                                                  \
+      for (size_t i = from, clean = from;; clean = i) {                                                              \
+        const size_t at = CombSeek##Suffix<Ops, Ascending>(d, i, last, h, k);                                        \
+        if (at == last) return clean;                                                                                \
+        i = at;                                                                                                      \
+        if constexpr (Ops::W >= 8)                                                                                   \
+          i = CombChains##Suffix<Ops, Ascending, true>(d, i, last, 1, chains, swapped, quiet);                       \
+        if (!quiet) i = CombCarry<Ascending>(d, i, last);                                                            \
+        AddRun(h.Out, at, i);                                                                                        \
+      }                                                                                                              \
+    }                                                                                                                \
+    const size_t i = CombChains##Suffix<Ops, Ascending, false>(d, from, end, g, chains, swapped, quiet);             \
+    return CombSingle<Ascending>(d, i, end, g) || swapped ? end : from;                                              \
   }
 
 QEL_COMB_CHAINS(V3, QEL_TARGET_V3)
@@ -582,33 +674,36 @@ struct TLanes<int32_t> {
 #endif
 };
 
-// One pass with gap g (1 <= g < n) at each level; true when it exchanged.
+// The steps from .. end - 1 of a pass with gap g (end + g <= n) at each level, on the data as
+// the steps before from left it. Answers from when no step exchanged, else a point after the
+// last exchange (exact for gap 1, end for the others). Hint serves gap 1 (see TGapOneHint).
 template <bool Ascending, class T>
-bool CombPassBase(T* d, size_t n, size_t g) {
+size_t CombPassBase(T* d, size_t from, size_t end, size_t g, const TGapOneHint& Hint) {
   using L = TLanes<T>;
-  if (g == 1) return CombGapOneBase<Ascending, typename L::L128>(d, n);
-  if (g < L::L128::W) return CombSingle<Ascending>(d, 0, n - g, g);
-  return CombWideBase<Ascending, typename L::L128>(d, n - g, g);
+  if (g == 1) return CombGapOneBase<Ascending, typename L::L128>(d, from, end, Hint);
+  const bool swapped = g < L::L128::W ? CombSingle<Ascending>(d, from, end, g)
+                                      : CombWideBase<Ascending, typename L::L128>(d, from, end, g);
+  return swapped ? end : from;
 }
 
 #if QEL_CPU_X86
 template <bool Ascending, class T>
-QEL_TARGET_V3 bool CombPassV3(T* d, size_t n, size_t g) {
+QEL_TARGET_V3 size_t CombPassV3(T* d, size_t from, size_t end, size_t g, const TGapOneHint& Hint) {
   using L = TLanes<T>;
-  if (g < L::L256::W) return CombChainPassV3<Ascending, typename L::L256>(d, n, g);
-  return CombWideV3<Ascending, typename L::L256, typename L::L128>(d, n - g, g);
+  if (g < L::L256::W) return CombChainPassV3<Ascending, typename L::L256>(d, from, end, g, Hint);
+  return CombWideV3<Ascending, typename L::L256, typename L::L128>(d, from, end, g) ? end : from;
 }
 
 template <bool Ascending, class T>
-QEL_TARGET_V4 bool CombPassV4(T* d, size_t n, size_t g) {
+QEL_TARGET_V4 size_t CombPassV4(T* d, size_t from, size_t end, size_t g, const TGapOneHint& Hint) {
   using L = TLanes<T>;
-  if (g < L::L512::W) return CombChainPassV4<Ascending, typename L::L512>(d, n, g);
-  return CombWideV4<Ascending, typename L::L512, typename L::L256, typename L::L128>(d, n - g, g);
+  if (g < L::L512::W) return CombChainPassV4<Ascending, typename L::L512>(d, from, end, g, Hint);
+  return CombWideV4<Ascending, typename L::L512, typename L::L256, typename L::L128>(d, from, end, g) ? end : from;
 }
 #endif
 
 template <class T>
-using TCombPass = bool(T* d, size_t n, size_t g);
+using TCombPass = size_t(T* d, size_t from, size_t end, size_t g, const TGapOneHint& Hint);
 
 template <bool Ascending, class T>
 TCombPass<T>* SelectCombPass() {
@@ -628,27 +723,199 @@ constexpr size_t NextCombGap(size_t g) {
   return next > 0 ? next : 1;
 }
 
+// ---------------------------------------------------------------------------------------------
+// The passes past the cache. Run one after the other, every pass streams the whole array, so
+// once it outgrows the caches each pass waits for memory. But a step of pass j only needs pass
+// j - 1 to be done with the two elements it touches: pass j may take on step i once pass j - 1
+// has done its steps up to i + gap, and no later step of pass j - 1 reads an element below
+// that. So consecutive passes run as a wavefront over blocks of steps, each its gap behind the
+// one before, all inside a window of the sum of their gaps: every element comes from memory
+// once per group of passes instead of once or twice per pass. Each step meets the data as the
+// passes one after the other would leave it, so the exchanges are the same.
+//
+// The passes form groups from the last one back, each within the window; a pass whose gap alone
+// exceeds it runs alone, by columns. Arrays that fit in the window run pass after pass, with
+// only the passes of gap 1 as a wavefront (for the skipping below).
+
+// One pass of a wavefront: its gap, its steps 0 .. End - 1, how many are done, and whether and
+// where it last exchanged: steps CleanFrom .. Done - 1 exchanged nothing (exact for gap 1).
+struct TCombLane {
+  size_t Gap, End, Done, CleanFrom;
+  bool Swapped;
+};
+
+constexpr TCombLane CombLane(size_t Gap, size_t n) { return {Gap, Gap < n ? n - Gap : 0, 0, 0, false}; }
+
+// Runs the passes Lanes[0 .. k) as a wavefront: each round the first pass goes Block steps on,
+// and every later one follows up to the steps the pass before it has now done; so the wave
+// spans the sum of the gaps and a block. Before points to the completed pass before Lanes[0],
+// or is null. Finish(lane) sees each pass as it completes, in order; a false answer ends the
+// wave.
+//
+// A pass of gap 1 right behind one of gap 1 is told the runs of exchanges of the steps the one
+// before has just taken (or, when they are gone, from where on it exchanged nothing), and skips
+// the ordered stretches between them (see TGapOneHint). So the passes of gap 1 that follow one
+// another at the end of a sort cost little beyond their exchanges, and one behind a pass that
+// ends the sort costs almost nothing.
+template <class T, class F>
+bool RunWave(TCombPass<T>* pass, T* d, TCombLane* Lanes, size_t k, size_t Block, const TCombLane* Before, F&& Finish) {
+  constexpr size_t kLine = 64 / sizeof(T);
+  TGapOneRuns runs[2];  // of the latest two passes of gap 1 in a round
+  runs[0].Lane = runs[1].Lane = runs[0].Round = runs[1].Round = SIZE_MAX;
+  size_t finished = 0;
+  for (size_t round = 0; finished < k; ++round) {
+    // Only the first pass reaches data new to the cache: ask for its next round's early.
+    const TCombLane& front = Lanes[finished];
+    const size_t ahead = front.Done + Block + front.Gap, stop = std::min(ahead + Block, front.End + front.Gap);
+    for (size_t i = ahead; i < stop; i += kLine) __builtin_prefetch(d + i, 1);
+    for (size_t j = finished; j < k; ++j) {
+      TCombLane& l = Lanes[j];
+      const TCombLane* before = j > 0 ? &Lanes[j - 1] : Before;
+      size_t limit = std::min(l.Done + Block, l.End);
+      if (j > finished && before->Done < before->End)
+        limit = before->Done > l.Gap ? std::min(before->Done - l.Gap, l.End) : 0;
+      if (limit <= l.Done) continue;
+      TGapOneHint hint = kNoHint;
+      if (l.Gap == 1) {
+        const TGapOneRuns& told = runs[(j + 1) & 1];
+        if (j > 0 && told.Lane == j - 1 && told.Round == round) {
+          hint = {told.From, told.Runs, told.Count, nullptr};
+        } else if (before != nullptr && before->Gap == 1) {
+          hint.From = before->CleanFrom;  // its steps from there on exchanged nothing
+        }
+        TGapOneRuns& mine = runs[j & 1];
+        mine.From = l.Done, mine.Count = 0, mine.Lane = j, mine.Round = round;
+        hint.Out = &mine;
+      }
+      if (const size_t clean = pass(d, l.Done, limit, l.Gap, hint); clean != l.Done) {
+        l.Swapped = true;
+        l.CleanFrom = clean;
+      }
+      l.Done = limit;
+    }
+    for (; finished < k && Lanes[finished].Done == Lanes[finished].End; ++finished) {
+      if (!Finish(Lanes[finished])) return false;
+    }
+  }
+  return true;
+}
+
+// A pass alone, by columns: seen as rows of Gap elements, each step compares an element with
+// the one below it and the columns never meet, so Block columns at a time run down all rows.
+// Each element is read once; in order it would be read twice, its row having left the cache
+// before the steps reach it again.
+template <class T>
+bool RunColumns(TCombPass<T>* pass, T* d, size_t Gap, size_t End, size_t Block) {
+  constexpr size_t kLine = 64 / sizeof(T);
+  bool swapped = false;
+  for (size_t c = 0; c < Gap; c += Block) {
+    for (size_t r = c; r < End; r += Gap) {
+      const size_t stop = std::min({r + Block, r - c + Gap, End});
+      // The row after the next, which the next step range reaches first.
+      const size_t next = r + 2 * Gap, last = std::min(next + (stop - r), End + Gap);
+      for (size_t i = next; i < last; i += kLine) __builtin_prefetch(d + i, 1);
+      swapped |= pass(d, r, stop, Gap, kNoHint) != r;
+    }
+  }
+  return swapped;
+}
+
 // A pair is exchanged only when strictly out of order, so equal elements never move. Passes
 // whose gap reaches past the data compare nothing but count.
 template <bool Ascending, class T>
-void CombSort(T* d, size_t n, size_t StartGap, bool Progress) {
+void CombSort(T* d, size_t n, size_t StartGap, bool Progress, const math1_internal::TCombPlan& Plan) {
   if (n < 2) return;
   TCombPass<T>* const pass = SelectCombPass<Ascending, T>();
-  size_t gap = StartGap;
-  bool swapped;
-  do {
-    gap = NextCombGap(gap);
-    swapped = gap < n && pass(d, n, gap);
+  // Counts each pass; false after a pass of gap 1 that exchanged nothing, the last one.
+  const auto finish = [Progress](const TCombLane& l) {
     if (Progress) StepProgress();
-  } while (gap != 1 || swapped);
+    return l.Gap != 1 || l.Swapped;
+  };
+  const size_t block = std::max<size_t>(Plan.Block, 1);
+  if (n <= block) {  // a single call per pass
+    size_t gap = StartGap;
+    TCombLane l;
+    do {
+      l = CombLane(gap = NextCombGap(gap), n);
+      l.Swapped = pass(d, 0, l.End, l.Gap, kNoHint) != 0;
+    } while (finish(l));
+    return;
+  }
+  constexpr size_t kMaxGaps = 176;  // from 2^64 down to 1 by 1.3
+  constexpr size_t kMaxGapOne = 32;
+  const size_t speculative = std::min(Plan.Speculative, kMaxGapOne);
+  const size_t more = std::clamp<size_t>(Plan.MoreGapOne, 1, kMaxGapOne);
+  TCombLane lanes[kMaxGaps + kMaxGapOne + 1];
+  size_t m = 0;
+  for (size_t gap = StartGap; m == 0 || gap != 1;) {
+    gap = NextCombGap(gap);
+    lanes[m++] = CombLane(gap, n);
+  }
+  // The groups from the last back: cut[0] = m > cut[1] > ... > cut[groups - 1] = 0. The last
+  // group holds at least the first pass of gap 1; in a small array, only that.
+  size_t cut[kMaxGaps + 1];
+  size_t groups = 0;
+  cut[groups++] = m;
+  size_t i = m - 1;
+  if (n <= Plan.PlainElements) {
+    for (cut[groups++] = i; i > 0;) cut[groups++] = --i;
+  } else {
+    size_t window = block + speculative + 1;
+    while (i > 0 && window + lanes[i - 1].Gap <= Plan.Window) window += lanes[--i].Gap;
+    cut[groups++] = i;
+    while (i > 0) {
+      window = block + lanes[--i].Gap;
+      while (i > 0 && window + lanes[i - 1].Gap <= Plan.Window) window += lanes[--i].Gap;
+      cut[groups++] = i;
+    }
+  }
+  for (size_t g = groups - 1; g > 1; --g) {
+    TCombLane& first = lanes[cut[g]];
+    const size_t count = cut[g - 1] - cut[g];
+    if (count > 1) {
+      RunWave(pass, d, &first, count, block, nullptr, finish);
+    } else {
+      if (n > Plan.PlainElements && first.Gap > Plan.Window && first.Gap < first.End)
+        first.Swapped = RunColumns(pass, d, first.Gap, first.End, std::max<size_t>(Plan.ColumnBlock, 1));
+      else
+        first.Swapped = pass(d, 0, first.End, first.Gap, kNoHint) != 0;
+      finish(first);
+    }
+  }
+  // Passes of gap 1 run behind the last group's, speculatively: each is real when the one before
+  // it exchanged, and otherwise meets ordered data, which it leaves as it is.
+  for (size_t k = 0; k < speculative; ++k) lanes[m + k] = CombLane(1, n);
+  if (!RunWave(pass, d, lanes + cut[1], m - cut[1] + speculative, block, nullptr, finish)) return;
+  // Every one exchanged: more of them, behind the last.
+  for (size_t last = m + speculative - 1;; last = more) {
+    lanes[0] = lanes[last];
+    for (size_t k = 1; k <= more; ++k) lanes[k] = CombLane(1, n);
+    if (!RunWave(pass, d, lanes + 1, more, block, lanes, finish)) return;
+  }
+}
+
+// Sized for a share of a third-level cache that others use too (the window) and for calls
+// long enough that entering them costs little (the block); measured on random doubles.
+constexpr math1_internal::TCombPlan MakeCombPlan(size_t ElementSize) {
+  constexpr size_t kWindowBytes = 4 << 20, kBlockBytes = 64 << 10, kColumnBytes = 32 << 10;
+  return {kWindowBytes / ElementSize,
+          kWindowBytes / ElementSize,
+          kBlockBytes / ElementSize,
+          kColumnBytes / ElementSize,
+          16,
+          32};
 }
 
 template <class T>
-void CombSort(T* d, size_t n, bool Ascending, size_t StartGap, bool Progress) {
+constexpr math1_internal::TCombPlan kCombPlan = MakeCombPlan(sizeof(T));
+
+template <class T>
+void CombSort(T* d, size_t n, bool Ascending, size_t StartGap, bool Progress,
+              const math1_internal::TCombPlan& Plan = kCombPlan<T>) {
   if (Ascending)
-    CombSort<true>(d, n, StartGap, Progress);
+    CombSort<true>(d, n, StartGap, Progress, Plan);
   else
-    CombSort<false>(d, n, StartGap, Progress);
+    CombSort<false>(d, n, StartGap, Progress, Plan);
 }
 
 // 0-based index of the inserted value or -1.
@@ -756,6 +1023,20 @@ void CombSortPasses(std::span<int32_t> Data, bool Ascending, size_t StartGap, bo
 void CombSortPasses(std::span<float> Data, bool Ascending, size_t StartGap, bool StepProgress) {
   CombSort(Data.data(), Data.size(), Ascending, StartGap, StepProgress);
 }
+
+namespace math1_internal {
+void CombSortPlanned(std::span<double> Data, bool Ascending, size_t StartGap, bool StepProgress,
+                     const TCombPlan& Plan) {
+  CombSort(Data.data(), Data.size(), Ascending, StartGap, StepProgress, Plan);
+}
+void CombSortPlanned(std::span<float> Data, bool Ascending, size_t StartGap, bool StepProgress, const TCombPlan& Plan) {
+  CombSort(Data.data(), Data.size(), Ascending, StartGap, StepProgress, Plan);
+}
+void CombSortPlanned(std::span<int32_t> Data, bool Ascending, size_t StartGap, bool StepProgress,
+                     const TCombPlan& Plan) {
+  CombSort(Data.data(), Data.size(), Ascending, StartGap, StepProgress, Plan);
+}
+}  // namespace math1_internal
 
 void SortArray(std::span<double> Data, bool Ascending) {
   CombSort(Data.data(), Data.size(), Ascending, Data.size(), true);

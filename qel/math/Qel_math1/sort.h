@@ -17,6 +17,9 @@ namespace qel {
 // pass with gap 1 exchanges nothing; equal elements are never exchanged. After every pass
 // ProcStat grows by 1 and MathFeedBackProc (when set) is called with it. AbortMathProc is not
 // polled: the sort always finishes. Fewer than 2 elements: nothing happens, no pass counted.
+// Past a few MB the passes run interleaved, each step once the steps before it are done with
+// its elements: the exchanges are those of the passes in turn, and each pass is counted as it
+// completes, in order, while later ones may already have begun.
 QELNUMORIX_EXPORT void SortArray(std::span<double> Data, bool Ascending);
 QELNUMORIX_EXPORT void SortArray(std::span<int32_t> Data, bool Ascending);
 QELNUMORIX_EXPORT void SortArray(std::span<float> Data, bool Ascending);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "qel/math/Qel_math1.h"
+#include "qel/math/Qel_math1/internal/combplan.h"
 #include "qel/platform/rtl/random.h"
 #include "tests/support/cpu_levels.h"
 
@@ -276,6 +277,97 @@ TEST_F(CombSortProgress, CombSortPassesFollowTheModelFromAnyFirstGap) {
         }
       }
     }
+  });
+}
+
+// Past the cache the passes run interleaved, in groups over blocks of steps. Plans scaled down
+// to a few thousand elements take every road at every level: passes one after another, passes
+// alone by columns, groups, speculative passes of gap 1 behind the last group and further
+// groups of them (long tails of gap 1 from far displaced elements), blocks of one step.
+TEST_F(CombSortProgress, InterleavedPassesFollowTheModel) {
+  using math1_internal::TCombPlan;
+  // PlainElements, Window, Block, ColumnBlock, Speculative, MoreGapOne
+  const TCombPlan plans[] = {
+      {64, 2048, 64, 32, 2, 3},    {0, 300, 13, 5, 0, 1}, {0, 32768, 512, 200, 8, 8},
+      {16, 1 << 30, 3, 2, 32, 32}, {0, 100, 7, 3, 3, 2},
+  };
+  const double specials[] = {std::nan(""), -0.0, 0.0, 1.0, -1.0};
+  qeltest::ForEachCpuLevel([&](TCpuLevel) {
+    SetRandSeed(8);
+    for (const size_t n : {2, 3, 17, 1000, 4097}) {
+      for (const int shape : {0, 1, 2}) {  // random, nearly ordered, ordered with a far displaced few
+        std::vector<double> d(n);
+        if (shape == 0) {
+          for (double& x : d) x = Random(5) == 0 ? specials[Random(5)] : std::floor(Random() * 40) - 20;
+        } else {
+          for (size_t k = 0; k < n; ++k) d[k] = static_cast<double>(k / 2);
+          const size_t moves = shape == 1 ? n / 16 : 2;
+          for (size_t k = 0; k < moves; ++k)
+            std::swap(d[static_cast<size_t>(Random(static_cast<int32_t>(n)))],
+                      d[static_cast<size_t>(Random(static_cast<int32_t>(n)))]);
+          if (shape == 1) d[static_cast<size_t>(Random(static_cast<int32_t>(n)))] = specials[Random(2)];
+        }
+        std::vector<float> f(d.begin(), d.end());
+        std::vector<int32_t> i(n);
+        for (size_t k = 0; k < n; ++k) i[k] = std::isnan(d[k]) ? INT32_MIN : static_cast<int32_t>(d[k]);
+        // Gap 1 from the start (a bubble sort) only where the tail stays short enough to model.
+        std::vector<size_t> starts{n, 3 * n + 7};
+        if (n <= 1000) starts.push_back(1);
+        for (const bool asc : {true, false}) {
+          for (const size_t start : starts) {
+            auto md = d;
+            auto mf = f;
+            auto mi = i;
+            const int passes = ModelCombSort(md, asc, start);
+            ModelCombSort(mf, asc, start);
+            ModelCombSort(mi, asc, start);
+            for (const TCombPlan& plan : plans) {
+              SCOPED_TRACE(testing::Message() << "n " << n << " shape " << shape << " asc " << asc << " start " << start
+                                              << " plan " << &plan - plans);
+              auto vd = d;
+              auto vf = f;
+              auto vi = i;
+              EXPECT_EQ(Passes([&] { math1_internal::CombSortPlanned(vd, asc, start, true, plan); }), passes);
+              EXPECT_EQ(Passes([&] { math1_internal::CombSortPlanned(vf, asc, start, false, plan); }), 0);
+              math1_internal::CombSortPlanned(vi, asc, start, false, plan);
+              ASSERT_TRUE(SameBits(vd, md));
+              ASSERT_TRUE(SameBits(vf, mf));
+              ASSERT_EQ(vi, mi);
+            }
+          }
+        }
+      }
+    }
+  });
+}
+
+// The plan made for each element size, on arrays larger than its window (4 MiB), both ways:
+// the doubles against the model, the others against the passes one after another (one call
+// per pass, checked against the model above), which are faster to run.
+TEST_F(CombSortProgress, LargeArraysFollowTheModel) {
+  SetRandSeed(9);
+  std::vector<double> d((size_t{1} << 20) + 3);
+  for (double& x : d) x = Random() < 0.01 ? std::nan("") : std::floor(Random() * 1e6);
+  std::vector<float> f(d.begin(), d.end());
+  std::vector<int32_t> i(d.size());
+  for (size_t k = 0; k < d.size(); ++k) i[k] = std::isnan(d[k]) ? INT32_MIN : static_cast<int32_t>(d[k]);
+  const math1_internal::TCombPlan inTurn{SIZE_MAX, SIZE_MAX, SIZE_MAX, SIZE_MAX, 0, 1};
+  auto md = d;
+  auto mf = f;
+  auto mi = i;
+  const int dPasses = ModelCombSort(md, true);
+  const int fPasses = Passes([&] { math1_internal::CombSortPlanned(mf, false, mf.size(), true, inTurn); });
+  const int iPasses = Passes([&] { math1_internal::CombSortPlanned(mi, true, mi.size(), true, inTurn); });
+  qeltest::ForEachCpuLevel([&](TCpuLevel) {
+    auto vd = d;
+    auto vf = f;
+    auto vi = i;
+    EXPECT_EQ(Passes([&] { SortArray(vd, true); }), dPasses);
+    EXPECT_EQ(Passes([&] { SortArray(vf, false); }), fPasses);
+    EXPECT_EQ(Passes([&] { SortArray(vi, true); }), iPasses);
+    ASSERT_TRUE(SameBits(vd, md));
+    ASSERT_TRUE(SameBits(vf, mf));
+    ASSERT_EQ(vi, mi);
   });
 }
 

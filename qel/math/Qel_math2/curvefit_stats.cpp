@@ -1,0 +1,215 @@
+// TCurveFit: descriptive, correlation and rank statistics of the pairs.
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <numeric>
+#include <vector>
+
+#include "qel/base/Qel_univconst/constants.h"
+#include "qel/math/Qel_math1/kahan.h"
+#include "qel/math/Qel_math2/curvefit.h"
+#include "qel/math/Qel_matrix.h"
+#include "qel/math/Qel_statis/distributions.h"
+
+namespace qel {
+
+namespace {
+
+// sqrt(|(Sqq - S^2 / n) / (n - 1)|) of shifted sums; 0 below three values.
+double CurveFitStdDev(const TShiftedSums& s, int n) {
+  if (n < 3) return 0.0;
+  return std::sqrt(std::fabs(s.SquaredDeviations(n) / (n - 1)));
+}
+
+// NaN sorts last, so the order stays a strict weak one whatever the data.
+bool CurveFitRankLess(double a, double b) { return !std::isnan(a) && (std::isnan(b) || a < b); }
+
+// Ranks of Values (1-based positions in ascending order, tied runs given their mean position);
+// Ties += t (t^2 - 1) / 12 for every run of t equal values.
+std::vector<double> CurveFitRanks(const std::vector<double>& Values, double& Ties) {
+  const size_t n = Values.size();
+  std::vector<size_t> order(n);
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return CurveFitRankLess(Values[a], Values[b]); });
+  std::vector<double> rank(n);
+  Ties = 0.0;
+  size_t i = 0;
+  while (i < n) {
+    size_t j = i + 1;
+    while (j < n && Values[order[j]] == Values[order[i]]) ++j;
+    const double t = static_cast<double>(j - i);
+    const double mean = (static_cast<double>(i + 1) + static_cast<double>(j)) / 2.0;
+    for (size_t k = i; k < j; ++k) rank[order[k]] = t >= 2.0 ? mean : static_cast<double>(k + 1);
+    if (t >= 2.0) Ties += t * (t * t - 1.0) / 12.0;
+    i = j;
+  }
+  return rank;
+}
+
+}  // namespace
+
+void TCurveFit::CalcStatistics(int& NumData, double& MeanX, double& MeanY, double& StdevX, double& StdevY,
+                               double& MeanDiff, double& StdevDiff, double& rxy) const {
+  const int n = FNumData;
+  MeanX = MeanY = StdevX = StdevY = MeanDiff = StdevDiff = rxy = 0.0;
+  NumData = n;
+  if (n > 0) {
+    MeanX = FS.sumx / n;
+    MeanY = FS.sumy / n;
+    MeanDiff = FS.sumDiff / n;
+  }
+  if (n >= 3) {
+    StdevX = CurveFitStdDev(FShiftXY.X, n);
+    StdevY = CurveFitStdDev(FShiftXY.Y, n);
+    StdevDiff = CurveFitStdDev(FShiftDiff, n);
+    rxy = GetRxy();
+  }
+}
+
+double TCurveFit::GetMeanX() const { return FNumData < 1 ? 0.0 : FS.sumx / FNumData; }
+double TCurveFit::GetMeanY() const { return FNumData < 1 ? 0.0 : FS.sumy / FNumData; }
+double TCurveFit::GetMeanDiff() const { return FNumData < 1 ? 0.0 : FS.sumDiff / FNumData; }
+double TCurveFit::GetRMSDiff() const { return FNumData < 1 ? 0.0 : std::sqrt(FS.SumDiffq / FNumData); }
+double TCurveFit::GetStdDevX() const { return CurveFitStdDev(FShiftXY.X, FNumData); }
+double TCurveFit::GetStdDevY() const { return CurveFitStdDev(FShiftXY.Y, FNumData); }
+double TCurveFit::GetStdDevDiff() const { return CurveFitStdDev(FShiftDiff, FNumData); }
+
+double TCurveFit::GetRxy() const {
+  const int n = FNumData;
+  if (n < 3 || !(FS.sumxq > 0.0) || !(FS.sumyq > 0.0)) return 0.0;
+  const double a = FShiftXY.X.SquaredDeviations(n);
+  const double b = FShiftXY.Y.SquaredDeviations(n);
+  if (a == 0.0 || b == 0.0) return 0.0;
+  return FShiftXY.CrossDeviations(n) / std::sqrt(std::fabs(a * b));
+}
+
+double TCurveFit::PercentileX(double prob) const {
+  return FNumData < 1 ? 0.0 : FData->Percentile(prob, 1, 1, 1, FNumData);
+}
+double TCurveFit::PercentileY(double prob) const {
+  return FNumData < 1 ? 0.0 : FData->Percentile(prob, 2, 1, 2, FNumData);
+}
+
+bool TCurveFit::QuartilesX(double& q1, double& q2, double& q3) const {
+  return FNumData >= 1 && FData->Quartiles(1, 1, 1, FNumData, q1, q2, q3);
+}
+bool TCurveFit::QuartilesY(double& q1, double& q2, double& q3) const {
+  return FNumData >= 1 && FData->Quartiles(2, 1, 2, FNumData, q1, q2, q3);
+}
+
+double TCurveFit::GetSkewnessX() const {
+  double s = 0.0, k = 0.0;
+  if (FNumData >= 4) FData->SkewKurtSample(1, 1, 1, FNumData, s, k);
+  return s;
+}
+double TCurveFit::GetSkewnessY() const {
+  double s = 0.0, k = 0.0;
+  if (FNumData >= 4) FData->SkewKurtSample(2, 1, 2, FNumData, s, k);
+  return s;
+}
+double TCurveFit::GetKurtosisX() const {
+  double s = 0.0, k = 0.0;
+  if (FNumData >= 4) FData->SkewKurtSample(1, 1, 1, FNumData, s, k);
+  return k;
+}
+double TCurveFit::GetKurtosisY() const {
+  double s = 0.0, k = 0.0;
+  if (FNumData >= 4) FData->SkewKurtSample(2, 1, 2, FNumData, s, k);
+  return k;
+}
+
+// ---- Rank statistics ----
+
+void TCurveFit::BasicRankCounts() {
+  int64_t C = 0, D = 0, T1 = 0, T2 = 0;
+  const int n = FNumData;
+  if (n >= 3) {
+    std::vector<double> xs(static_cast<size_t>(n)), ys(static_cast<size_t>(n));
+    for (int i = 1; i <= n; ++i) {
+      xs[static_cast<size_t>(i - 1)] = FData->GetVal(1, i);
+      ys[static_cast<size_t>(i - 1)] = FData->GetVal(2, i);
+    }
+    for (size_t i = 0; i + 1 < xs.size(); ++i) {
+      const double xi = xs[i], yi = ys[i];
+      for (size_t j = i + 1; j < xs.size(); ++j) {
+        const double dx = xi - xs[j], dy = yi - ys[j];
+        const double q = dx * dy;
+        C += q > 0.0;
+        D += q < 0.0;
+        if (q == 0.0) {
+          T1 += dx != 0.0;
+          T2 += dy != 0.0;
+        }
+      }
+    }
+  }
+  FKendallConcord = C;
+  FKendallDiscord = D;
+  FKendallTies1 = T1;
+  FKendallTies2 = T2;
+  FKendallValid = true;
+}
+
+double TCurveFit::KendallsTau(double& p) {
+  if (!FKendallValid) BasicRankCounts();
+  const double C = static_cast<double>(FKendallConcord), D = static_cast<double>(FKendallDiscord);
+  const double den =
+      std::sqrt((C + D + static_cast<double>(FKendallTies1)) * (C + D + static_cast<double>(FKendallTies2)));
+  if (den == 0.0) {
+    p = 0.0;
+    return 0.0;
+  }
+  const double tau = (C - D) / den;
+  const double n = FNumData;
+  const double sigma = std::sqrt((4.0 * n + 10.0) / (9.0 * n * (n - 1.0)));
+  p = 1.0 - ErfApprox(std::fabs(tau / sigma) / uc_sqrt2);
+  return tau;
+}
+
+double TCurveFit::GetKruskalGamma() {
+  if (!FKendallValid) BasicRankCounts();
+  const double C = static_cast<double>(FKendallConcord), D = static_cast<double>(FKendallDiscord);
+  return C + D != 0.0 ? (C - D) / (C + D) : 0.0;
+}
+
+double TCurveFit::GetSpearman() const {
+  const int n = FNumData;
+  if (n < 3) return 0.0;
+  std::vector<double> xs(static_cast<size_t>(n)), ys(static_cast<size_t>(n));
+  for (int i = 1; i <= n; ++i) {
+    xs[static_cast<size_t>(i - 1)] = FData->GetVal(1, i);
+    ys[static_cast<size_t>(i - 1)] = FData->GetVal(2, i);
+  }
+  double Tx = 0.0, Ty = 0.0;
+  const std::vector<double> rx = CurveFitRanks(xs, Tx);
+  const std::vector<double> ry = CurveFitRanks(ys, Ty);
+  TKahanSum d2;
+  for (size_t i = 0; i < rx.size(); ++i) d2.Add((rx[i] - ry[i]) * (rx[i] - ry[i]));
+  const double N3 = static_cast<double>(n) * (static_cast<double>(n) * n - 1.0);
+  if (Tx == 0.0 && Ty == 0.0) return 1.0 - 6.0 * d2.Sum / N3;
+  if (N3 == 12.0 * Tx || N3 == 12.0 * Ty) return 0.0;
+  return (N3 - 6.0 * (d2.Sum + Tx + Ty)) / std::sqrt((N3 - 12.0 * Tx) * (N3 - 12.0 * Ty));
+}
+
+// Circular mean in [0, 360). With a cosine sum of exactly 0 the direction is straight up or
+// down (90, 270), or undefined when the sine sum is 0 too (0).
+double TCurveFit::CalcMeanDegrees(int col) const {
+  double S = 0.0, C = 0.0;
+  for (int i = 1; i <= FNumData; ++i) {
+    const double v = FData->GetVal(col, i) * std::numbers::pi / 180.0;
+    S += std::sin(v);
+    C += std::cos(v);
+  }
+  if (C == 0.0) return S > 0.0 ? 90.0 : (S < 0.0 ? 270.0 : 0.0);
+  double a = std::atan(S / C) * 180.0 / std::numbers::pi;
+  if (C < 0.0)
+    a += 180.0;
+  else if (S < 0.0)
+    a += 360.0;
+  // A tiny negative angle plus 360 can round to 360 itself.
+  return a >= 360.0 ? 0.0 : a;
+}
+
+}  // namespace qel
