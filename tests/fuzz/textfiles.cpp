@@ -7,8 +7,8 @@
 
 #include "qel/base/Qel_filesys.h"
 #include "qel/platform/rtl/exceptions.h"
-#include "qel/platform/rtl/stringlist.h"
 #include "qel/platform/rtl/streams.h"
+#include "qel/platform/rtl/stringlist.h"
 #include "qel/platform/rtl/textfile.h"
 #include "tests/fuzz/fuzz.h"
 
