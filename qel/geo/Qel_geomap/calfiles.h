@@ -1,0 +1,32 @@
+// Calibration documents without a map: the block writer and the parser.
+//
+// A document holds "geomap" blocks told apart by their id attribute (compared without regard to
+// case; an empty id takes the first block). Names and captions are written with the markup
+// characters escaped (&amp; &lt; &gt; &quot;) and read back unescaped.
+#pragma once
+
+#include <string>
+
+#include "qel/geo/Qel_geomap/unit.h"
+#include "qel/geo/qelterrix_export.h"
+
+namespace qel {
+
+class TextFile;
+class TStream;
+
+// Writes one block (with the XML declaration first when WriteHeader) to a text file open for
+// writing.
+QELTERRIX_EXPORT void WriteRawCalDataToOpenXMLFile(TextFile& F, bool WriteHeader, const std::string& DataID,
+                                                   const TCalibData& CalibData, TCalibModel CalibModel);
+
+// Reads the block DataID into CalibData and CalibModel: true when one was found; false when the
+// file cannot be opened or holds no such block (a nil stream gives false). Only NumCalLines is
+// cleared first: fields the block does not hold keep their values. Malformed content raises
+// EQELGeoMapError ("ParseCalibData: ..."); nothing is ever stored beyond the record's limits.
+QELTERRIX_EXPORT bool ParseCalibData(const std::string& FileName, const std::string& DataID, TCalibData& CalibData,
+                                     TCalibModel& CalibModel);
+QELTERRIX_EXPORT bool ParseCalibData(TStream* Stream, const std::string& DataID, TCalibData& CalibData,
+                                     TCalibModel& CalibModel);
+
+}  // namespace qel

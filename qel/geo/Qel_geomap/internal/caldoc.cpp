@@ -1,0 +1,304 @@
+#include "qel/geo/Qel_geomap/internal/caldoc.h"
+
+#include <algorithm>
+
+#include "qel/base/Qel_streams.h"
+#include "qel/base/Qel_stringl.h"
+#include "qel/platform/rtl/strutils.h"
+#include "qel/platform/rtl/textfile.h"
+#include "qel/platform/rtl/textformat.h"
+
+namespace qel::geomap_internal {
+
+namespace {
+
+std::string LowerAZ(std::string_view Text) {
+  std::string s(Text);
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+// The text between the double quote after the first "Name=" of Lower and the next one, taken
+// from Line (the same text in another case); Found is false without the attribute.
+std::string CalRootAttribute(const std::string& Lower, const std::string& Line, std::string_view Name, bool& Found) {
+  Found = false;
+  const size_t p = Lower.find(std::string(Name) + "=");
+  if (p == std::string::npos) return {};
+  Found = true;
+  const size_t q1 = Lower.find('"', p);
+  if (q1 == std::string::npos) return {};
+  const size_t q2 = Lower.find('"', q1 + 1);
+  if (q2 == std::string::npos) return {};
+  return Line.substr(q1 + 1, q2 - q1 - 1);
+}
+
+[[noreturn]] void FailCalRead(const TCalRaise& Raise, const std::string& Reason) {
+  Raise(Reason);
+  throw EQELGeoMapError(Reason);
+}
+
+// Calls Group with the text of each "[...]" of Content, in order; text after the last group
+// that has no "[" before a "]" ends the scan.
+template <class F>
+void ForEachCalGroup(const std::string& Content, F&& Group) {
+  size_t from = 0;
+  while (from < Content.size()) {
+    const size_t a = Content.find('[', from);
+    const size_t b = Content.find(']', from);
+    if (a == std::string::npos || b == std::string::npos || a > b) return;
+    Group(Content.substr(a + 1, b - a - 1));
+    from = b + 1;
+  }
+}
+
+// Integer after the first comma of the text (from its start without a comma).
+int32_t CalIntAfterComma(const std::string& Text) {
+  const size_t c = Text.find(',');
+  int pos = c == std::string::npos ? 1 : static_cast<int>(c) + 2;
+  return ScanDecimalInString(Text, pos);
+}
+
+void ReadCalLineElement(const std::string& Attr, const std::string& Content, TCalibData& D, bool DropShortLines,
+                        const TCalRaise& Raise) {
+  if (D.NumCalLines >= kMaxCalLines)
+    FailCalRead(Raise, "too many calibration lines (at most " + std::to_string(kMaxCalLines) + ")");
+  TCalibLine& line = D.CalLines[static_cast<size_t>(D.NumCalLines)];
+  line.NumPoints = 0;
+  ++D.NumCalLines;
+  const std::string type = ScanForXMLAttrib(Attr, "type");
+  const std::string kind = LowerAZ(type);
+  if (kind == "parallel")
+    line.LineType = gtlParallel;
+  else if (kind == "meridian")
+    line.LineType = gtlMeridian;
+  else
+    FailCalRead(Raise, "invalid type of graticule line: type=\"" + type + "\"");
+  int pos = 1;
+  line.LineValue = ScanFloatInString(ScanForXMLAttrib(Attr, "value"), true, dsBoth, pos);
+  pos = 1;
+  const int32_t count = ScanDecimalInString(ScanForXMLAttrib(Attr, "npoints"), pos);
+  if (count < 0) FailCalRead(Raise, "negative number of calibration points");
+  ForEachCalGroup(Content, [&](const std::string& g) {
+    if (line.NumPoints >= kMaxCalPointsPerLine)
+      FailCalRead(Raise,
+                  "too many points in a calibration line (at most " + std::to_string(kMaxCalPointsPerLine) + ")");
+    int p = 1;
+    TCalPoint& pt = line.CalPoints[static_cast<size_t>(line.NumPoints)];
+    pt.X = ScanDecimalInString(g, p);
+    pt.Y = CalIntAfterComma(g);
+    ++line.NumPoints;
+  });
+  if (line.NumPoints != count)
+    FailCalRead(Raise, "specified number of calibration points and actual number does not match");
+  if (DropShortLines && line.NumPoints < 3) --D.NumCalLines;
+}
+
+void ReadCalCornersElement(const std::string& Content, TCalibData& D, const TCalRaise& Raise) {
+  size_t k = 0;
+  ForEachCalGroup(Content, [&](const std::string& g) {
+    if (k >= D.Corners.size()) FailCalRead(Raise, "too many corners (at most 4)");
+    const size_t c = g.find(',');
+    int pos = c == std::string::npos ? 1 : static_cast<int>(c) + 2;
+    D.Corners[k].Longit = ScanFloatInString(g, true, dsBoth, pos);
+    pos = 1;
+    D.Corners[k].Latit = ScanFloatInString(c == std::string::npos ? std::string() : g.substr(0, c), true, dsBoth, pos);
+    ++k;
+  });
+}
+
+void ReadCalQuadsElement(const std::string& Attr, const std::string& Content, TCalibData& D, const TCalRaise& Raise) {
+  int pos = 1;
+  const int32_t count = ScanDecimalInString(ScanForXMLAttrib(Attr, "npoints"), pos);
+  if (count < 0) FailCalRead(Raise, "negative number of calibration points");
+  const std::string tooMany = "too many calibration quads (at most " + std::to_string(kMaxCalQuads) + ")";
+  if (count > kMaxCalQuads) FailCalRead(Raise, tooMany);
+  D.NumCalQuads = count;
+  int32_t k = 0;
+  ForEachCalGroup(Content, [&](const std::string& g) {
+    if (k >= kMaxCalQuads) FailCalRead(Raise, tooMany);
+    TCalQuad& q = D.CalQuads[static_cast<size_t>(k)];
+    int p = 1;
+    q.Latitude = ScanFloatInString(g, false, dsDot, p);
+    ++p;
+    q.Longitude = ScanFloatInString(g, false, dsDot, p);
+    ++p;
+    q.MapX = ScanDecimalInString(g, p);
+    ++p;
+    q.MapY = ScanDecimalInString(g, p);
+    ++k;
+  });
+  if (k != count) FailCalRead(Raise, "specified number of calibration points and actual number does not match");
+}
+
+}  // namespace
+
+std::string EscapeCalText(std::string_view Text) {
+  std::string s;
+  s.reserve(Text.size());
+  for (char c : Text) {
+    switch (c) {
+      case '&': s += "&amp;"; break;
+      case '<': s += "&lt;"; break;
+      case '>': s += "&gt;"; break;
+      case '"': s += "&quot;"; break;
+      default: s += c;
+    }
+  }
+  return s;
+}
+
+std::string UnescapeCalText(std::string_view Text) {
+  static constexpr std::pair<std::string_view, char> kEntities[] = {
+      {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}};
+  std::string s;
+  s.reserve(Text.size());
+  for (size_t i = 0; i < Text.size();) {
+    bool done = false;
+    if (Text[i] == '&') {
+      for (const auto& [name, c] : kEntities) {
+        if (Text.substr(i, name.size()) == name) {
+          s += c;
+          i += name.size();
+          done = true;
+          break;
+        }
+      }
+    }
+    if (!done) s += Text[i++];
+  }
+  return s;
+}
+
+std::vector<std::string> CalDocLines(bool WriteHeader, const std::string& DataID, const TCalibData& Data,
+                                     TCalibModel Model, bool StreamForm) {
+  std::vector<std::string> lines;
+  if (WriteHeader || StreamForm) lines.emplace_back("<?xml version=\"1.0\"?>");
+  lines.emplace_back();
+  lines.emplace_back("<!-- TGeoMap Calibration / Zavrellon -->");
+  const size_t model = std::min<size_t>(Model, CalibModelNames.size() - 1);
+  lines.push_back("<geomap sig=\"Zavrellon\" vers=\"1.0\" id=\"" + EscapeCalText(DataID) + "\" model=\"" +
+                  std::string(CalibModelNames[model]) + "\" map=\"" + EscapeCalText(Data.MapFName) + "\" caption=\"" +
+                  EscapeCalText(Data.Caption) + "\">");
+  lines.emplace_back("<corners>");
+  std::string corners;
+  for (const TCoords& c : Data.Corners) corners += "[" + strff(c.Latit, 1, 5) + "," + strff(c.Longit, 1, 5) + "] ";
+  lines.push_back(corners);
+  lines.emplace_back("</corners>");
+  if (Data.Resolution > 0 || StreamForm)
+    lines.push_back("<resolution>" + strff(Data.Resolution, 1, 3) + "</resolution>");
+  if (Data.UTMZone >= 1 && Data.UTMZone <= 60) {
+    lines.push_back("<utmzone>" + std::to_string(Data.UTMZone) + "</utmzone>");
+    lines.push_back("<utmsouth>" + BoolToStr(Data.UTMSouth, 0) + "</utmsouth>");
+  }
+  const size_t ell = std::min<size_t>(Data.Ellipsoid, GeoEllipsoidId.size() - 1);
+  lines.push_back("<ellipsoid>" + std::string(GeoEllipsoidId[ell]) + "</ellipsoid>");
+  const int numLines = std::clamp(Data.NumCalLines, 0, kMaxCalLines);
+  for (int i = 0; i < numLines; ++i) {
+    const TCalibLine& l = Data.CalLines[static_cast<size_t>(i)];
+    const int n = std::clamp(l.NumPoints, 0, kMaxCalPointsPerLine);
+    lines.push_back(std::string("<calline type=\"") + (l.LineType == gtlParallel ? "parallel" : "meridian") +
+                    "\" value=\"" + FloatToStr(l.LineValue) + "\" npoints=\"" + std::to_string(n) + "\">");
+    std::string pts;
+    for (int j = 0; j < n; ++j) {
+      const TCalPoint& p = l.CalPoints[static_cast<size_t>(j)];
+      pts += "[" + std::to_string(p.X) + "," + std::to_string(p.Y) + "] ";
+    }
+    lines.push_back(pts);
+    lines.emplace_back("</calline>");
+  }
+  const int numQuads = std::clamp(Data.NumCalQuads, 0, kMaxCalQuads);
+  if (numQuads > 0 || StreamForm) {
+    lines.push_back("<calquads npoints=\"" + std::to_string(numQuads) + "\">");
+    std::string quads;
+    for (int i = 0; i < numQuads; ++i) {
+      const TCalQuad& q = Data.CalQuads[static_cast<size_t>(i)];
+      quads += "[" + strff(q.Latitude, 1, 5) + "," + strff(q.Longitude, 1, 5) + "," + std::to_string(q.MapX) + "," +
+               std::to_string(q.MapY) + "] ";
+    }
+    lines.push_back(quads);
+    lines.emplace_back("</calquads>");
+  }
+  lines.emplace_back("</geomap>");
+  return lines;
+}
+
+bool TFileCalSource::ReadLine(std::string& Line) {
+  Line.clear();
+  if (FFile.Eof()) return false;
+  FFile.ReadLn(Line);
+  return true;
+}
+
+int TFileCalSource::ReadTag(std::string& Attr, std::string& Content) {
+  return ReadNextTagInTextFile(FFile, std::span<const std::string_view>(GeoMapTags), Attr, Content);
+}
+
+bool TStreamCalSource::ReadLine(std::string& Line) {
+  Line.clear();
+  if (FEnded) return false;
+  bool eos = false;
+  Line = ReadLnStream(FStream, eos, 0);
+  if (eos) {
+    FEnded = true;
+    return !Line.empty();
+  }
+  return true;
+}
+
+int TStreamCalSource::ReadTag(std::string& Attr, std::string& Content) {
+  return ReadNextTagInStream(FStream, std::span<const std::string_view>(GeoMapTags), Attr, Content);
+}
+
+bool FindCalRoot(TCalLineSource& Source, const std::string& DataID,
+                 const std::function<void(const TCalRootLine&)>& OnCandidate) {
+  const std::string wanted = LowerAZ(DataID);
+  std::string line;
+  while (Source.ReadLine(line)) {
+    const std::string lower = LowerAZ(line);
+    if (lower.find("<geomap") == std::string::npos || lower.find("zavrellon") == std::string::npos) continue;
+    TCalRootLine root;
+    bool found = false;
+    root.Id = StripLTBlanks(UnescapeCalText(CalRootAttribute(lower, lower, "id", found)));
+    root.Model = CalRootAttribute(lower, lower, "model", root.HasModel);
+    root.MapLower = UnescapeCalText(CalRootAttribute(lower, lower, "map", found));
+    root.MapAsRead = UnescapeCalText(CalRootAttribute(lower, line, "map", found));
+    root.Caption = UnescapeCalText(CalRootAttribute(lower, line, "caption", found));
+    OnCandidate(root);
+    if (wanted.empty() || wanted == root.Id) return true;
+  }
+  return false;
+}
+
+void ReadCalBlockTags(TCalLineSource& Source, TCalibData& Data, bool DropShortLines, const TCalRaise& Raise) {
+  for (;;) {
+    std::string attr, content;
+    const int tag = Source.ReadTag(attr, content);
+    if (tag == 1 || tag >= 15 || tag < 0) return;
+    switch (tag) {
+      case 2: ReadCalLineElement(attr, content, Data, DropShortLines, Raise); break;
+      case 3: ReadCalCornersElement(content, Data, Raise); break;
+      case 4: {
+        int pos = 1;
+        Data.Resolution = ScanFloatInString(content, true, dsBoth, pos);
+        break;
+      }
+      case 8: ReadCalQuadsElement(attr, content, Data, Raise); break;
+      case 12: {
+        int pos = 1;
+        Data.UTMZone = ScanDecimalInString(content, pos);
+        break;
+      }
+      case 13: Data.UTMSouth = LowerAZ(content) == "true"; break;
+      case 14: {
+        const auto it = std::find(GeoEllipsoidId.begin(), GeoEllipsoidId.end(), content);
+        if (it == GeoEllipsoidId.end()) FailCalRead(Raise, "unknown ellipsoid: \"" + content + "\"");
+        Data.Ellipsoid = static_cast<TGeoEllipsoid>(it - GeoEllipsoidId.begin());
+        break;
+      }
+      default: break;
+    }
+  }
+}
+
+}  // namespace qel::geomap_internal

@@ -1,0 +1,302 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "geomap_peek.h"
+#include "qel/geo/Qel_geomap.h"
+#include "qel/platform/rtl/streams.h"
+#include "qel/platform/rtl/textfile.h"
+#include "tests/support/temp_dir.h"
+
+using namespace qel;
+using qeltest::GiveMapImage;
+
+namespace {
+
+std::string CalFileBytes(const std::string& FileName) {
+  std::ifstream f(FileName, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+// A record with lines and quads of a linear map (lat = 48 - y / 100, long = 6 + x / 100).
+TCalibData SampleCalibData() {
+  TCalibData d;
+  d.Caption = "Alps \"north\" <1:50000> & more";
+  d.UTMZone = 60;
+  d.UTMSouth = true;
+  d.Ellipsoid = gelClrk66;
+  for (double lat : {46.0, 47.0}) {
+    TCalibLine& l = d.CalLines[static_cast<size_t>(d.NumCalLines++)];
+    l.LineType = gtlParallel;
+    l.LineValue = lat;
+    for (int x : {0, 300, 600}) l.CalPoints[static_cast<size_t>(l.NumPoints++)] = TCalPoint{x, int((48 - lat) * 100)};
+  }
+  for (double lon : {6.5, 8.25}) {
+    TCalibLine& l = d.CalLines[static_cast<size_t>(d.NumCalLines++)];
+    l.LineType = gtlMeridian;
+    l.LineValue = lon;
+    for (int y : {0, 150, 300}) l.CalPoints[static_cast<size_t>(l.NumPoints++)] = TCalPoint{int((lon - 6) * 100), y};
+  }
+  for (double lat : {45.5, 46.5, 47.5})
+    for (double lon : {6.5, 8.0, 10.5})
+      d.CalQuads[static_cast<size_t>(d.NumCalQuads++)] =
+          TCalQuad{lat, lon, int((lon - 6) * 100 + 0.5), int((48 - lat) * 100 + 0.5)};
+  return d;
+}
+
+void ExpectSameCalibration(const TCalibData& a, const TCalibData& b) {
+  EXPECT_EQ(a.Caption, b.Caption);
+  EXPECT_EQ(a.NumCalLines, b.NumCalLines);
+  for (int i = 0; i < std::min(a.NumCalLines, b.NumCalLines); ++i) {
+    const TCalibLine &la = a.CalLines[static_cast<size_t>(i)], &lb = b.CalLines[static_cast<size_t>(i)];
+    EXPECT_EQ(la.LineType, lb.LineType);
+    EXPECT_EQ(la.LineValue, lb.LineValue);
+    ASSERT_EQ(la.NumPoints, lb.NumPoints);
+    for (int j = 0; j < la.NumPoints; ++j)
+      EXPECT_EQ(la.CalPoints[static_cast<size_t>(j)], lb.CalPoints[static_cast<size_t>(j)]);
+  }
+  EXPECT_EQ(a.NumCalQuads, b.NumCalQuads);
+  for (int i = 0; i < std::min(a.NumCalQuads, b.NumCalQuads); ++i)
+    EXPECT_EQ(a.CalQuads[static_cast<size_t>(i)], b.CalQuads[static_cast<size_t>(i)]);
+  for (size_t k = 0; k < 4; ++k) {
+    EXPECT_NEAR(a.Corners[k].Latit, b.Corners[k].Latit, 5e-6);
+    EXPECT_NEAR(a.Corners[k].Longit, b.Corners[k].Longit, 5e-6);
+  }
+  EXPECT_NEAR(a.Resolution, b.Resolution, 5e-4);
+  EXPECT_EQ(a.UTMZone, b.UTMZone);
+  EXPECT_EQ(a.UTMSouth, b.UTMSouth);
+  EXPECT_EQ(a.Ellipsoid, b.Ellipsoid);
+}
+
+std::string MapErrorOf(const std::function<void()>& F) {
+  try {
+    F();
+  } catch (const EQELGeoMapError& e) {
+    return e.what();
+  }
+  return "(nothing raised)";
+}
+
+const std::string kRoot =
+    "<geomap sig=\"Zavrellon\" vers=\"1.0\" id=\"\" model=\"equirect\" map=\"\" caption=\"\">\r\n";
+
+}  // namespace
+
+TEST(GeoMapDocuments, TheExampleIsWrittenByteForByte) {
+  qeltest::TempDir dir;
+  TCalibData d;
+  d.MapFName = "$unknown$";
+  d.Corners = TCornerArray{TCoords{48, 6}, TCoords{45, 6}, TCoords{45, 12}, TCoords{48, 12}};
+  d.Resolution = 250;
+  d.UTMZone = -1;
+  d.NumCalQuads = 3;
+  d.CalQuads[0] = TCalQuad{48, 6, 0, 0};
+  d.CalQuads[1] = TCalQuad{45, 6, 0, 1200};
+  d.CalQuads[2] = TCalQuad{45, 12, 1800, 1200};
+  const std::string name = dir.File("example.xml");
+  TextFile f(name);
+  f.Rewrite();
+  WriteRawCalDataToOpenXMLFile(f, true, "", d, cmEquiRect);
+  f.CloseFile();
+  EXPECT_EQ(CalFileBytes(name),
+            "<?xml version=\"1.0\"?>\r\n"
+            "\r\n"
+            "<!-- TGeoMap Calibration / Zavrellon -->\r\n"
+            "<geomap sig=\"Zavrellon\" vers=\"1.0\" id=\"\" model=\"equirect\" map=\"$unknown$\" caption=\"\">\r\n"
+            "<corners>\r\n"
+            "[48.00000,6.00000] [45.00000,6.00000] [45.00000,12.00000] [48.00000,12.00000] \r\n"
+            "</corners>\r\n"
+            "<resolution>250.000</resolution>\r\n"
+            "<ellipsoid>gelWGS84</ellipsoid>\r\n"
+            "<calquads npoints=\"3\">\r\n"
+            "[48.00000,6.00000,0,0] [45.00000,6.00000,0,1200] [45.00000,12.00000,1800,1200] \r\n"
+            "</calquads>\r\n"
+            "</geomap>\r\n");
+  TGeoMap m;
+  EXPECT_TRUE(m.LoadCalDataFromXML(name, ""));
+  EXPECT_EQ(m.CalibModel(), cmEquiRect);
+  EXPECT_EQ(m.CalibData().NumCalQuads, 3);
+  EXPECT_EQ(m.CalibData().Resolution, 250.0);
+  EXPECT_EQ(m.CalibData().UTMZone, -1);
+  EXPECT_EQ(m.MapImgFile(), "");  // no such image
+  TCalibData p;
+  TCalibModel model = cmUndefined;
+  EXPECT_TRUE(ParseCalibData(name, "", p, model));
+  EXPECT_EQ(model, cmEquiRect);
+  EXPECT_EQ(p.MapFName, "$unknown$");
+  EXPECT_EQ(p.CalQuads[2], (TCalQuad{45, 12, 1800, 1200}));
+}
+
+TEST(GeoMapDocuments, EveryModelRoundTripsThroughAFileAndAStream) {
+  qeltest::TempDir dir;
+  TBitmap img;
+  img.SetSize(600, 300);
+  img.SaveToFile(dir.File("Map.BMP"));
+  for (int model = 0; model <= cmUndefined; ++model) {
+    SCOPED_TRACE(std::string(CalibModelNames[static_cast<size_t>(model)]));
+    TGeoMap src;
+    src.SetMapImgName(dir.File("Map.BMP"));
+    src.SetCalibData(SampleCalibData());
+    src.SetCalibModel(static_cast<TCalibModel>(model));
+    const std::string name = dir.File("cal.xml");
+    src.SaveCalDataAsXML(name, "Block1");
+    TGeoMap dst;
+    EXPECT_TRUE(dst.LoadCalDataFromXML(name, "block1"));
+    EXPECT_EQ(dst.CalibModel(), model);
+    ExpectSameCalibration(dst.CalibData(), src.CalibData());
+    EXPECT_EQ(dst.CalibData().MapFName, dir.File("map.bmp"));  // lower case, as the name is stored
+    EXPECT_EQ(dst.MapImgWidth(), 600);                         // ... but opened as written
+    // The stream form keeps the zone, the hemisphere and the ellipsoid as well.
+    TMemoryStream s;
+    src.SaveCalDataAsXML(&s, "Block1");
+    s.SetPosition(0);
+    TGeoMap viaStream;
+    EXPECT_TRUE(viaStream.LoadCalDataFromXML(&s, "BLOCK1"));
+    EXPECT_EQ(viaStream.CalibModel(), model);
+    ExpectSameCalibration(viaStream.CalibData(), src.CalibData());
+    s.SetPosition(0);
+    TCalibData parsed;
+    TCalibModel parsedModel = cmUndefined;
+    EXPECT_TRUE(ParseCalibData(&s, "", parsed, parsedModel));
+    EXPECT_EQ(parsedModel, model);
+    ExpectSameCalibration(parsed, src.CalibData());
+  }
+}
+
+TEST(GeoMapDocuments, StreamFormWritesDeclarationResolutionAndQuadsAlways) {
+  TGeoMap m;
+  TMemoryStream s;
+  m.SaveCalDataAsXML(&s, "x");
+  const std::string text(static_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
+  EXPECT_EQ(text.rfind("<?xml version=\"1.0\"?>\r\n\r\n", 0), 0u);
+  EXPECT_NE(text.find("<resolution>0.000</resolution>\r\n"), std::string::npos);
+  EXPECT_NE(text.find("<calquads npoints=\"0\">\r\n\r\n</calquads>\r\n"), std::string::npos);
+  EXPECT_EQ(text.find("<utmzone>"), std::string::npos);  // a cleared map has no zone
+  TGeoMap utm;
+  utm.SetUTMZone(60);
+  TMemoryStream s2;
+  utm.SaveCalDataAsXML(&s2, "x");
+  s2.SetPosition(0);
+  TGeoMap back;
+  EXPECT_TRUE(back.LoadCalDataFromXML(&s2, "x"));
+  EXPECT_EQ(back.UTMZone(), 60);
+  EXPECT_FALSE(back.LoadCalDataFromXML(static_cast<TStream*>(nullptr), "x"));
+  TCalibData d;
+  TCalibModel cm;
+  EXPECT_FALSE(ParseCalibData(static_cast<TStream*>(nullptr), "x", d, cm));
+  EXPECT_FALSE(ParseCalibData("/nonexistent/cal.xml", "", d, cm));
+  EXPECT_FALSE(m.LoadCalDataFromXML("/nonexistent/cal.xml", ""));
+}
+
+TEST(GeoMapDocuments, BlocksAreChosenByIdWithoutRegardToCase) {
+  qeltest::TempDir dir;
+  const std::string name = dir.File("two.xml");
+  TCalibData a, b;
+  a.Caption = "first";
+  a.MapFName = "A.bmp";
+  b.Caption = "Second";
+  b.MapFName = "B.bmp";
+  TextFile f(name);
+  f.Rewrite();
+  WriteRawCalDataToOpenXMLFile(f, true, "a", a, cmEquiRect);
+  WriteRawCalDataToOpenXMLFile(f, false, "b", b, cmMillerCylindrical);
+  // A root line without the signature word is never a candidate.
+  f.Write("<geomap id=\"c\" model=\"utm\">");
+  f.WriteLn();
+  f.CloseFile();
+  TGeoMap m;
+  EXPECT_TRUE(m.LoadCalDataFromXML(name, "B"));
+  EXPECT_EQ(m.Caption(), "Second");
+  EXPECT_TRUE(m.LoadCalDataFromXML(name, ""));
+  EXPECT_EQ(m.Caption(), "first");
+  EXPECT_FALSE(m.LoadCalDataFromXML(name, "c"));
+  EXPECT_EQ(m.CalibModel(), cmMillerCylindrical);  // the last candidate's
+  EXPECT_EQ(m.CalibData().MapFName, "b.bmp");
+  EXPECT_EQ(m.Caption(), "Second");
+}
+
+TEST(GeoMapDocuments, ModelAttributeAndShortLinesDifferBetweenReaderAndParser) {
+  TMemoryStream s;
+  const std::string doc =
+      "<geomap sig=\"Zavrellon\" id=\"\" map=\"\" caption=\"\">\r\n"
+      "<calline type=\"Parallel\" value=\"45,5\" npoints=\"2\">[1,2] [3,4]</calline>\r\n"
+      "</geomap>\r\n";
+  s.Write(doc.data(), static_cast<int64_t>(doc.size()));
+  s.SetPosition(0);
+  TGeoMap m;
+  EXPECT_TRUE(m.LoadCalDataFromXML(&s, ""));  // a block was read; the undefined model fits nothing
+  EXPECT_EQ(m.CalibModel(), cmUndefined);
+  EXPECT_EQ(m.CalibData().NumCalLines, 0);  // fewer than 3 points: dropped
+  s.SetPosition(0);
+  TCalibData d;
+  TCalibModel model = cmUTM;
+  EXPECT_TRUE(ParseCalibData(&s, "", d, model));
+  EXPECT_EQ(model, cmBiquadraticPn);
+  ASSERT_EQ(d.NumCalLines, 1);
+  EXPECT_EQ(d.CalLines[0].LineType, gtlParallel);
+  EXPECT_EQ(d.CalLines[0].LineValue, 45.5);
+  EXPECT_EQ(d.CalLines[0].CalPoints[1], (TCalPoint{3, 4}));
+  // A parabolic document without two fitted parallels and meridians reports false.
+  TMemoryStream p;
+  const std::string para =
+      "<geomap sig=\"Zavrellon\" id=\"\" model=\"parabolicip\" map=\"\" caption=\"\">\r\n"
+      "<calline type=\"meridian\" value=\"4\" npoints=\"3\">[1,2] [3,4] [5,7]</calline>\r\n"
+      "</geomap>\r\n";
+  p.Write(para.data(), static_cast<int64_t>(para.size()));
+  p.SetPosition(0);
+  EXPECT_FALSE(m.LoadCalDataFromXML(&p, ""));
+  EXPECT_EQ(m.CalibModel(), cmParabolicIp);
+  EXPECT_EQ(m.CalibData().NumCalLines, 1);
+}
+
+// Malformed and oversized documents: refused with a reason, every count within its limit.
+TEST(GeoMapDocuments, BadDocumentsAreRefused) {
+  auto repeat = [](const std::string& s, int n) {
+    std::string r;
+    for (int i = 0; i < n; ++i) r += s;
+    return r;
+  };
+  const std::string line3 = "<calline type=\"meridian\" value=\"1\" npoints=\"3\">[1,1] [2,2] [3,3] </calline>\r\n";
+  struct {
+    std::string body, reason;
+  } cases[] = {
+      {"<calline type=\"meridian\" value=\"1\" npoints=\"3\">[1,1] [2,2] </calline>",
+       "specified number of calibration points and actual number does not match"},
+      {"<calline type=\"ridge\" value=\"1\" npoints=\"0\"></calline>",
+       "invalid type of graticule line: type=\"ridge\""},
+      {repeat(line3, 26), "too many calibration lines (at most 25)"},
+      {"<calline type=\"meridian\" value=\"1\" npoints=\"11\">" + repeat("[1,1] ", 11) + "</calline>",
+       "too many points in a calibration line (at most 10)"},
+      {"<calline type=\"meridian\" value=\"1\" npoints=\"-1\"></calline>", "negative number of calibration points"},
+      {"<calquads npoints=\"201\"></calquads>", "too many calibration quads (at most 200)"},
+      {"<calquads npoints=\"2\">" + repeat("[1.0,2.0,3,4] ", 201) + "</calquads>",
+       "too many calibration quads (at most 200)"},
+      {"<calquads npoints=\"-5\"></calquads>", "negative number of calibration points"},
+      {"<calquads npoints=\"3\">[1.0,2.0,3,4] [1.0,2.0,3,4] </calquads>",
+       "specified number of calibration points and actual number does not match"},
+      {"<corners>" + repeat("[1.0,2.0] ", 5) + "</corners>", "too many corners (at most 4)"},
+      {"<ellipsoid>gelMars</ellipsoid>", "unknown ellipsoid: \"gelMars\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    const std::string doc = kRoot + c.body + "\r\n</geomap>\r\n";
+    TMemoryStream s;
+    s.Write(doc.data(), static_cast<int64_t>(doc.size()));
+    s.SetPosition(0);
+    TGeoMap m;
+    m.SetName("GeoMap1");
+    EXPECT_EQ(MapErrorOf([&] { m.LoadCalDataFromXML(&s, ""); }), "Component \"GeoMap1\": " + c.reason);
+    const TCalibData& d = m.CalibData();
+    EXPECT_LE(d.NumCalLines, kMaxCalLines);
+    for (const TCalibLine& l : d.CalLines) EXPECT_LE(l.NumPoints, kMaxCalPointsPerLine);
+    EXPECT_GE(d.NumCalQuads, 0);
+    EXPECT_LE(d.NumCalQuads, kMaxCalQuads);
+    s.SetPosition(0);
+    TCalibData p;
+    TCalibModel model;
+    EXPECT_EQ(MapErrorOf([&] { ParseCalibData(&s, "", p, model); }), "ParseCalibData: " + c.reason);
+    EXPECT_LE(p.NumCalLines, kMaxCalLines);
+    EXPECT_LE(p.NumCalQuads, kMaxCalQuads);
+  }
+}
