@@ -15,7 +15,12 @@
 #include "qel/base/Qel_qelbase.h"
 #include "qel/base/Qel_qelcolors.h"
 #include "qel/base/Qel_streams.h"
+#include "qel/chem/Qel_cstruct.h"
 #include "qel/geo/Qel_GeoDB.h"
+#include "qel/geo/Qel_geomap.h"
+#include "qel/math/Qel_math2.h"
+#include "qel/math/Qel_datatable.h"
+#include "qel/math/Qel_membl.h"
 #include "qel/math/Qel_vector.h"
 #include "qel/platform/graphics/bitmap.h"
 #include "qel/platform/graphics/images.h"
@@ -265,6 +270,90 @@ void GeoDBSeeds() {
   Seed("geodb", "empty", "");
 }
 
+void CurveFitSeeds() {
+  qel::TCurveFit fit;
+  for (double x : {1.0, 2.5, -3.25, 1e-300}) fit.EnterStatValue(x, 2 * x + 0.125);
+  fit.ExportAsASC(Tmp("fit.asc"), "two\nlines", 6);
+  Seed("curvefit_asc", "four-pairs", FileBytes(Tmp("fit.asc")));
+  qel::TCurveFit none;
+  none.ExportAsASC(Tmp("none.asc"), "", 2);
+  Seed("curvefit_asc", "empty", FileBytes(Tmp("none.asc")));
+}
+
+void ModelSeeds() {
+  qel::TMemBasedLearner l;
+  qel::TDataTable& t = *l.ModelData;
+  t.Resize(3, 4);
+  t.SetFComment("table <comment> & more");
+  for (int r = 1; r <= 4; ++r) {
+    t.SetElem(1, r, 0.1 * r);
+    t.SetElem(2, r, r % 2 + 1);
+    t.SetElem(3, r, -r * 3.25);
+    t.SetRowName(r, "row " + std::to_string(r));
+  }
+  t.SetMScaleType(2, qel::stNominal);
+  t.SetNominalID(2, 1, "one<1>");
+  t.SetColName(1, "x & y");
+  l.SetVarType(1, qel::mblVarIndep);
+  l.SetVarType(3, qel::mblVarTarget);
+  l.SetNumNearestNb(2);
+  l.SetDistMode(qel::mblDistManhattan);
+  l.StoreModelXML(Tmp("m.xml"), "abc");
+  Seed("models", "xml", Byte(0) + FileBytes(Tmp("m.xml")));
+  l.StoreModelBin(Tmp("m.bin"), "abc");
+  Seed("models", "bin", Byte(1) + FileBytes(Tmp("m.bin")));
+}
+
+void GeoMapSeeds() {
+  qel::TCalibData d;
+  d.Caption = "Alps \"north\" & more";
+  d.UTMZone = 33;
+  for (double lat : {46.0, 47.0}) {
+    qel::TCalibLine& l = d.CalLines[static_cast<size_t>(d.NumCalLines++)];
+    l.LineType = qel::gtlParallel;
+    l.LineValue = lat;
+    for (int x : {0, 300, 600})
+      l.CalPoints[static_cast<size_t>(l.NumPoints++)] = qel::TCalPoint{x, static_cast<int>((48 - lat) * 100)};
+  }
+  for (double lat : {45.5, 47.5})
+    for (double lon : {6.5, 10.5})
+      d.CalQuads[static_cast<size_t>(d.NumCalQuads++)] =
+          qel::TCalQuad{lat, lon, static_cast<int>((lon - 6) * 100), static_cast<int>((48 - lat) * 100)};
+  for (int model : {static_cast<int>(qel::cmEquiRect), static_cast<int>(qel::cmUndefined)}) {
+    qel::TGeoMap map;
+    map.SetCalibData(d);
+    map.SetCalibModel(static_cast<qel::TCalibModel>(model));
+    qel::TMemoryStream s;
+    map.SaveCalDataAsXML(&s, "Block1");
+    std::string bytes(static_cast<size_t>(s.Size()), '\0');
+    s.SetPosition(0);
+    s.Read(bytes.data(), static_cast<int64_t>(bytes.size()));
+    const std::string name = model == qel::cmEquiRect ? "equirect" : "uncalibrated";
+    Seed("geomap", name + "-parse", Byte(2) + bytes);
+    Seed("geomap", name + "-map", Byte(3) + bytes);
+  }
+}
+
+// The library writes no connection tables: small files written by hand.
+void ChemSeeds() {
+  const std::string ctab =
+      "  3  2  0  0  0  0  0  0  0  0999 V2000\n"
+      "    0.0000    0.0000    0.0000 C   0  0  0  0  0\n"
+      "    1.5000    0.0000    0.0000 C   0  0  0  0  0\n"
+      "    2.2500    1.2000    0.0000 O   0  5  0  0  0\n"
+      "  1  2  1  0\n"
+      "  2  3  2  0\n";
+  Seed("chem", "ctab", Byte(0) + ctab);
+  Seed("chem", "molfile", Byte(1) + "ethanal\n  prog\n\n" + ctab + "M  END\n");
+  Seed("chem", "molfile-crlf", Byte(1) + "x\r\n\r\n\r\n  1  0  0  0  0  0  0  0  0  0999 V2000\r\n"
+                                           "    0.0000    0.0000    0.0000 N   0  0  0  0  0\r\nM  END\r\n");
+  Seed("chem", "sdfile", Byte(2) + "one\n  prog\n\n" + ctab + "M  END\n> <MELTP>\n123.5\n\n> <CAS_RN>\n50-00-0\n\n$$$$\n" +
+                             "two\n  prog\n\n" + ctab + "M  END\n>  <boilp>  (1)\n-7.25 C\n\n$$$$\n");
+  const std::string atoms = "1 6 13 65 0 1.5 2.5 3.5 1 2 2\n2 8 16 65 3 4 5 6\n1\n1 2\n";
+  Seed("chem", "contab", Byte(3) + "junk /OTHER text /CONTAB 4 2\n" + atoms);
+  Seed("chem", "ctabg", Byte(4) + "/CTABG 4 2\n" + atoms);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -287,5 +376,9 @@ int main(int argc, char** argv) {
   RegistrySeeds();
   ImageSeeds();
   GeoDBSeeds();
+  CurveFitSeeds();
+  ModelSeeds();
+  GeoMapSeeds();
+  ChemSeeds();
   return 0;
 }

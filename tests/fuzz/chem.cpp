@@ -1,0 +1,51 @@
+// The connection-table readers: MDL CTAB and molfile (from a text file and from a stream, which
+// must agree), SD records read one after the other, and the clear-text blocks. The first byte
+// picks the reader.
+#include "qel/chem/Qel_cform/unit.h"
+#include "qel/chem/Qel_cstruct.h"
+#include "qel/platform/rtl/exceptions.h"
+#include "qel/platform/rtl/streams.h"
+#include "qel/platform/rtl/textfile.h"
+#include "tests/fuzz/fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+  if (Size < 1) return 0;
+  const std::string text(qelfuzz::AsText(Data + 1, Size - 1));
+  const std::string fn = qelfuzz::PutFile("chem.txt", text);
+  const int which = Data[0] % 5;
+  qel::TCTab t;
+  try {
+    qel::TextFile f(fn);
+    f.Reset();
+    switch (which) {
+      case 0:
+      case 1: {
+        const bool ok = which == 0 ? t.ReadFromMDLCTabFile(f) : t.ReadFromMDLMolFile(f);
+        qel::TCTab s;
+        qel::TStringStream st(text);
+        const bool sok = which == 0 ? s.ReadFromMDLCTabStream(&st) : s.ReadFromMDLMolStream(&st);
+        qelfuzz::Check(ok == sok && t.CompareWith(s) == 0, "the file and the stream read differently");
+        break;
+      }
+      case 2: {
+        qel::TProps props;
+        for (int k = 0; k < 1000 && !f.Eof(); ++k) (void)t.ReadFromMDLSDFile(f, props);
+        break;
+      }
+      case 3:
+        (void)t.ReadFromClearTextFile(f);
+        break;
+      default:
+        (void)t.ReadFromClearTextFileCTABG(f);
+        break;
+    }
+  } catch (const qel::EInOutError&) {
+  }
+  if (t.NAtoms() > 0) {  // what was read must be usable
+    qel::RingListType rings;
+    (void)t.FindSSSR(rings);
+    qel::TFormulaRec form;
+    (void)t.CalcMolecularFormula(form);
+  }
+  return 0;
+}
