@@ -32,12 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         for (int k = 0; k < 1000 && !f.Eof(); ++k) (void)t.ReadFromMDLSDFile(f, props);
         break;
       }
-      case 3:
-        (void)t.ReadFromClearTextFile(f);
-        break;
-      default:
-        (void)t.ReadFromClearTextFileCTABG(f);
-        break;
+      case 3: (void)t.ReadFromClearTextFile(f); break;
+      default: (void)t.ReadFromClearTextFileCTABG(f); break;
     }
   } catch (const qel::EInOutError&) {
   }

@@ -16,6 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   qelfuzz::Check(a.ExportAsASC(back, "back", 17).empty(), "a table cannot be written");
   qel::TCurveFit b;
   // Values the writer spells as no number (infinities, NaN) need not read back.
-  if (b.ImportASC(back) == 0) qelfuzz::Check(b.NumData() == a.NumData(), "a written table reads back a different count");
+  if (b.ImportASC(back) == 0)
+    qelfuzz::Check(b.NumData() == a.NumData(), "a written table reads back a different count");
   return 0;
 }

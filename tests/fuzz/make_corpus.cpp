@@ -18,8 +18,8 @@
 #include "qel/chem/Qel_cstruct.h"
 #include "qel/geo/Qel_GeoDB.h"
 #include "qel/geo/Qel_geomap.h"
-#include "qel/math/Qel_math2.h"
 #include "qel/math/Qel_datatable.h"
+#include "qel/math/Qel_math2.h"
 #include "qel/math/Qel_membl.h"
 #include "qel/math/Qel_vector.h"
 #include "qel/platform/graphics/bitmap.h"
@@ -345,10 +345,13 @@ void ChemSeeds() {
       "  2  3  2  0\n";
   Seed("chem", "ctab", Byte(0) + ctab);
   Seed("chem", "molfile", Byte(1) + "ethanal\n  prog\n\n" + ctab + "M  END\n");
-  Seed("chem", "molfile-crlf", Byte(1) + "x\r\n\r\n\r\n  1  0  0  0  0  0  0  0  0  0999 V2000\r\n"
-                                           "    0.0000    0.0000    0.0000 N   0  0  0  0  0\r\nM  END\r\n");
-  Seed("chem", "sdfile", Byte(2) + "one\n  prog\n\n" + ctab + "M  END\n> <MELTP>\n123.5\n\n> <CAS_RN>\n50-00-0\n\n$$$$\n" +
-                             "two\n  prog\n\n" + ctab + "M  END\n>  <boilp>  (1)\n-7.25 C\n\n$$$$\n");
+  Seed("chem", "molfile-crlf",
+       Byte(1) +
+           "x\r\n\r\n\r\n  1  0  0  0  0  0  0  0  0  0999 V2000\r\n"
+           "    0.0000    0.0000    0.0000 N   0  0  0  0  0\r\nM  END\r\n");
+  Seed("chem", "sdfile",
+       Byte(2) + "one\n  prog\n\n" + ctab + "M  END\n> <MELTP>\n123.5\n\n> <CAS_RN>\n50-00-0\n\n$$$$\n" +
+           "two\n  prog\n\n" + ctab + "M  END\n>  <boilp>  (1)\n-7.25 C\n\n$$$$\n");
   const std::string atoms = "1 6 13 65 0 1.5 2.5 3.5 1 2 2\n2 8 16 65 3 4 5 6\n1\n1 2\n";
   Seed("chem", "contab", Byte(3) + "junk /OTHER text /CONTAB 4 2\n" + atoms);
   Seed("chem", "ctabg", Byte(4) + "/CTABG 4 2\n" + atoms);

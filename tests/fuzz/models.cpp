@@ -27,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     qelfuzz::Check(b.LoadModelXML(back, id2) == 0, "a written XML model does not read");
   }
   qelfuzz::Check(id2 == id, "a written model reads back another id");
-  qelfuzz::Check(b.ModelData->NrOfColumns() == a.ModelData->NrOfColumns() &&
-                     b.ModelData->NrOfRows() == a.ModelData->NrOfRows(),
-                 "a written model reads back another size");
+  qelfuzz::Check(
+      b.ModelData->NrOfColumns() == a.ModelData->NrOfColumns() && b.ModelData->NrOfRows() == a.ModelData->NrOfRows(),
+      "a written model reads back another size");
   return 0;
 }
