@@ -218,6 +218,17 @@ class QELTERRIX_EXPORT TGeoMap : public TCustomControl {
   void ConstructInternalMapImg();
   void DrawMouseTrace(TBitmap* Bitmap);
 
+  // --- Mouse -----------------------------------------------------------------------------------
+  // Waits, pumping the application's messages, for a rectangle drawn with the mouse; false when
+  // it is cancelled (right button, MouseBoxAbort) or the input ends.
+  bool MouseBox(int& xLo, int& yLo, int& xHi, int& yHi);
+  void MouseBoxAbort() { FMouseBoxState = msNormal; }
+  void ClearMouseTrace();
+  // Trace point i (1-based) in longitude (X) and latitude (Y); Flag $FFFF when out of range or
+  // not computable (X, Y then the pixel).
+  TColoredPoint GetMTracePoint(int Index) const;
+  TColoredPoint MouseTrace(int Index) const { return GetMTracePoint(Index); }
+
   // --- Events --------------------------------------------------------------------------------
   TOnRubberBandActionEvent OnBeginRubberBand;
   TOnRubberBandActionEvent OnContinueRubberBand;
@@ -234,6 +245,9 @@ class QELTERRIX_EXPORT TGeoMap : public TCustomControl {
  protected:
   void AssignTo(TPersistent* Dest) const override;
   void Paint() override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void MouseMove(TShiftState Shift, int X, int Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
 
   // Off-screen image of the whole control and the scaled image cache (rendering).
   std::unique_ptr<TBitmap> AuxBmp;
@@ -322,6 +336,7 @@ class QELTERRIX_EXPORT TGeoMap : public TCustomControl {
   bool FAllowImgOutside = false;
 
  private:
+  void XorFigure(bool Dotted, int X1, int Y1, int X2, int Y2, bool Line);
   void DrawGraticule(TCanvas* C);
   void DrawParabolicGraticule(TCanvas* C);
   void DrawUTMGrid(TCanvas* C);
