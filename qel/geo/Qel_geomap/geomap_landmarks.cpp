@@ -5,6 +5,8 @@
 #include "qel/base/Qel_dstruct.h"
 #include "qel/base/Qel_streams.h"
 #include "qel/geo/Qel_geomap/geomap.h"
+#include "qel/geo/Qel_geomap/internal/caldoc.h"
+#include "qel/geo/Qel_geomap/internal/lmdoc.h"
 #include "qel/geo/Qel_geomap/landmarks.h"
 #include "qel/platform/graphics/canvas.h"
 #include "qel/platform/rtl/numconv.h"
@@ -12,18 +14,47 @@
 
 namespace qel {
 
+namespace geomap_internal {
+
+std::string LandMarkLower(std::string_view Text) {
+  std::string s(Text);
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+TLandMarkElement LandMarkKindFromName(const std::string& Text) {
+  const std::string lower = LandMarkLower(Text);
+  for (size_t k = 0; k < LMTypeNames.size(); ++k)
+    if (lower == LandMarkLower(LMTypeNames[k])) return static_cast<TLandMarkElement>(k);
+  return lmCross;
+}
+
+std::string DocRootId(const std::string& LowerLine, std::string_view RootTag) {
+  const size_t p = LowerLine.find("<" + std::string(RootTag));
+  if (p == std::string::npos) return {};
+  std::string attrs = LowerLine.substr(p + 1 + RootTag.size());
+  const size_t end = attrs.rfind('>');
+  if (end != std::string::npos) attrs.resize(end);
+  if (!attrs.empty() && attrs.back() == '/') attrs.pop_back();
+  const std::string id = UnescapeCalText(ScanForXMLAttrib(attrs, "id"));
+  const size_t b = id.find_first_not_of(" \t");
+  if (b == std::string::npos) return {};
+  return id.substr(b, id.find_last_not_of(" \t") - b + 1);
+}
+
+int DocClampedDecimal(const std::string& Text, int Lo, int Hi) {
+  int pos = 1;
+  return std::clamp(ScanDecimalInString(Text, pos), Lo, Hi);
+}
+
+}  // namespace geomap_internal
+
 namespace {
 
 constexpr std::string_view kLandMarkNoMemory = "insufficient memory";
 constexpr int kLandMarkArrayBlock = 1000;
 constexpr double kLandMarkFarAway = 1e10;
-
-// Values read from documents that feed pixel arithmetic stay in these ranges.
-constexpr int kLMMaxSymbolSize = 1000;
-constexpr int kLMMaxArrowLength = 10000;
-constexpr int kLMMaxDirection = 3600;
-constexpr int kLMMaxCaptionSize = 500;
-constexpr int kLMMaxCaptionOffset = 10000;
 
 bool LandMarkInClass(const TLandMark& LM, int ClassFlag) {
   return ClassFlag < 0 || ClassFlag > 255 || LM.ClassFlag == ClassFlag;
@@ -33,13 +64,6 @@ double LandMarkDist2(const TLandMark& LM, double Lat, double Long) {
   const double dLat = LM.Latitude - Lat;
   const double dLong = LM.Longitude - Long;
   return dLat * dLat + dLong * dLong;
-}
-
-std::string LandMarkLower(std::string_view Text) {
-  std::string s(Text);
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
 }
 
 // yyyymmddHHMMSS; anything else, or an impossible date or time, gives 0.
@@ -67,10 +91,6 @@ int LandMarkDecimal(const std::string& Text) {
   return ScanDecimalInString(Text, pos);
 }
 
-int LandMarkClampedDecimal(const std::string& Text, int Lo, int Hi) {
-  return std::clamp(LandMarkDecimal(Text), Lo, Hi);
-}
-
 TColor LandMarkHex(const std::string& Text) {
   int pos = 1;
   return static_cast<TColor>(ScanHexInString(Text, pos));
@@ -80,13 +100,6 @@ double LandMarkFloat(const std::string& Text) {
   int pos = 1;
   const double v = ScanFloatInString(Text, true, dsBoth, pos);
   return std::isfinite(v) ? v : 0.0;
-}
-
-TLandMarkElement LandMarkKindFromName(const std::string& Text) {
-  const std::string lower = LandMarkLower(Text);
-  for (size_t k = 0; k < LMTypeNames.size(); ++k)
-    if (lower == LandMarkLower(LMTypeNames[k])) return static_cast<TLandMarkElement>(k);
-  return lmCross;
 }
 
 TLandMark LandMarkFromAttributes(const std::string& Attr) {
@@ -99,23 +112,23 @@ TLandMark LandMarkFromAttributes(const std::string& Attr) {
   lm.Tag = LandMarkDecimal(a("usertag"));
   lm.SymbolProps.FGColor = LandMarkHex(a("colorfg"));
   lm.SymbolProps.BGColor = LandMarkHex(a("colorbg"));
-  lm.SymbolProps.Size = LandMarkClampedDecimal(a("size"), 0, kLMMaxSymbolSize);
-  lm.SymbolProps.Transparent = LandMarkLower(a("transp")).find("true") != std::string::npos;
-  lm.SymbolProps.Direction = LandMarkClampedDecimal(a("dir"), -kLMMaxDirection, kLMMaxDirection);
-  lm.SymbolProps.Length = LandMarkClampedDecimal(a("leng"), 0, kLMMaxArrowLength);
-  lm.SymbolProps.Kind = LandMarkKindFromName(a("element"));
+  lm.SymbolProps.Size = geomap_internal::DocClampedDecimal(a("size"), 0, geomap_internal::kLMMaxSymbolSize);
+  lm.SymbolProps.Transparent = geomap_internal::LandMarkLower(a("transp")).find("true") != std::string::npos;
+  lm.SymbolProps.Direction = geomap_internal::DocClampedDecimal(a("dir"), -geomap_internal::kLMMaxDirection, geomap_internal::kLMMaxDirection);
+  lm.SymbolProps.Length = geomap_internal::DocClampedDecimal(a("leng"), 0, geomap_internal::kLMMaxArrowLength);
+  lm.SymbolProps.Kind = geomap_internal::LandMarkKindFromName(a("element"));
   lm.Identifier = a("id");
   int dateError = 0;
   lm.Time = LandMarkDateFromText(a("date"), dateError);
   lm.Caption.Text = a("captext");
-  lm.Caption.Size = LandMarkClampedDecimal(a("capsize"), 0, kLMMaxCaptionSize);
+  lm.Caption.Size = geomap_internal::DocClampedDecimal(a("capsize"), 0, geomap_internal::kLMMaxCaptionSize);
   lm.Caption.FontName = a("capfnm");
   lm.Caption.FGColor = LandMarkHex(a("capfgcol"));
   lm.Caption.BGColor = LandMarkHex(a("capbgcol"));
-  lm.Caption.Transparent = LandMarkLower(a("captransp")).find("true") != std::string::npos;
-  lm.Caption.Direction = LandMarkClampedDecimal(a("capdir"), -kLMMaxDirection, kLMMaxDirection);
-  lm.Caption.dx = LandMarkClampedDecimal(a("capdx"), -kLMMaxCaptionOffset, kLMMaxCaptionOffset);
-  lm.Caption.dy = LandMarkClampedDecimal(a("capdy"), -kLMMaxCaptionOffset, kLMMaxCaptionOffset);
+  lm.Caption.Transparent = geomap_internal::LandMarkLower(a("captransp")).find("true") != std::string::npos;
+  lm.Caption.Direction = geomap_internal::DocClampedDecimal(a("capdir"), -geomap_internal::kLMMaxDirection, geomap_internal::kLMMaxDirection);
+  lm.Caption.dx = geomap_internal::DocClampedDecimal(a("capdx"), -geomap_internal::kLMMaxCaptionOffset, geomap_internal::kLMMaxCaptionOffset);
+  lm.Caption.dy = geomap_internal::DocClampedDecimal(a("capdy"), -geomap_internal::kLMMaxCaptionOffset, geomap_internal::kLMMaxCaptionOffset);
   // Ordinals outside the enumerations fall back to the first value.
   const int hal = LandMarkDecimal(a("caphal")) & 0xFF;
   lm.Caption.HAlignment = hal <= taCenter ? static_cast<TAlignment>(hal) : taLeftJustify;
@@ -126,19 +139,6 @@ TLandMark LandMarkFromAttributes(const std::string& Attr) {
   for (size_t k = 0; k < 4 && k < fst.size(); ++k)
     if (fst[k] == '1') lm.Caption.FontStyles.Include(styles[k]);
   return lm;
-}
-
-// The id attribute of a root line, read by name (blanks stripped, lower case).
-std::string LandMarkRootId(const std::string& LowerLine) {
-  const size_t p = LowerLine.find("<gmlandmarks");
-  std::string attrs = LowerLine.substr(p + 12);
-  const size_t end = attrs.rfind('>');
-  if (end != std::string::npos) attrs.resize(end);
-  if (!attrs.empty() && attrs.back() == '/') attrs.pop_back();
-  std::string id = ScanForXMLAttrib(attrs, "id");
-  const size_t b = id.find_first_not_of(" \t");
-  if (b == std::string::npos) return {};
-  return id.substr(b, id.find_last_not_of(" \t") - b + 1);
 }
 
 }  // namespace
@@ -345,14 +345,14 @@ bool TGeoMap::LoadLandMarks(const std::string& FName, const std::string& DataID)
 }
 
 bool TGeoMap::ReadLandMarksFromOpenXMLFile(TextFile& F, const std::string& DataID) {
-  const std::string wanted = LandMarkLower(DataID);
+  const std::string wanted = geomap_internal::LandMarkLower(DataID);
   bool found = false;
   std::string line;
   while (!found && !F.Eof()) {
     F.ReadLn(line);
-    const std::string lower = LandMarkLower(line);
+    const std::string lower = geomap_internal::LandMarkLower(line);
     if (lower.find("<gmlandmarks") == std::string::npos || lower.find("zavrellon") == std::string::npos) continue;
-    found = wanted.empty() || LandMarkRootId(lower) == wanted;
+    found = wanted.empty() || geomap_internal::DocRootId(lower, "gmlandmarks") == wanted;
   }
   if (!found) return false;
   FNumLandMarks = 0;
