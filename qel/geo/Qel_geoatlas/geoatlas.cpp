@@ -151,8 +151,8 @@ bool TGeoAtlas::ZoomIn(double CurrentLat, double CurrentLong, double CurrentReso
   for (int i = 1; i <= FNumRegMaps; ++i) {
     const TMapDefinition& d = FRegMaps[static_cast<size_t>(i - 1)];
     if (!PositionInMap(CurrentLat, CurrentLong, d.Corners)) continue;
-    const bool finer = noStep ? d.Resolution > 0
-                              : (CurrentResolution - d.Resolution) / CurrentResolution > FMinResDiff / 100.0;
+    const bool finer =
+        noStep ? d.Resolution > 0 : (CurrentResolution - d.Resolution) / CurrentResolution > FMinResDiff / 100.0;
     if (finer && d.Resolution > bestRes) {
       bestRes = d.Resolution;
       best = i;

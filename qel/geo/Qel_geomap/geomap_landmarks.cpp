@@ -114,7 +114,8 @@ TLandMark LandMarkFromAttributes(const std::string& Attr) {
   lm.SymbolProps.BGColor = LandMarkHex(a("colorbg"));
   lm.SymbolProps.Size = geomap_internal::DocClampedDecimal(a("size"), 0, geomap_internal::kLMMaxSymbolSize);
   lm.SymbolProps.Transparent = geomap_internal::LandMarkLower(a("transp")).find("true") != std::string::npos;
-  lm.SymbolProps.Direction = geomap_internal::DocClampedDecimal(a("dir"), -geomap_internal::kLMMaxDirection, geomap_internal::kLMMaxDirection);
+  lm.SymbolProps.Direction =
+      geomap_internal::DocClampedDecimal(a("dir"), -geomap_internal::kLMMaxDirection, geomap_internal::kLMMaxDirection);
   lm.SymbolProps.Length = geomap_internal::DocClampedDecimal(a("leng"), 0, geomap_internal::kLMMaxArrowLength);
   lm.SymbolProps.Kind = geomap_internal::LandMarkKindFromName(a("element"));
   lm.Identifier = a("id");
@@ -126,9 +127,12 @@ TLandMark LandMarkFromAttributes(const std::string& Attr) {
   lm.Caption.FGColor = LandMarkHex(a("capfgcol"));
   lm.Caption.BGColor = LandMarkHex(a("capbgcol"));
   lm.Caption.Transparent = geomap_internal::LandMarkLower(a("captransp")).find("true") != std::string::npos;
-  lm.Caption.Direction = geomap_internal::DocClampedDecimal(a("capdir"), -geomap_internal::kLMMaxDirection, geomap_internal::kLMMaxDirection);
-  lm.Caption.dx = geomap_internal::DocClampedDecimal(a("capdx"), -geomap_internal::kLMMaxCaptionOffset, geomap_internal::kLMMaxCaptionOffset);
-  lm.Caption.dy = geomap_internal::DocClampedDecimal(a("capdy"), -geomap_internal::kLMMaxCaptionOffset, geomap_internal::kLMMaxCaptionOffset);
+  lm.Caption.Direction = geomap_internal::DocClampedDecimal(a("capdir"), -geomap_internal::kLMMaxDirection,
+                                                            geomap_internal::kLMMaxDirection);
+  lm.Caption.dx = geomap_internal::DocClampedDecimal(a("capdx"), -geomap_internal::kLMMaxCaptionOffset,
+                                                     geomap_internal::kLMMaxCaptionOffset);
+  lm.Caption.dy = geomap_internal::DocClampedDecimal(a("capdy"), -geomap_internal::kLMMaxCaptionOffset,
+                                                     geomap_internal::kLMMaxCaptionOffset);
   // Ordinals outside the enumerations fall back to the first value.
   const int hal = LandMarkDecimal(a("caphal")) & 0xFF;
   lm.Caption.HAlignment = hal <= taCenter ? static_cast<TAlignment>(hal) : taLeftJustify;
@@ -190,14 +194,14 @@ void TGeoMap::AddLandMark(double Lat, double Long, double Altitude, TLandMarkEle
 
 void TGeoMap::AddLandMark(double Lat, double Long, double Altitude) {
   const TSymbolProperties& s = FDefaultLM.SymbolProps;
-  AddLandMark(Lat, Long, Altitude, s.Kind, FDefaultLM.ClassFlag, FDefaultLM.Identifier, FDefaultLM.Time,
-              FDefaultLM.Tag, s.FGColor, s.BGColor, s.Size, s.Transparent, s.Direction, s.Length);
+  AddLandMark(Lat, Long, Altitude, s.Kind, FDefaultLM.ClassFlag, FDefaultLM.Identifier, FDefaultLM.Time, FDefaultLM.Tag,
+              s.FGColor, s.BGColor, s.Size, s.Transparent, s.Direction, s.Length);
 }
 
 void TGeoMap::AddLandMark(double Lat, double Long, double Altitude, const TLMIdentifier& Identifier, TDateTime Time) {
   const TSymbolProperties& s = FDefaultLM.SymbolProps;
-  AddLandMark(Lat, Long, Altitude, s.Kind, FDefaultLM.ClassFlag, Identifier, Time, FDefaultLM.Tag, s.FGColor,
-              s.BGColor, s.Size, s.Transparent, s.Direction, s.Length);
+  AddLandMark(Lat, Long, Altitude, s.Kind, FDefaultLM.ClassFlag, Identifier, Time, FDefaultLM.Tag, s.FGColor, s.BGColor,
+              s.Size, s.Transparent, s.Direction, s.Length);
 }
 
 void TGeoMap::AddLandMark(double Lat, double Long, double Altitude, const std::string& CaptionText, int CaptionSize,
@@ -275,9 +279,8 @@ int TGeoMap::RemoveMarkedLandMarks(const std::function<bool(const TLandMark&)>& 
 
 int TGeoMap::RemoveLandMark(double Lat, double Long, int ClassFlag, double Radius) {
   const double r2 = Radius * Radius;
-  return RemoveMarkedLandMarks([&](const TLandMark& lm) {
-    return LandMarkInClass(lm, ClassFlag) && LandMarkDist2(lm, Lat, Long) < r2;
-  });
+  return RemoveMarkedLandMarks(
+      [&](const TLandMark& lm) { return LandMarkInClass(lm, ClassFlag) && LandMarkDist2(lm, Lat, Long) < r2; });
 }
 
 int TGeoMap::RemoveLandMark(const TRectDouble& Rect, int ClassFlag) {

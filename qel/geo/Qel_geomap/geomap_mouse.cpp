@@ -246,8 +246,8 @@ void TGeoMap::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
           const double dy = double(p2.Y) - p1.Y;
           FMagnify = std::fabs(dx) > std::fabs(dy) ? Width() / std::fabs(dx) : Height() / std::fabs(dy);
           if (!(FMagnify > 0)) FMagnify = 1.0;  // a control of no size
-          FTopLeft = TPoint{p1.X + RoundInt((dx - Width() / FMagnify) / 2),
-                            p1.Y + RoundInt((dy - Height() / FMagnify) / 2)};
+          FTopLeft =
+              TPoint{p1.X + RoundInt((dx - Width() / FMagnify) / 2), p1.Y + RoundInt((dy - Height() / FMagnify) / 2)};
           Invalidate();
           DoZoomPanEvent();
         }
@@ -255,8 +255,7 @@ void TGeoMap::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
       FZoomState = zsNormal;
     }
   }
-  if (FMouseAction == maPan || FMouseAction == maPanHoriz || FMouseAction == maPanVert ||
-      FMouseAction == maZoomDrag)
+  if (FMouseAction == maPan || FMouseAction == maPanHoriz || FMouseAction == maPanVert || FMouseAction == maZoomDrag)
     ZoomStateOnStack();
   if (FMouseAction == maDrawMTrace && FNumMTrace > 0 && static_cast<size_t>(FNumMTrace) <= FMTrace.size())
     FMTrace[static_cast<size_t>(FNumMTrace - 1)].Flag |= 1u;

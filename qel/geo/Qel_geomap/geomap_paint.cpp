@@ -340,8 +340,7 @@ void TGeoMap::DrawLandMarks(TCanvas* C) {
     if (OnDrawLandmark) OnDrawLandmark(this, handled, C, p, lm);
     if (handled || p.X <= 0 || p.X >= W || p.Y <= 0 || p.Y >= H) continue;
     const TSymbolProperties& s = lm.SymbolProps;
-    DrawLandMarkSymbolOnCanvas(C, p.X, p.Y, s.Kind, s.FGColor, s.BGColor, s.Size, s.Direction, s.Length,
-                               s.Transparent);
+    DrawLandMarkSymbolOnCanvas(C, p.X, p.Y, s.Kind, s.FGColor, s.BGColor, s.Size, s.Direction, s.Length, s.Transparent);
     if (!lm.Caption.Text.str().empty()) DrawLandMarkCaption(C, p, lm.Caption);
   }
 }

@@ -11,7 +11,6 @@ class TCanvas;
 // Draws one symbol centred on the pixel (X, Y) with the canvas's pen and brush; changes their
 // colours (and the brush style for the transparent circle) without restoring them.
 QELTERRIX_EXPORT void DrawLandMarkSymbolOnCanvas(TCanvas* Canvas, int X, int Y, TLandMarkElement Kind, TColor FGColor,
-                                                 TColor BGColor, int Size, int Direction, int Length,
-                                                 bool Transparent);
+                                                 TColor BGColor, int Size, int Direction, int Length, bool Transparent);
 
 }  // namespace qel

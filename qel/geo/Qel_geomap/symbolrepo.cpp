@@ -1,7 +1,7 @@
 #include <algorithm>
 
-#include "qel/base/Qel_stringl.h"
 #include "qel/base/Qel_streams.h"
+#include "qel/base/Qel_stringl.h"
 #include "qel/geo/Qel_geomap/internal/caldoc.h"
 #include "qel/geo/Qel_geomap/internal/lmdoc.h"
 #include "qel/geo/Qel_geomap/symbols.h"

@@ -84,7 +84,7 @@ TEST(GeoAtlas, ZoomInAndOut) {
     double res;
     int want;  // selector item + 1, 0 when nothing fits
   };
-  const Case cases[] = {{true, 100, 2}, {true, 52, 3}, {true, 10, 0}, {true, 0, 1},
+  const Case cases[] = {{true, 100, 2}, {true, 52, 3},  {true, 10, 0},  {true, 0, 1},
                         {false, 10, 2}, {false, 50, 1}, {false, 100, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.in ? "in " : "out ") + std::to_string(c.res));

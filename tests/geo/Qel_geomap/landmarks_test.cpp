@@ -73,22 +73,54 @@ TEST(GeoMapLandMarks, RemovalsCompactFromTheBack) {
       {"index 0", [](TGeoMap& m) { return m.RemoveLandMark(0); }, 0, {1, 2, 3, 4, 5}},
       {"index 6", [](TGeoMap& m) { return m.RemoveLandMark(6); }, 0, {1, 2, 3, 4, 5}},
       {"index 5", [](TGeoMap& m) { return m.RemoveLandMark(5); }, 5, {1, 2, 3, 4}},
-      {"radius 1 and 3", [](TGeoMap& m) { return m.RemoveLandMark(1, 0, 1, 0.5) + m.RemoveLandMark(3, 0, -1, 0.5); }, 2,
+      {"radius 1 and 3",
+       [](TGeoMap& m) { return m.RemoveLandMark(1, 0, 1, 0.5) + m.RemoveLandMark(3, 0, -1, 0.5); },
+       2,
        {5, 2, 4}},
       {"radius all", [](TGeoMap& m) { return m.RemoveLandMark(3, 0, -1, 10.0); }, 5, {}},
       {"radius class 300", [](TGeoMap& m) { return m.RemoveLandMark(2, 0, 300, 1.5); }, 3, {5, 4}},
       {"radius class -5", [](TGeoMap& m) { return m.RemoveLandMark(2, 0, -5, 1.5); }, 3, {5, 4}},
       {"radius class 2", [](TGeoMap& m) { return m.RemoveLandMark(2, 0, 2, 1.5); }, 1, {1, 5, 3, 4}},
-      {"rect inside", [](TGeoMap& m) { return m.RemoveLandMark(TRectDouble{-1, 3.5, 1, 1.5}, -1); }, 2, {1, 5, 4}},
-      {"rect edges", [](TGeoMap& m) { return m.RemoveLandMark(TRectDouble{-1, 4, 1, 2}, -1); }, 1, {1, 2, 5, 4}},
-      {"rect upside down", [](TGeoMap& m) { return m.RemoveLandMark(TRectDouble{-1, 1, 1, 5}, -1); }, 0,
+      {"rect inside",
+       [](TGeoMap& m) {
+         return m.RemoveLandMark(TRectDouble{-1, 3.5, 1, 1.5}, -1);
+       },
+       2,
+       {1, 5, 4}},
+      {"rect edges",
+       [](TGeoMap& m) {
+         return m.RemoveLandMark(TRectDouble{-1, 4, 1, 2}, -1);
+       },
+       1,
+       {1, 2, 5, 4}},
+      {"rect upside down",
+       [](TGeoMap& m) {
+         return m.RemoveLandMark(TRectDouble{-1, 1, 1, 5}, -1);
+       },
+       0,
        {1, 2, 3, 4, 5}},
-      {"rect on the longitude", [](TGeoMap& m) { return m.RemoveLandMark(TRectDouble{0, 9, 1, 0}, -1); }, 0,
+      {"rect on the longitude",
+       [](TGeoMap& m) {
+         return m.RemoveLandMark(TRectDouble{0, 9, 1, 0}, -1);
+       },
+       0,
        {1, 2, 3, 4, 5}},
       {"nearest", [](TGeoMap& m) { return m.RemoveLandMark(2.2, 0, -1); }, 2, {1, 5, 3, 4}},
       {"nearest of class 0", [](TGeoMap& m) { return m.RemoveLandMark(1, 0, 0); }, 3, {1, 2, 5, 4}},
-      {"all of class 2", [](TGeoMap& m) { m.RemoveAllLandMarks(uint8_t{2}); return 0; }, 0, {1, 4, 3}},
-      {"last", [](TGeoMap& m) { m.RemoveLastLandMark(); return 0; }, 0, {1, 2, 3, 4}},
+      {"all of class 2",
+       [](TGeoMap& m) {
+         m.RemoveAllLandMarks(uint8_t{2});
+         return 0;
+       },
+       0,
+       {1, 4, 3}},
+      {"last",
+       [](TGeoMap& m) {
+         m.RemoveLastLandMark();
+         return 0;
+       },
+       0,
+       {1, 2, 3, 4}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -158,8 +158,8 @@ TEST(GeoMapMouse, RubberBand) {
   m.MouseDown(mbLeft, TShiftState{ssLeft, ssCtrl}, 50, 50);
   m.MouseDown(mbLeft, kLeft, 90, 20);
   m.MouseDown(mbRight, {}, 1, 1);
-  const std::vector<std::string> want = {"begin 10 10",    "down 10 10", "move 50 50", "continue 50 50",
-                                         "down 50 50",     "end 90 20",  "down 90 20", "down 1 1"};
+  const std::vector<std::string> want = {"begin 10 10", "down 10 10", "move 50 50", "continue 50 50",
+                                         "down 50 50",  "end 90 20",  "down 90 20", "down 1 1"};
   EXPECT_EQ(ev.Log, want);
 }
 

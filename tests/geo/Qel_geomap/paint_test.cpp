@@ -216,8 +216,7 @@ TEST(GeoMapPaint, RenderedPicture) {
   m.SetLandMarkDefault(d);
   for (int k = 0; k < 9; ++k) {
     const double lat = 11 + (k % 3) * 1.2, lon = 20.6 + (k / 3) * 1.2;
-    m.AddLandMark(lat, lon, 0, static_cast<TLandMarkElement>(k), 0, "", 0, 0, clBlue, clYellow, 8, k % 2 == 1, 30,
-                  25);
+    m.AddLandMark(lat, lon, 0, static_cast<TLandMarkElement>(k), 0, "", 0, 0, clBlue, clYellow, 8, k % 2 == 1, 30, 25);
     TLandMark lm = m.LandMarkData(m.NumLandMarks());
     lm.Caption.Text = std::string(LMTypeNames[static_cast<size_t>(k)]);
     lm.Caption.Size = 9;

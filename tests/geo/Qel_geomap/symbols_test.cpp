@@ -59,8 +59,13 @@ TEST(SymbolRepository, StoredAndReadBack) {
   r.SetNEntries(10);
   for (int k = 0; k < 10; ++k) {
     TSymbol s;
-    s.Properties = TSymbolProperties{static_cast<TLandMarkElement>(k), k + 1, static_cast<TColor>(0x123456 + k),
-                                     static_cast<TColor>(0xABCDEF), k % 2 == 0, -45 + k, 30 + k};
+    s.Properties = TSymbolProperties{static_cast<TLandMarkElement>(k),
+                                     k + 1,
+                                     static_cast<TColor>(0x123456 + k),
+                                     static_cast<TColor>(0xABCDEF),
+                                     k % 2 == 0,
+                                     -45 + k,
+                                     30 + k};
     s.Category = 100 - k;
     s.Name = k == 3 ? std::string(43, 'n') : "Sym \"" + std::to_string(k) + "\" <&>";
     r.SetValues(k + 1, s);
@@ -68,9 +73,10 @@ TEST(SymbolRepository, StoredAndReadBack) {
   const std::string path = SymbolFile("round");
   r.StoreOnFile(path, "Pal\"1");
   const std::string text = ReadAll(path);
-  EXPECT_NE(text.find("<symbol element=\"Plus\" name=\"Sym &quot;0&quot; &lt;&amp;&gt;\" category=\"100\" "
-                      "colorfg=\"00123456\" colorbg=\"00ABCDEF\" size=\"1\" transp=\"TRUE\" dir=\"-45\" leng=\"30\" />"),
-            std::string::npos)
+  EXPECT_NE(
+      text.find("<symbol element=\"Plus\" name=\"Sym &quot;0&quot; &lt;&amp;&gt;\" category=\"100\" "
+                "colorfg=\"00123456\" colorbg=\"00ABCDEF\" size=\"1\" transp=\"TRUE\" dir=\"-45\" leng=\"30\" />"),
+      std::string::npos)
       << text;
   TSymbolRepository b;
   ASSERT_TRUE(b.LoadFromFile(path, "pal\"1"));
