@@ -341,7 +341,12 @@ void TGeoMap::DrawLandMarks(TCanvas* C) {
     if (handled || p.X <= 0 || p.X >= W || p.Y <= 0 || p.Y >= H) continue;
     const TSymbolProperties& s = lm.SymbolProps;
     DrawLandMarkSymbolOnCanvas(C, p.X, p.Y, s.Kind, s.FGColor, s.BGColor, s.Size, s.Direction, s.Length, s.Transparent);
-    if (!lm.Caption.Text.str().empty()) DrawLandMarkCaption(C, p, lm.Caption);
+    if (!lm.Caption.Text.str().empty()) {
+      // A transparent caption clears the brush; the next landmark's fill must not inherit that.
+      const TBrushStyle brushStyle = C->Brush()->Style();
+      DrawLandMarkCaption(C, p, lm.Caption);
+      C->Brush()->SetStyle(brushStyle);
+    }
   }
 }
 

@@ -229,4 +229,34 @@ TEST(GeoMapPaint, RenderedPicture) {
   SavePicture(m, "geomap_render.png");
   const TPoint p = m.PixelOf(11, 20.6);  // the plus
   EXPECT_EQ(m.At(p.X, p.Y - 8), clBlue);
+  const TPoint t = m.PixelOf(13.4, 20.6);  // the filled triangle, drawn after a transparent caption
+  EXPECT_EQ(m.At(t.X, t.Y), clYellow);
+}
+
+// For a person to look at: test-output/geomap_utm.png, a UTM-calibrated map with a 1 km grid.
+TEST(GeoMapPaint, UTMGrid) {
+  TPaintPeek m;
+  m.SetBounds(0, 0, 640, 440);
+  qeltest::GiveMapImage(m, 600, 400);
+  m.SetCalibModel(cmUTM);
+  m.SetUTMZone(33);
+  m.AddCalibPoint(5300000.0, 500000.0, 33, hemiNorth, 0, 0);
+  m.AddCalibPoint(5296000.0, 500000.0, 33, hemiNorth, 0, 400);
+  m.AddCalibPoint(5296000.0, 506000.0, 33, hemiNorth, 600, 400);
+  m.AddCalibPoint(5300000.0, 506000.0, 33, hemiNorth, 600, 0);
+  m.SetUTMGridDist(1000);
+  m.SetShowGraticule(sgPointsAndUTMGrid);
+  m.ConstructInternalMapImg();
+  SavePicture(m, "geomap_utm.png");
+  EXPECT_EQ(m.At(300, 215), clBlue);  // easting 503000
+  EXPECT_EQ(m.At(350, 200), clBlue);  // northing 5298000
+  EXPECT_EQ(m.At(350, 215), clWhite);
+  EXPECT_EQ(m.At(300, 420), clSilver);  // no grid outside the image
+  // Scrolled: the grid stays on the image, not on the control's old image box.
+  m.SetTopLeft(TPoint{100, 0});
+  m.ConstructInternalMapImg();
+  EXPECT_EQ(m.At(550, 300), clSilver);
+  int shifted = 0;
+  for (int y = 150; y < 250; ++y) shifted += m.At(200, y) == clBlue;
+  EXPECT_GT(shifted, 0);
 }
