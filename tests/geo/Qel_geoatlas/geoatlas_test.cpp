@@ -123,3 +123,35 @@ TEST(GeoAtlas, MapImageRequestsLookBesideTheCalibration) {
   a.CurrentMap()->OnMapImageRequest(a.CurrentMap(), name);
   EXPECT_EQ(name, dir.File("img.bmp"));
 }
+
+TEST(GeoAtlas, OutlinesOfTheOtherMaps) {
+  qeltest::TempDir dir;
+  TGeoAtlas a;
+  a.RegisterMap(WriteCal(dir, "big.xml", "", 100, 40, 10, 50, 20));
+  a.RegisterMap(WriteCal(dir, "small.xml", "", 10, 42, 12, 48, 18));
+  TGeoMap* m = a.CurrentMap();
+  m->SetBounds(0, 0, 400, 300);
+  m->CreateEmptyMapInMemory(40, 10, 50, 20, 1, 1, 400, 300, false, nullptr);
+  a.MapSelector()->SetItemIndex(0);
+  struct Case {
+    bool visible;
+    TColor want;
+  };
+  for (const Case c : {Case{true, clRed}, Case{false, clWhite}}) {
+    a.SetMapOutlineColor(clRed);
+    a.SetMapOutlineVisible(c.visible);
+    TBitmap b;
+    b.SetSize(400, 300);
+    TCanvas* cv = b.Canvas();
+    cv->Brush()->SetColor(clWhite);
+    cv->FillRect(TRect{0, 0, 400, 300});
+    m->OnDataRendered(m, cv);
+    int x = 0, y = 0;
+    ASSERT_TRUE(m->CalcPixelCoords(45, 12, x, y));  // on the small map's western edge
+    const TPoint p = m->MapImageToControl(TPoint{x, y});
+    EXPECT_EQ(cv->Pixels(p.X, p.Y), c.want);
+    ASSERT_TRUE(m->CalcPixelCoords(45, 10, x, y));  // the selected map draws no outline
+    const TPoint q = m->MapImageToControl(TPoint{x, y});
+    EXPECT_EQ(cv->Pixels(q.X + 1, q.Y), clWhite);
+  }
+}

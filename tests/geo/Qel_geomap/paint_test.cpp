@@ -260,3 +260,26 @@ TEST(GeoMapPaint, UTMGrid) {
   for (int y = 150; y < 250; ++y) shifted += m.At(200, y) == clBlue;
   EXPECT_GT(shifted, 0);
 }
+
+TEST(GeoMapPaint, MarkersAndDegenerateGraticules) {
+  // Two quads: no lines, but both markers.
+  TPaintPeek m;
+  m.SetBounds(0, 0, 400, 300);
+  qeltest::GiveMapImage(m, 400, 300);
+  m.SetCalibModel(cmEquiRect);
+  m.AddCalibPoint(45.0, 10.0, 100, 100);
+  m.AddCalibPoint(44.0, 12.0, 300, 200);
+  m.SetShowGraticule(sgPointsAndLines);
+  m.ConstructInternalMapImg();
+  EXPECT_EQ(m.At(100, 100), clRed);  // marker centre
+  EXPECT_EQ(m.At(100, 90), clRed);   // its outer diamond
+  EXPECT_EQ(m.At(300, 200), clRed);
+  // All corners on one parallel: the automatic spacing ends.
+  TCalibData d = m.CalibData();
+  for (TCoords& c : d.Corners) c.Latit = 45.0;
+  d.NumCalQuads = 3;
+  d.CalQuads[2] = TCalQuad{45.0, 11.0, 200, 100};
+  m.SetCalibData(d);
+  m.ConstructInternalMapImg();
+  SUCCEED();
+}
