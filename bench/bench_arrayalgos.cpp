@@ -5,6 +5,7 @@
 // the timed region); the copy into LAPACK's column-major layout is not timed for the peer, while
 // InvertArray includes its own copy in and out of the [column][row] array. Before the runs the
 // program checks that InvertArray and LAPACK agree to 1e-10 and prints the largest difference.
+// OpenBLAS runs the best kernels the machine has (blas_peer.h).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/blas_peer.h"
 #include "qel/math/Qel_openarrays.h"
 
 extern "C" {
@@ -21,7 +23,6 @@ void dgetri_(const int* n, double* a, const int* lda, const int* ipiv, double* w
 void dgemm_(const char* ta, const char* tb, const int* m, const int* n, const int* k, const double* alpha,
             const double* a, const int* lda, const double* b, const int* ldb, const double* beta, double* c,
             const int* ldc);
-void openblas_set_num_threads(int n);
 }
 
 namespace {
@@ -320,6 +321,7 @@ void CheckAgreement() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  qelbench::UseBestBlasKernels(argv);
   openblas_set_num_threads(1);
   CheckAgreement();
   benchmark::Initialize(&argc, argv);

@@ -23,9 +23,8 @@
 #include <utility>
 #include <vector>
 
+#include "bench/blas_peer.h"
 #include "qel/math/Qel_datatable.h"
-
-extern "C" char* openblas_get_corename();
 
 namespace {
 
@@ -79,12 +78,6 @@ void DsyrkCovariance(std::vector<double>& a, std::vector<double>& c, int Mode) {
       for (int i = j; i < k; ++i) c[size_t(j) * k + i] /= sd[size_t(i)] * sd[size_t(j)];
   }
 }
-
-// Which of OpenBLAS's kernels run, in the report's header.
-const bool gOpenBlasCoreNamed = [] {
-  benchmark::AddCustomContext("openblas core", openblas_get_corename());
-  return true;
-}();
 
 void BM_dsyrk(benchmark::State& state) {
   const int mode = static_cast<int>(state.range(0));
@@ -208,3 +201,12 @@ BENCHMARK(BM_std_sort_Rows)->Unit(benchmark::kMillisecond)->Repetitions(7)->Repo
 BENCHMARK(BM_std_sort_Keys)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  qelbench::UseBestBlasKernels(argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,4 +1,4 @@
-// The four layer reductions of TMat4D on a 512 x 512 x 16 x 8 block (256 MiB) at 1, 2, 4 and all
+// The four layer reductions of TMat4D on a 512 x 512 x 16 x 8 block (256 MiB) at 1, 2, 4, 8 and all
 // processors, beside a plain single-threaded loop over a contiguous buffer of the same cells that
 // computes the same results (column fastest, as one would write it by hand: every (layer, time
 // slot) slab is added onto a row-major accumulator, which the compiler vectorises).
@@ -147,7 +147,7 @@ void BM_LayoutMean_ColumnFastest(benchmark::State& state) {
 
 BENCHMARK(BM_Reduction)
     ->ArgNames({"op", "threads"})
-    ->ArgsProduct({{kMean, kMax, kMin, kStdDev}, {1, 2, 4, 0}})
+    ->ArgsProduct({{kMean, kMax, kMin, kStdDev}, {1, 2, 4, 8, 0}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_PlainLoop)->ArgName("op")->DenseRange(kMean, kStdDev)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -12,6 +12,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/blas_peer.h"
 #include "qel/math/Qel_math2.h"
 #include "qel/math/Qel_matrix.h"
 #include "qel/math/Qel_vector.h"
@@ -137,3 +138,12 @@ BENCHMARK(BM_CalcCovar)
 BENCHMARK(BM_dsyrk)->Args({1000, 100})->Args({10000, 200})->Args({2000, 500})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AgglomClustering)->Arg(1000)->Arg(3000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_kMeansClustering)->Args({1000, 10})->Args({10000, 10})->Args({10000, 50})->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+  qelbench::UseBestBlasKernels(argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -2,15 +2,19 @@
 // uniform random values: SvdDecompose against dgesvd (left vectors n x n, right vectors n x n),
 // Square against dsyrk (A'A, one triangle) at 1 and 8 threads, Multiply against dgemm, Invert
 // against dgetrf + dgetri and Determinant against dgetrf. Every iteration starts from the same
-// input, copied outside the timed region; single-thread runs set OpenBLAS to one thread.
+// input, copied outside the timed region; single-thread runs set OpenBLAS to one thread. The
+// paired rows alternate Square with 8 threads with Square on 1 thread, or with dsyrk on 8, call
+// by call. OpenBLAS runs the best kernels the machine has (blas_peer.h).
 #include <benchmark/benchmark.h>
 #include <cblas.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <random>
 #include <vector>
 
+#include "bench/blas_peer.h"
 #include "qel/math/Qel_matrix.h"
 #include "qel/math/Qel_vector.h"
 
@@ -88,6 +92,50 @@ void BM_dsyrk(benchmark::State& state) {
     cblas_dsyrk(CblasColMajor, CblasUpper, CblasTrans, n, n, 1.0, a.data(), n, 0.0, c.data(), n);
     benchmark::DoNotOptimize(c.data());
   }
+  openblas_set_num_threads(1);
+}
+
+// Pairs of calls alternated in every iteration, so that the load of a shared machine falls on
+// both alike: the time is that of the first call of the pair, the counter "ratio" the median of
+// first / second over the iterations.
+template <class First, class Second>
+void Paired(benchmark::State& state, First first, Second second) {
+  using clock = std::chrono::steady_clock;
+  std::vector<double> ratios;
+  for (auto _ : state) {
+    const auto t0 = clock::now();
+    first();
+    const auto t1 = clock::now();
+    second();
+    const auto t2 = clock::now();
+    const double a = std::chrono::duration<double>(t1 - t0).count();
+    ratios.push_back(a / std::chrono::duration<double>(t2 - t1).count());
+    state.SetIterationTime(a);
+  }
+  std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
+  state.counters["ratio"] = ratios[ratios.size() / 2];
+}
+
+// Square with 8 threads against Square with 1 thread.
+void BM_SquareEightOverOne(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  qel::TMatrix a, r1, r8;
+  Load(a, n, RandomCells(n));
+  Paired(
+      state, [&] { a.Square(&r8, 1.0, 8); }, [&] { a.Square(&r1, 1.0, 1); });
+}
+
+// Square against dsyrk, both with 8 threads.
+void BM_SquareOverDsyrk(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  openblas_set_num_threads(8);
+  const auto cells = RandomCells(n);
+  std::vector<double> c(cells.size());
+  qel::TMatrix a, r;
+  Load(a, n, cells);
+  Paired(
+      state, [&] { a.Square(&r, 1.0, 8); },
+      [&] { cblas_dsyrk(CblasColMajor, CblasUpper, CblasTrans, n, n, 1.0, cells.data(), n, 0.0, c.data(), n); });
   openblas_set_num_threads(1);
 }
 
@@ -178,19 +226,31 @@ void BM_dgetrf_dgetri(benchmark::State& state) {
       ->Unit(benchmark::kMillisecond) \
       ->Repetitions(5)                \
       ->ReportAggregatesOnly(true)
-#define QEL_SQUARE_BENCH(fn)                          \
-  BENCHMARK(fn)                                       \
-      ->ArgsProduct({{100, 300, 1000, 2000}, {1, 8}}) \
-      ->ArgNames({"n", "threads"})                    \
-      ->Unit(benchmark::kMillisecond)                 \
-      ->UseRealTime()                                 \
-      ->Repetitions(5)                                \
+#define QEL_SQUARE_BENCH(fn)                                        \
+  BENCHMARK(fn)                                                     \
+      ->ArgsProduct({{50, 100, 200, 300, 500, 1000, 2000}, {1, 8}}) \
+      ->ArgNames({"n", "threads"})                                  \
+      ->Unit(benchmark::kMillisecond)                               \
+      ->UseRealTime()                                               \
+      ->Repetitions(5)                                              \
       ->ReportAggregatesOnly(true)
 
 QEL_MATRIX_BENCH(BM_SvdDecompose);
 QEL_MATRIX_BENCH(BM_dgesvd);
 QEL_SQUARE_BENCH(BM_Square);
 QEL_SQUARE_BENCH(BM_dsyrk);
+BENCHMARK(BM_SquareEightOverOne)
+    ->ArgName("n")
+    ->Arg(50)
+    ->Arg(100)
+    ->Arg(200)
+    ->Arg(300)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK(BM_SquareOverDsyrk)->ArgName("n")->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->UseManualTime();
 QEL_MATRIX_BENCH(BM_Multiply);
 QEL_MATRIX_BENCH(BM_dgemm);
 QEL_MATRIX_BENCH(BM_Invert);
@@ -199,3 +259,12 @@ QEL_MATRIX_BENCH(BM_dgetrf);
 QEL_MATRIX_BENCH(BM_dgetrf_dgetri);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  qelbench::UseBestBlasKernels(argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

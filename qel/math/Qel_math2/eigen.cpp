@@ -55,7 +55,6 @@ void PrepareEigenStore(int32_t n) {
 namespace {
 
 using math2_internal::AbortRequested;
-using math2_internal::StepProgress;
 
 constexpr int kMaxEigenSize = 10000;
 constexpr int kMaxJacobiPasses = 100;
@@ -100,7 +99,7 @@ class TJacobi {
     int pass = 1;
     bool converged = false;
     while (!converged && !AbortRequested()) {
-      StepProgress();
+      math2_internal::StepProgress();
       const double sm = OffDiagonalSum();
       if (sm == 0.0)
         converged = true;
@@ -148,7 +147,7 @@ class TJacobi {
             aborted = true;
             break;
           }
-          StepProgress();
+          math2_internal::StepProgress();
           Pair(pass, thresh, p, q, q1, P + (q - q0) * m);
         }
         for (size_t j = q1; j < n; ++j)

@@ -1,21 +1,14 @@
 // TMat4D: the layer reductions (mean, maximum, minimum, standard deviation of every pixel over a
 // range of layers and time slots) into a TMatrix, on the caller's thread or on worker threads.
 //
-// The workers are the call's own threads, at most the thread count; each takes the next
-// destination column as it finishes one, so the slots stay full without a thread per column.
-// The caller sleeps until a column is finished and then calls the feedback procedure, so it
-// takes no processor from the workers.
-#include <sched.h>
-
+// The workers are threads of the process-wide pool, at most the thread count and fewer when the
+// work is small; each takes the next destination column as it finishes one. The caller sleeps
+// until columns are finished and then calls the feedback procedure, so it takes no processor
+// from the workers.
 #include <algorithm>
 #include <cmath>
-#include <condition_variable>
 #include <cstddef>
-#include <cstdint>
-#include <exception>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "qel/base/Qel_qelbase/progress.h"
@@ -23,8 +16,10 @@
 #include "qel/math/Qel_math1/moments.h"
 #include "qel/math/Qel_matrix/internal/access.h"
 #include "qel/math/Qel_matrix/internal/mat4d_geom.h"
+#include "qel/math/Qel_matrix/internal/threads.h"
 #include "qel/math/Qel_matrix/mat4d.h"
 #include "qel/math/Qel_matrix/matrix.h"
+#include "qel/platform/rtl/workers.h"
 
 namespace qel {
 
@@ -33,17 +28,6 @@ namespace mi = matrix_internal;
 namespace {
 
 enum class TLayerOp { Mean, Maximum, Minimum, StdDev };
-
-// The processors this process may run on.
-int ProcessorCount() {
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) == 0) {
-    const int n = CPU_COUNT(&set);
-    if (n > 0) return n;
-  }
-  const unsigned n = std::thread::hardware_concurrency();
-  return n > 0 ? static_cast<int>(n) : 1;
-}
 
 // One call: the source cells, the made-valid box and the destination.
 struct TLayerJob {
@@ -124,115 +108,42 @@ void ReduceColumn(const TLayerJob& j, int x) {
   });
 }
 
-// The state one threaded call shares between its workers and the caller, guarded by Lock.
-struct TShared {
-  std::mutex Lock;
-  std::condition_variable Progress;
-  int Next = 0;              // the next source column to hand out
-  int Running = 0;           // workers that have not ended
-  int64_t Finished = 0;      // columns done
-  std::exception_ptr Error;  // the first exception of a worker; no column is handed out after it
-  bool Stop = false;         // the caller is leaving by an exception of its own
-};
-
-// Joins the workers on every way out of the call; when the caller leaves by an exception, the
-// workers first stop taking columns.
-struct TJoinWorkers {
-  std::vector<std::thread>& Workers;
-  TShared& S;
-  ~TJoinWorkers() {
-    {
-      std::lock_guard<std::mutex> lock(S.Lock);
-      S.Stop = true;
-    }
-    for (std::thread& w : Workers)
-      if (w.joinable()) w.join();
-  }
-};
-
-template <TLayerOp Op>
-void WorkerLoop(const TLayerJob& j, TShared& s, double Share) {
-  for (;;) {
-    int x;
-    {
-      std::lock_guard<std::mutex> lock(s.Lock);
-      if (s.Error || s.Stop || s.Next > j.B.hi[0]) break;
-      x = s.Next++;
-    }
-    try {
-      ReduceColumn<Op>(j, x);
-    } catch (...) {
-      std::lock_guard<std::mutex> lock(s.Lock);
-      if (!s.Error) s.Error = std::current_exception();
-      break;
-    }
-    {
-      std::lock_guard<std::mutex> lock(s.Lock);
-      ProcStat.fetch_add(Share);
-      ++s.Finished;
-    }
-    s.Progress.notify_one();
-  }
-}
-
 // MathFeedBackProc with ProcStat read under the call's lock, when a procedure is assigned.
-void FeedBack(std::unique_lock<std::mutex>& lock) {
+void FeedBack(std::mutex& Lock) {
   const FeedBackProcType feedback = MathFeedBackProc;
   if (feedback == nullptr) return;
-  const double state = ProcStat.load();
-  lock.unlock();
+  double state;
+  {
+    std::lock_guard<std::mutex> guard(Lock);
+    state = ProcStat.load();
+  }
   feedback(state);
-  lock.lock();
 }
 
+// Values read that pay for a worker: a call that reads fewer per worker uses fewer workers.
+constexpr double kValuesPerWorker = double{1 << 18};
+
+// The workers are threads of the process-wide pool, each taking the next destination column as it
+// finishes one; the caller sleeps until columns are done and then calls the feedback procedure.
 template <TLayerOp Op>
 void RunThreaded(const TLayerJob& j, int NThreads) {
-  const int cols = static_cast<int>(j.B.Len(0));
-  const int nt = std::min(NThreads, cols);
-  const double share = 100.0 / cols;
-  TShared s;
-  s.Next = j.B.lo[0];
-  std::vector<std::thread> workers;
-  workers.reserve(static_cast<size_t>(nt));
-  TJoinWorkers joinAll{workers, s};
-  for (int k = 0; k < nt; ++k) {
-    try {
-      {
-        std::lock_guard<std::mutex> lock(s.Lock);
-        ++s.Running;
-      }
-      workers.emplace_back([&j, &s, share] {
-        WorkerLoop<Op>(j, s, share);
-        {
-          std::lock_guard<std::mutex> lock(s.Lock);
-          --s.Running;
-        }
-        s.Progress.notify_one();
+  const size_t cols = static_cast<size_t>(j.B.Len(0));
+  const double share = 100.0 / static_cast<double>(cols);
+  const size_t workers = mi::ThreadsFor(std::min(static_cast<size_t>(NThreads), cols),
+                                        static_cast<double>(j.B.Pixels()) * j.NTotal, kValuesPerWorker);
+  std::mutex lock;  // the call's: guards its steps of ProcStat
+  RunOnWorkers(
+      workers, cols, false,
+      [&](size_t k, size_t) {
+        ReduceColumn<Op>(j, j.B.lo[0] + static_cast<int>(k));
+        std::lock_guard<std::mutex> guard(lock);
+        ProcStat.fetch_add(share);
+      },
+      [&] {
+        FeedBack(lock);
+        return true;
       });
-    } catch (const std::system_error&) {
-      // No thread to be had: the workers already started take every column.
-      std::lock_guard<std::mutex> lock(s.Lock);
-      --s.Running;
-      break;
-    }
-  }
-  if (workers.empty()) {
-    // Not even one: the caller does the workers' job.
-    WorkerLoop<Op>(j, s, share);
-  }
-  {
-    std::unique_lock<std::mutex> lock(s.Lock);
-    int64_t seen = 0;
-    while (s.Running > 0) {
-      s.Progress.wait(lock, [&] { return s.Finished != seen || s.Running == 0; });
-      seen = s.Finished;
-      FeedBack(lock);
-    }
-  }
-  for (std::thread& w : workers) w.join();
-  std::unique_lock<std::mutex> lock(s.Lock);
   FeedBack(lock);
-  if (s.Error) std::rethrow_exception(s.Error);
 }
 
 template <TLayerOp Op>

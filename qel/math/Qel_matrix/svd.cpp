@@ -29,25 +29,52 @@ bool Step() {
 // The decomposition through the cell accessors of U, V and W, store by store as the algorithm
 // states it. The sums of products are those of the direct version below (lane sums for the
 // column products, running sums for the row products), so both give the same values.
-bool SvdByCells(TMatrix& U, TMatrix& V, TVector& W) {
-  const int m = U.NrOfRows(), n = U.NrOfColumns();
-  auto a = [&U](int r, int c) { return U.GetVal(c, r); };
-  auto seta = [&U](int r, int c, double x) { U.SetVal(c, r, x); };
-  auto v = [&V](int r, int c) { return V.GetVal(c, r); };
-  auto setv = [&V](int r, int c, double x) { V.SetVal(c, r, x); };
-  std::vector<double> rv1(static_cast<size_t>(n) + 1, 0.0);
-  std::vector<double> xs(static_cast<size_t>(std::max(m, n)) + 1), ys(xs.size());
-  auto dot = [&xs, &ys](int len) {
-    return len > 0 ? mi::DotPlain(xs.data(), ys.data(), static_cast<size_t>(len)) : 0.0;
-  };
-  double g = 0, scale = 0, anorm = 0, s = 0, f = 0, h = 0;
-  int l = 1;
+class TSvdByCells {
+ public:
+  TSvdByCells(TMatrix& U, TMatrix& V, TVector& W)
+      : FU(U),
+        FV(V),
+        FW(W),
+        FM(U.NrOfRows()),
+        FN(U.NrOfColumns()),
+        FRv1(static_cast<size_t>(FN) + 1, 0.0),
+        FXs(static_cast<size_t>(std::max(FM, FN)) + 1),
+        FYs(FXs.size()) {}
 
-  // Householder reduction to bidiagonal form.
+  // The four phases in turn; false after an abort or when a value did not converge.
+  bool Run() { return Reduce() && RightTransforms() && LeftTransforms() && Diagonalise(); }
+
+ private:
+  double a(int r, int c) const { return FU.GetVal(c, r); }
+  void seta(int r, int c, double x) { FU.SetVal(c, r, x); }
+  double v(int r, int c) const { return FV.GetVal(c, r); }
+  void setv(int r, int c, double x) { FV.SetVal(c, r, x); }
+  double& rv1(int i) { return FRv1[static_cast<size_t>(i)]; }
+  // Lane sum of the first len pairs gathered into FXs and FYs.
+  double Dot(int len) const { return len > 0 ? mi::DotPlain(FXs.data(), FYs.data(), static_cast<size_t>(len)) : 0.0; }
+
+  bool Reduce();
+  bool RightTransforms();
+  bool LeftTransforms();
+  bool Diagonalise();
+
+  TMatrix& FU;
+  TMatrix& FV;
+  TVector& FW;
+  const int FM, FN;
+  std::vector<double> FRv1;  // the superdiagonal, 1-based
+  std::vector<double> FXs, FYs;
+  double FAnorm = 0;
+};
+
+// Householder reduction to bidiagonal form.
+bool TSvdByCells::Reduce() {
+  const int m = FM, n = FN;
+  double g = 0, scale = 0, s = 0, f = 0, h = 0;
   for (int i = 1; i <= n; ++i) {
     if (!Step()) return false;
-    l = i + 1;
-    rv1[static_cast<size_t>(i)] = scale * g;
+    const int l = i + 1;
+    rv1(i) = scale * g;
     g = s = scale = 0.0;
     if (i <= m) {
       for (int k = i; k <= m; ++k) scale += std::fabs(a(k, i));
@@ -63,17 +90,17 @@ bool SvdByCells(TMatrix& U, TMatrix& V, TVector& W) {
         seta(i, i, f - g);
         for (int j = l; j <= n; ++j) {
           for (int k = i; k <= m; ++k) {
-            xs[static_cast<size_t>(k - i)] = a(k, i);
-            ys[static_cast<size_t>(k - i)] = a(k, j);
+            FXs[static_cast<size_t>(k - i)] = a(k, i);
+            FYs[static_cast<size_t>(k - i)] = a(k, j);
           }
-          s = dot(m - i + 1);
+          s = Dot(m - i + 1);
           f = s / h;
           for (int k = i; k <= m; ++k) seta(k, j, a(k, j) + f * a(k, i));
         }
         for (int k = i; k <= m; ++k) seta(k, i, a(k, i) * scale);
       }
     }
-    W.SetVal(i, scale * g);
+    FW.SetVal(i, scale * g);
     g = s = scale = 0.0;
     if (i <= m && i != n) {
       for (int k = l; k <= n; ++k) scale += std::fabs(a(i, k));
@@ -87,20 +114,26 @@ bool SvdByCells(TMatrix& U, TMatrix& V, TVector& W) {
         g = -SvdSign(std::sqrt(s), f);
         h = f * g - s;
         seta(i, l, f - g);
-        for (int k = l; k <= n; ++k) rv1[static_cast<size_t>(k)] = a(i, k) / h;
+        for (int k = l; k <= n; ++k) rv1(k) = a(i, k) / h;
         if (i != m)
           for (int j = l; j <= m; ++j) {
             s = 0.0;
             for (int k = l; k <= n; ++k) s = s + a(j, k) * a(i, k);
-            for (int k = l; k <= n; ++k) seta(j, k, a(j, k) + s * rv1[static_cast<size_t>(k)]);
+            for (int k = l; k <= n; ++k) seta(j, k, a(j, k) + s * rv1(k));
           }
         for (int k = l; k <= n; ++k) seta(i, k, a(i, k) * scale);
       }
     }
-    anorm = SvdMax(anorm, std::fabs(W.GetVal(i)) + std::fabs(rv1[static_cast<size_t>(i)]));
+    FAnorm = SvdMax(FAnorm, std::fabs(FW.GetVal(i)) + std::fabs(rv1(i)));
   }
+  return true;
+}
 
-  // Accumulation of the right-hand transformations.
+// Accumulation of the right-hand transformations into V.
+bool TSvdByCells::RightTransforms() {
+  const int n = FN;
+  double g = 0;
+  int l = n + 1;
   for (int i = n; i >= 1; --i) {
     if (!Step()) return false;
     if (i < n) {
@@ -108,10 +141,10 @@ bool SvdByCells(TMatrix& U, TMatrix& V, TVector& W) {
         for (int j = l; j <= n; ++j) setv(j, i, (a(i, j) / a(i, l)) / g);
         for (int j = l; j <= n; ++j) {
           for (int k = l; k <= n; ++k) {
-            xs[static_cast<size_t>(k - l)] = a(i, k);
-            ys[static_cast<size_t>(k - l)] = v(k, j);
+            FXs[static_cast<size_t>(k - l)] = a(i, k);
+            FYs[static_cast<size_t>(k - l)] = v(k, j);
           }
-          s = dot(n - l + 1);
+          const double s = Dot(n - l + 1);
           for (int k = l; k <= n; ++k) setv(k, j, v(k, j) + s * v(k, i));
         }
       }
@@ -121,15 +154,19 @@ bool SvdByCells(TMatrix& U, TMatrix& V, TVector& W) {
       }
     }
     setv(i, i, 1.0);
-    g = rv1[static_cast<size_t>(i)];
+    g = rv1(i);
     l = i;
   }
+  return true;
+}
 
-  // Accumulation of the left-hand transformations.
+// Accumulation of the left-hand transformations into U.
+bool TSvdByCells::LeftTransforms() {
+  const int m = FM, n = FN;
   for (int i = n; i >= 1; --i) {
     if (!Step()) return false;
-    l = i + 1;
-    g = W.GetVal(i);
+    const int l = i + 1;
+    const double g = FW.GetVal(i);
     if (i < n)
       for (int j = l; j <= n; ++j) seta(i, j, 0.0);
     if (g != 0.0) {
@@ -137,11 +174,11 @@ bool SvdByCells(TMatrix& U, TMatrix& V, TVector& W) {
       if (i != n)
         for (int j = l; j <= n; ++j) {
           for (int k = l; k <= m; ++k) {
-            xs[static_cast<size_t>(k - l)] = a(k, i);
-            ys[static_cast<size_t>(k - l)] = a(k, j);
+            FXs[static_cast<size_t>(k - l)] = a(k, i);
+            FYs[static_cast<size_t>(k - l)] = a(k, j);
           }
-          s = dot(m - l + 1);
-          f = (s / a(i, i)) * ginv;
+          const double s = Dot(m - l + 1);
+          const double f = (s / a(i, i)) * ginv;
           for (int k = i; k <= m; ++k) seta(k, j, a(k, j) + f * a(k, i));
         }
       for (int j = i; j <= m; ++j) seta(j, i, a(j, i) * ginv);
@@ -150,19 +187,26 @@ bool SvdByCells(TMatrix& U, TMatrix& V, TVector& W) {
     }
     seta(i, i, a(i, i) + 1.0);
   }
+  return true;
+}
 
-  // Diagonalisation of the bidiagonal form.
+// Diagonalisation of the bidiagonal form by implicit-shift QR sweeps.
+bool TSvdByCells::Diagonalise() {
+  const int m = FM, n = FN;
+  const double anorm = FAnorm;
+  double g = 0, s = 0, f = 0, h = 0;
   bool result = true;
   for (int k = n; k >= 1; --k) {
     if (!Step()) return false;
     for (int its = 1; its <= 30; ++its) {
       bool flag = true;
+      int l;
       for (l = k; l >= 1; --l) {
-        if (std::fabs(rv1[static_cast<size_t>(l)]) + anorm == anorm) {
+        if (std::fabs(rv1(l)) + anorm == anorm) {
           flag = false;
           break;
         }
-        if (std::fabs(W.GetVal(l - 1)) + anorm == anorm) break;
+        if (std::fabs(FW.GetVal(l - 1)) + anorm == anorm) break;
       }
       if (l < 1) {  // only when anorm is NaN: no split found
         l = 1;
@@ -173,12 +217,12 @@ bool SvdByCells(TMatrix& U, TMatrix& V, TVector& W) {
         double c = 0.0;
         s = 1.0;
         for (int i = l; i <= k; ++i) {
-          f = s * rv1[static_cast<size_t>(i)];
-          rv1[static_cast<size_t>(i)] = c * rv1[static_cast<size_t>(i)];
+          f = s * rv1(i);
+          rv1(i) = c * rv1(i);
           if (std::fabs(f) + anorm != anorm) {
-            g = W.GetVal(i);
+            g = FW.GetVal(i);
             h = std::sqrt(f * f + g * g);
-            W.SetVal(i, h);
+            FW.SetVal(i, h);
             c = g / h;
             s = -f / h;
             for (int j = 1; j <= m; ++j) {
@@ -189,20 +233,20 @@ bool SvdByCells(TMatrix& U, TMatrix& V, TVector& W) {
           }
         }
       }
-      double z = W.GetVal(k);
+      double z = FW.GetVal(k);
       if (l == k) {
         if (z < 0.0) {
-          W.SetVal(k, -z);
+          FW.SetVal(k, -z);
           for (int j = 1; j <= n; ++j) setv(j, k, -v(j, k));
         }
         break;
       }
       if (its == 30) result = false;
-      double x = W.GetVal(l);
+      double x = FW.GetVal(l);
       nm = k - 1;
-      double y = W.GetVal(nm);
-      g = rv1[static_cast<size_t>(nm)];
-      h = rv1[static_cast<size_t>(k)];
+      double y = FW.GetVal(nm);
+      g = rv1(nm);
+      h = rv1(k);
       f = ((y - z) * (y + z) + (g - h) * (g + h)) / (2.0 * h * y);
       g = std::sqrt(f * f + 1.0);
       f = ((x - z) * (x + z) + h * ((y / (f + SvdSign(g, f))) - h)) / x;
@@ -210,12 +254,12 @@ bool SvdByCells(TMatrix& U, TMatrix& V, TVector& W) {
       s = 1.0;
       for (int j = l; j <= nm; ++j) {
         const int i = j + 1;
-        g = rv1[static_cast<size_t>(i)];
-        y = W.GetVal(i);
+        g = rv1(i);
+        y = FW.GetVal(i);
         h = s * g;
         g = c * g;
         z = std::sqrt(f * f + h * h);
-        rv1[static_cast<size_t>(j)] = z;
+        rv1(j) = z;
         c = f / z;
         s = h / z;
         f = x * c + g * s;
@@ -228,7 +272,7 @@ bool SvdByCells(TMatrix& U, TMatrix& V, TVector& W) {
           setv(jj, i, zv * c - xv * s);
         }
         z = std::sqrt(f * f + h * h);
-        W.SetVal(j, z);
+        FW.SetVal(j, z);
         if (z != 0.0) {
           c = f / z;
           s = h / z;
@@ -241,9 +285,9 @@ bool SvdByCells(TMatrix& U, TMatrix& V, TVector& W) {
           seta(jj, i, zv * c - yv * s);
         }
       }
-      rv1[static_cast<size_t>(l)] = 0.0;
-      rv1[static_cast<size_t>(k)] = f;
-      W.SetVal(k, x);
+      rv1(l) = 0.0;
+      rv1(k) = f;
+      FW.SetVal(k, x);
     }
   }
   return result;
@@ -256,11 +300,18 @@ bool SvdByCells(TMatrix& U, TMatrix& V, TVector& W) {
 // and applied in blocks of rows.
 class TSvdDirect {
  public:
-  TSvdDirect(double* A, size_t m, size_t n, double* Vb) : FA(A), FM(m), FN(n), FV(Vb) {}
+  TSvdDirect(double* A, size_t m, size_t n, double* Vb)
+      : FA(A), FM(m), FN(n), FV(Vb), FRv1(n + 1, 0.0), FX(std::max(m, n) + 1), FSv(m + 1), FW(n + 1, 0.0) {}
 
-  // w[1..n] receives the values computed; Written, how many of them (all but after an abort in
-  // the reduction).
-  bool Run(std::vector<double>& w, size_t& Written);
+  // The four phases in turn; false after an abort or when a value did not converge.
+  bool Run() {
+    const bool result = Reduce() && RightTransforms() && LeftTransforms() && Diagonalise();
+    Flush();
+    return result;
+  }
+  // W(i) for i = 1 .. Written(): the values computed (all but after an abort in the reduction).
+  double W(size_t i) const { return FW[i]; }
+  size_t Written() const { return FWritten; }
 
  private:
   // a(r, c) and v(r, c), 1-based.
@@ -270,9 +321,19 @@ class TSvdDirect {
   void Rotate(std::vector<mi::TRotation>& Log, size_t Col1, size_t Col2, double c, double s);
   void Flush();
 
+  bool Reduce();
+  bool RightTransforms();
+  bool LeftTransforms();
+  bool Diagonalise();
+
   double* FA;
   size_t FM, FN;
   double* FV;
+  std::vector<double> FRv1;  // the superdiagonal, 1-based
+  std::vector<double> FX, FSv;
+  std::vector<double> FW;  // the singular values, 1-based
+  size_t FWritten = 0;
+  double FAnorm = 0;
   std::vector<mi::TRotation> FLogU, FLogV;
 };
 
@@ -288,17 +349,13 @@ void TSvdDirect::Flush() {
   FLogV.clear();
 }
 
-bool TSvdDirect::Run(std::vector<double>& w, size_t& Written) {
+bool TSvdDirect::Reduce() {
   const size_t m = FM, n = FN;
-  std::vector<double> rv1(n + 1, 0.0), x(std::max(m, n) + 1), sv(m + 1);
-  w.assign(n + 1, 0.0);
-  Written = 0;
-  double g = 0, scale = 0, anorm = 0, s = 0, f = 0, h = 0;
-  size_t l = 1;
-
+  std::vector<double>& rv1 = FRv1;
+  double g = 0, scale = 0, s = 0, f = 0, h = 0;
   for (size_t i = 1; i <= n; ++i) {
     if (!Step()) return false;
-    l = i + 1;
+    const size_t l = i + 1;
     rv1[i] = scale * g;
     g = s = scale = 0.0;
     if (i <= m) {
@@ -323,8 +380,8 @@ bool TSvdDirect::Run(std::vector<double>& w, size_t& Written) {
         for (size_t k = 0; k < len; ++k) ci[k] = ci[k] * scale;
       }
     }
-    w[i] = scale * g;
-    Written = i;
+    FW[i] = scale * g;
+    FWritten = i;
     g = s = scale = 0.0;
     if (i <= m && i != n) {
       for (size_t k = l; k <= n; ++k) scale += std::fabs(a(i, k));
@@ -341,28 +398,34 @@ bool TSvdDirect::Run(std::vector<double>& w, size_t& Written) {
         for (size_t k = l; k <= n; ++k) rv1[k] = a(i, k) / h;
         if (i != m) {
           const size_t rows = m - l + 1, cols = n - l + 1;
-          for (size_t k = l; k <= n; ++k) x[k - l] = a(i, k);
-          std::fill(sv.begin(), sv.begin() + static_cast<ptrdiff_t>(rows), 0.0);
-          mi::GemvPlain(&a(l, l), m, rows, x.data(), cols, sv.data());
-          for (size_t k = l; k <= n; ++k) mi::Axpy(rv1[k], sv.data(), &a(l, k), rows);
+          for (size_t k = l; k <= n; ++k) FX[k - l] = a(i, k);
+          std::fill(FSv.begin(), FSv.begin() + static_cast<ptrdiff_t>(rows), 0.0);
+          mi::GemvPlain(&a(l, l), m, rows, FX.data(), cols, FSv.data());
+          for (size_t k = l; k <= n; ++k) mi::Axpy(rv1[k], FSv.data(), &a(l, k), rows);
         }
         for (size_t k = l; k <= n; ++k) a(i, k) = a(i, k) * scale;
       }
     }
-    anorm = SvdMax(anorm, std::fabs(w[i]) + std::fabs(rv1[i]));
+    FAnorm = SvdMax(FAnorm, std::fabs(FW[i]) + std::fabs(rv1[i]));
   }
+  return true;
+}
 
+bool TSvdDirect::RightTransforms() {
+  const size_t n = FN;
+  double g = 0;
+  size_t l = n + 1;
   for (size_t i = n; i >= 1; --i) {
     if (!Step()) return false;
     if (i < n) {
       if (g != 0.0) {
         const size_t len = n - l + 1;
-        for (size_t k = l; k <= n; ++k) x[k - l] = a(i, k);
+        for (size_t k = l; k <= n; ++k) FX[k - l] = a(i, k);
         double* vi = &v(l, i);
-        for (size_t j = l; j <= n; ++j) vi[j - l] = (x[j - l] / x[0]) / g;
+        for (size_t j = l; j <= n; ++j) vi[j - l] = (FX[j - l] / FX[0]) / g;
         for (size_t j = l; j <= n; ++j) {
           double* vj = &v(l, j);
-          mi::Axpy(mi::DotPlain(x.data(), vj, len), vi, vj, len);
+          mi::Axpy(mi::DotPlain(FX.data(), vj, len), vi, vj, len);
         }
       }
       for (size_t j = l; j <= n; ++j) {
@@ -371,14 +434,18 @@ bool TSvdDirect::Run(std::vector<double>& w, size_t& Written) {
       }
     }
     v(i, i) = 1.0;
-    g = rv1[i];
+    g = FRv1[i];
     l = i;
   }
+  return true;
+}
 
+bool TSvdDirect::LeftTransforms() {
+  const size_t m = FM, n = FN;
   for (size_t i = n; i >= 1; --i) {
     if (!Step()) return false;
-    l = i + 1;
-    g = w[i];
+    const size_t l = i + 1;
+    const double g = FW[i];
     if (i > m) continue;  // a row outside U: nothing to read or store
     if (i < n)
       for (size_t j = l; j <= n; ++j) a(i, j) = 0.0;
@@ -389,8 +456,8 @@ bool TSvdDirect::Run(std::vector<double>& w, size_t& Written) {
       if (i != n)
         for (size_t j = l; j <= n; ++j) {
           double* cj = &a(i, j);
-          s = mi::DotPlain(ci + 1, cj + 1, m - i);
-          f = (s / ci[0]) * ginv;
+          const double s = mi::DotPlain(ci + 1, cj + 1, m - i);
+          const double f = (s / ci[0]) * ginv;
           mi::Axpy(f, ci, cj, len);
         }
       for (size_t k = 0; k < len; ++k) ci[k] = ci[k] * ginv;
@@ -399,15 +466,21 @@ bool TSvdDirect::Run(std::vector<double>& w, size_t& Written) {
     }
     ci[0] = ci[0] + 1.0;
   }
+  return true;
+}
 
+bool TSvdDirect::Diagonalise() {
+  const size_t n = FN;
+  const double anorm = FAnorm;
+  std::vector<double>& rv1 = FRv1;
+  std::vector<double>& w = FW;
+  double g = 0, s = 0, f = 0, h = 0;
   bool result = true;
   for (size_t k = n; k >= 1; --k) {
-    if (!Step()) {
-      Flush();
-      return false;
-    }
+    if (!Step()) return false;
     for (int its = 1; its <= 30; ++its) {
       bool flag = true;
+      size_t l;
       for (l = k; l >= 1; --l) {
         if (std::fabs(rv1[l]) + anorm == anorm) {
           flag = false;
@@ -485,7 +558,6 @@ bool TSvdDirect::Run(std::vector<double>& w, size_t& Written) {
       w[k] = x0;
     }
   }
-  Flush();
   return result;
 }
 
@@ -498,13 +570,11 @@ bool SvdDecompose(TMatrix* U, TMatrix* V, TVector* W) {
     // Straight on the buffers when nobody listens and V and W have their documented sizes.
     if (U->OnChange || V->OnChange || W->OnChange || U == V || V->NrOfColumns() != n || V->NrOfRows() != n ||
         W->NrOfElem() != n)
-      return SvdByCells(*U, *V, *W);
-    std::vector<double> w;
-    size_t written = 0;
+      return TSvdByCells(*U, *V, *W).Run();
     TSvdDirect svd(mi::Access::Cells(*U).data(), static_cast<size_t>(m), static_cast<size_t>(n),
                    mi::Access::Cells(*V).data());
-    const bool result = svd.Run(w, written);
-    for (size_t i = 1; i <= written; ++i) W->SetVal(static_cast<int>(i), w[i]);
+    const bool result = svd.Run();
+    for (size_t i = 1; i <= svd.Written(); ++i) W->SetVal(static_cast<int>(i), svd.W(i));
     return result;
   } catch (const std::bad_alloc&) {
     throw EQELMatrixError("SvdDecompose: not enough memory on heap");

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <memory>
 #include <new>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "qel/math/Qel_openarrays/internal/dense.h"
 #include "qel/math/Qel_openarrays/internal/kernels.h"
 #include "qel/math/Qel_openarrays/internal/progress.h"
+#include "qel/platform/rtl/workbuffers.h"
 
 namespace qel {
 
@@ -45,10 +45,9 @@ int Invert(TDouble2DArray& A) {
     if (col.size() != n) return -1;  // not square (ragged)
   const DIdx nn = static_cast<DIdx>(n);
 
-  // Work storage for the decomposition and the inverse, without zero-filling (every element is
-  // written before it is read), in one block: the allocator then keeps it for the next call
-  // rather than handing it back to the system, whose fresh pages cost a fault each.
-  const auto work = std::make_unique_for_overwrite<double[]>(2 * n * n);
+  // Work storage for the decomposition and the inverse in one block (every element is written
+  // before it is read), kept between calls: fresh pages from the system cost a fault each.
+  const TWorkBuffer work(2 * n * n);
   double* const lu = work.get();
   double* const W = lu + n * n;
   std::vector<double> scale(n);
@@ -131,7 +130,7 @@ int CalcHatMatrix(const TDouble2DArray& X, TDouble2DArray& H) {
     // One block of work storage (see Invert): X by columns, its transpose, X^T X, X (X^T X)^-1
     // and H. Cells a short (ragged) column lacks read as 0.
     const size_t sizes[] = {nr * nc, nc * nr, nc * nc, nr * nc, nr * nr};
-    const auto work = std::make_unique_for_overwrite<double[]>(sizes[0] + sizes[1] + sizes[2] + sizes[3] + sizes[4]);
+    const TWorkBuffer work(sizes[0] + sizes[1] + sizes[2] + sizes[3] + sizes[4]);
     double* const x = work.get();
     double* const xt = x + sizes[0];
     double* const m = xt + sizes[1];

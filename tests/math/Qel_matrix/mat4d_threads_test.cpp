@@ -17,9 +17,11 @@
 #include "qel/base/Qel_univconst/constants.h"
 #include "qel/math/Qel_math1/moments.h"
 #include "qel/math/Qel_matrix.h"
+#include "qel/math/Qel_matrix/internal/threads.h"
 #include "tests/math/Qel_matrix/helpers.h"
 #include "tests/math/Qel_matrix/mat4d_helpers.h"
 #include "tests/support/exact_moments.h"
+#include "tests/support/one_processor.h"
 
 namespace qel {
 namespace {
@@ -83,9 +85,12 @@ int Processors() {
   return n;
 }
 
+// Small cases run on every thread asked, not only on those their work pays for.
 class Mat4DLayersTest : public ::testing::Test {
  protected:
+  void SetUp() override { matrix_internal::gUseAllThreads = true; }
   void TearDown() override {
+    matrix_internal::gUseAllThreads = false;
     MathFeedBackProc = nullptr;
     AbortMathProc = false;
   }
@@ -324,6 +329,21 @@ TEST_F(Mat4DLayersTest, ReductionsFromTwoHostThreadsAtOnce) {
   other.join();
   EXPECT_EQ(qeltest::CellsOf(a), Reference(kMin, src, {1, 20, 1, 15, 1, 4, 1, 3}));
   EXPECT_EQ(qeltest::CellsOf(b), Reference(kStdDev, src, {1, 20, 1, 15, 1, 4, 1, 3}));
+}
+
+// The default count is the processors the calling thread may run on: on one processor the
+// reduction runs on the caller's thread, with its one-thread progress steps.
+TEST_F(Mat4DLayersTest, TheDefaultCountFollowsTheAffinity) {
+  TMat4D m;
+  m.Resize(100, 100, 2, 1);
+  TMatrix d;
+  for (Op op : kOps) {
+    double steps = 0;
+    ASSERT_TRUE(qeltest::OnOneProcessor([&] {
+      steps = ProcStatSteps([&] { ReduceDefault(op, m, &d, {0, 0, 0, 0, 0, 0, 0, 0}); });
+    }));
+    EXPECT_EQ(steps, 99) << op;
+  }
 }
 
 TEST_F(Mat4DLayersTest, NilDestinationDoesNothing) {

@@ -4,14 +4,17 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
 #include "qel/base/Qel_qelbase/progress.h"
 #include "qel/math/Qel_matrix.h"
+#include "qel/math/Qel_matrix/internal/threads.h"
 #include "tests/math/Qel_matrix/helpers.h"
 #include "tests/support/cpu_levels.h"
 #include "tests/support/event_recorder.h"
+#include "tests/support/one_processor.h"
 
 namespace qel {
 namespace {
@@ -23,13 +26,38 @@ using qeltest::Log;
 using qeltest::SameBits;
 using qeltest::SetCells;
 
+// Small cases run on every thread asked, not only on those their work pays for. The counter
+// starts from 0, so that whole steps add up exactly.
 class SquareTest : public ::testing::Test {
  protected:
+  void SetUp() override {
+    matrix_internal::gUseAllThreads = true;
+    ProcStat = 0;
+  }
   void TearDown() override {
+    matrix_internal::gUseAllThreads = false;
     AbortMathProc = false;
     MathFeedBackProc = nullptr;
   }
 };
+
+// The rows of R that hold A' A (T: TransposeAndMultiply of A with itself) with their mirror
+// images; every other row must be untouched (zeros) and the complete ones must come first.
+int CompleteRows(const TMatrix& R, const TMatrix& T) {
+  const int n = T.NrOfColumns();
+  int complete = 0;
+  for (int k = 1; k <= n; ++k) {
+    bool all = true, none = true;
+    for (int c = k; c <= n; ++c) {
+      all = all && R.GetVal(c, k) == T.GetVal(c, k) && R.GetVal(k, c) == T.GetVal(k, c);
+      none = none && R.GetVal(c, k) == 0.0 && R.GetVal(k, c) == 0.0;
+    }
+    EXPECT_TRUE(all || none) << "row " << k;
+    EXPECT_TRUE(!all || complete == k - 1) << "row " << k << " complete after an untouched one";
+    complete += all;
+  }
+  return complete;
+}
 
 TEST_F(SquareTest, SmallCasesInBothPaths) {
   for (int threads : {1, 2, 4}) {
@@ -137,8 +165,8 @@ TEST_F(SquareTest, ProgressAndFeedbackStayOnTheCallersThread) {
 }
 
 // An abort set before the call: on the caller's thread false at once, the result resized and
-// untouched; with threads false after the workers of the first slots, whose rows (and their
-// mirror images) are stored while the others keep the zeros of the resize.
+// untouched; with threads false once the rows begun are complete (the caller's first block at
+// least), the others keeping the zeros of the resize, and no row counted.
 TEST_F(SquareTest, AbortBeforeTheCall) {
   TMatrix A, T;
   FillRandom(A, 20, 10, 4);
@@ -152,15 +180,16 @@ TEST_F(SquareTest, AbortBeforeTheCall) {
   EXPECT_EQ(ProcStat.load(), before);
   EXPECT_TRUE(AbortMathProc);
 
-  TMatrix Rt;
-  EXPECT_FALSE(A.Square(&Rt, 1, 3));
-  EXPECT_TRUE(AbortMathProc);
-  EXPECT_EQ(ProcStat.load(), before);
-  for (int c = 1; c <= 20; ++c)
-    for (int r = 1; r <= 20; ++r) {
-      const bool done = std::min(c, r) <= 3;
-      EXPECT_EQ(Rt.GetVal(c, r), done ? T.GetVal(c, r) : 0.0) << c << " " << r;
-    }
+  TMatrix B, TB;
+  FillRandom(B, 400, 30, 5);
+  ASSERT_TRUE(B.TransposeAndMultiply(&B, &TB));
+  for (int threads : {2, 3, 8}) {
+    TMatrix Rt;
+    EXPECT_FALSE(B.Square(&Rt, 1, threads));
+    EXPECT_TRUE(AbortMathProc);
+    EXPECT_EQ(ProcStat.load(), before);
+    EXPECT_GE(CompleteRows(Rt, TB), 1) << threads;
+  }
 }
 
 // An abort raised by the feedback procedure during the run keeps the rows done so far.
@@ -179,28 +208,67 @@ TEST_F(SquareTest, AbortDuringTheRun) {
   for (int c = 1; c <= 40; ++c)
     for (int r = 1; r <= 40; ++r) EXPECT_EQ(R.GetVal(c, r), std::min(c, r) <= 5 ? T.GetVal(c, r) : 0.0);
 
-  // With threads, over several blocks of rows.
+  // With threads, over many blocks of rows: the abort comes with the first pass, which always
+  // runs before the call ends (after the caller's first tile, or once a worker ended one), long
+  // before the workers could have begun every block.
   TMatrix B, TB;
-  FillRandom(B, 700, 6, 6);
+  FillRandom(B, 1500, 200, 6);
   ASSERT_TRUE(B.TransposeAndMultiply(&B, &TB));
   AbortMathProc = false;
-  calls = 0;
+  calls = 4;  // the next call, the first of the run, aborts
   TMatrix Rt;
+  const double before = ProcStat.load();
   EXPECT_FALSE(B.Square(&Rt, 1, 4));
-  // Each row is either complete (with its mirror) or untouched, and at least the first four are there.
-  int complete = 0;
-  for (int k = 1; k <= 700; ++k) {
-    bool all = true, none = true;
-    for (int c = k; c <= 700; ++c) {
-      const bool same = Rt.GetVal(c, k) == TB.GetVal(c, k) && Rt.GetVal(k, c) == TB.GetVal(k, c);
-      all = all && same;
-      none = none && Rt.GetVal(c, k) == 0.0 && Rt.GetVal(k, c) == 0.0;
+  const int complete = CompleteRows(Rt, TB);
+  EXPECT_GE(complete, 1);
+  EXPECT_LT(complete, 1500);
+  EXPECT_LE(ProcStat.load() - before, complete);
+}
+
+// A feedback procedure that raises during a threaded product: the exception reaches the caller
+// once every worker has finished (a worker still running would write into freed memory, which
+// the sanitizers report), and the next product runs as usual. With threads the first call comes
+// from the first pass, while the workers run; the caller's thread makes a call per row.
+TEST_F(SquareTest, AFeedbackProcedureThatRaisesReachesTheCaller) {
+  matrix_internal::gUseAllThreads = false;  // a size whose work pays for the threads itself
+  TMatrix A, T;
+  FillRandom(A, 600, 600, 8);
+  ASSERT_TRUE(A.TransposeAndMultiply(&A, &T));
+  static int calls, raiseAt;
+  MathFeedBackProc = [](double) {
+    if (++calls == raiseAt) throw std::runtime_error("feedback failed");
+  };
+  struct Case {
+    int threads, raiseAt;
+  };
+  for (const Case c : {Case{4, 1}, Case{8, 1}, Case{1, 3}}) {
+    calls = 0;
+    raiseAt = c.raiseAt;
+    const int threads = c.threads;
+    TMatrix R;
+    try {
+      A.Square(&R, 1, threads);
+      ADD_FAILURE() << threads;
+    } catch (const std::runtime_error& e) {
+      EXPECT_STREQ(e.what(), "feedback failed");
     }
-    EXPECT_TRUE(all || none) << k;
-    complete += all;
   }
-  EXPECT_GE(complete, 4);
-  EXPECT_LT(complete, 700);
+  MathFeedBackProc = nullptr;
+  TMatrix R;
+  ASSERT_TRUE(A.Square(&R, 1, 4));
+  EXPECT_TRUE(SameBits(CellsOf(R), CellsOf(T)));
+}
+
+// The default count is the processors the calling thread may run on, less one: on one processor
+// the product runs on the caller's thread, with a feedback call per row.
+TEST_F(SquareTest, TheDefaultCountFollowsTheAffinity) {
+  TMatrix A, R;
+  FillRandom(A, 50, 30, 9);
+  static int calls;
+  calls = 0;
+  MathFeedBackProc = [](double) { ++calls; };
+  ASSERT_TRUE(qeltest::OnOneProcessor([&] { EXPECT_TRUE(A.Square(&R, 1)); }));
+  EXPECT_EQ(calls, 50);
 }
 
 TEST_F(SquareTest, ResultThatIsTheMatrixItself) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "qel/math/Qel_openarrays.h"
+#include "qel/platform/rtl/workbuffers.h"
 #include "tests/support/cpu_levels.h"
 
 namespace qel {
@@ -221,6 +223,24 @@ TEST_F(InvertArrayTest, AgreesWithTheColumnByColumnAlgorithm) {
         EXPECT_TRUE(SameBits(inv, first)) << n;  // every path gives the same bits
     });
   }
+}
+
+// The work storage is kept between calls, so the next call gets it as the last one left it: the
+// results must not depend on what it holds.
+TEST_F(InvertArrayTest, WorkStorageLeftFullOfNaNChangesNothing) {
+  const int n = 150;
+  const TDouble2DArray a = RandomMatrix(n, std::sqrt(n));
+  TDouble2DArray first = a, again = a;
+  ASSERT_EQ(InvertArray(first), 0);
+  {
+    std::vector<TWorkBuffer> dirty;
+    for (const size_t size : {size_t{2} * n * n, size_t{1} << 15, size_t{1} << 16, size_t{1} << 18, size_t{1} << 20}) {
+      dirty.emplace_back(size);
+      std::fill_n(dirty.back().get(), dirty.back().size(), std::numeric_limits<double>::quiet_NaN());
+    }
+  }
+  ASSERT_EQ(InvertArray(again), 0);
+  EXPECT_TRUE(SameBits(again, first));
 }
 
 TEST_F(InvertArrayTest, PivotsByScaledRows) {

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "qel/math/Qel_matrix/internal/workbuffers.h"
 #include "qel/platform/rtl/simd.h"
+#include "qel/platform/rtl/workbuffers.h"
 
 namespace qel::matrix_internal {
 
@@ -667,7 +667,8 @@ void PackB(const TGemmKernel& G, size_t N, size_t K, const double* B, size_t ldb
 }
 
 void GemmPacked(const TGemmKernel& G, bool Subtract, bool Start, size_t M, size_t N, size_t K, const double* A,
-                size_t lda, bool ATrans, const double* Bp, size_t NPacked, double* C, size_t ldc, double* Scratch) {
+                size_t lda, bool ATrans, const double* Bp, size_t NPacked, double* C, size_t ldc, double* Scratch,
+                bool Upper) {
   if (M == 0 || N == 0) return;
   const size_t mr = G.mr, nr = G.nr, width = RoundUp(NPacked, nr);
   // With few columns of B the packing of A would cost as much as the products: whole panels are
@@ -703,6 +704,7 @@ void GemmPacked(const TGemmKernel& G, bool Subtract, bool Start, size_t M, size_
       for (size_t jp = 0; jp < N; jp += nr)
         for (size_t ip = 0; ip < mc; ip += mr) {
           const size_t h = std::min(mr, mc - ip);
+          if (Upper && ic + ip >= jp + nr) continue;  // every cell below the diagonal
           const bool own = direct && h == mr;
           G.Micro(kc, own ? A + (ic + ip) + pc * lda : ap + ip * kc, own ? lda : mr, bpc + jp * kc,
                   C + (ic + ip) + jp * ldc, ldc, h, std::min(nr, N - jp), Start && !Subtract && pc == 0, Subtract);

@@ -47,7 +47,8 @@ void Gemm(bool Subtract, size_t M, size_t N, size_t K, const double* A, size_t l
 // columns (N <= NPacked). Start: the sums start here (from +0, or from C when Subtract);
 // otherwise they go on from the values in C. Scratch holds GemmScratchSize doubles.
 // Packed B lies in runs of kGemmKc values of k, so B may also be packed piecewise: PackB of K
-// rows from row r0 into Bp + r0 * (N rounded up to nr), r0 a multiple of kGemmKc.
+// rows from row r0 into Bp + r0 * (N rounded up to nr), r0 a multiple of kGemmKc. Upper: only the
+// register blocks that hold a cell (i, j) with i <= j are computed, the others left as they are.
 inline constexpr size_t kGemmKc = 256;
 using TGemmMicro = void(size_t kc, const double* Ap, size_t lda, const double* Bp, double* C, size_t ldc, size_t mr,
                         size_t nr, bool Zero, bool Subtract);
@@ -60,7 +61,8 @@ size_t PackedBSize(const TGemmKernel& G, size_t N, size_t K);
 size_t GemmScratchSize(const TGemmKernel& G);
 void PackB(const TGemmKernel& G, size_t N, size_t K, const double* B, size_t ldb, bool BTrans, double* Bp);
 void GemmPacked(const TGemmKernel& G, bool Subtract, bool Start, size_t M, size_t N, size_t K, const double* A,
-                size_t lda, bool ATrans, const double* Bp, size_t NPacked, double* C, size_t ldc, double* Scratch);
+                size_t lda, bool ATrans, const double* Bp, size_t NPacked, double* C, size_t ldc, double* Scratch,
+                bool Upper = false);
 
 // A plane rotation of two columns (or the negation of one), as logged by the decomposition:
 // x := column A, y := column B; A := x c + y s; B := y c - x s (plain). B < 0: A := -A.

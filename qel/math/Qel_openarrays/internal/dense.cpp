@@ -256,10 +256,10 @@ void TDense::GemmSub(DIdx m, DIdx n, DIdx k, const double* A, DIdx lda, const do
   const DIdx kcMax = std::min(KC, k);
   const DIdx mcMax = std::min(MC / mr * mr, (m + mr - 1) / mr * mr);
   const DIdx ncMax = std::min(NC / nr * nr, (n + nr - 1) / nr * nr);
-  if (FPackA.size() < static_cast<size_t>(mcMax * kcMax)) FPackA.resize(static_cast<size_t>(mcMax * kcMax));
-  if (FPackB.size() < static_cast<size_t>(ncMax * kcMax)) FPackB.resize(static_cast<size_t>(ncMax * kcMax));
-  double* Ap = FPackA.data();
-  double* Bp = FPackB.data();
+  if (FPackA.size() < static_cast<size_t>(mcMax * kcMax)) FPackA = TWorkBuffer(static_cast<size_t>(mcMax * kcMax));
+  if (FPackB.size() < static_cast<size_t>(ncMax * kcMax)) FPackB = TWorkBuffer(static_cast<size_t>(ncMax * kcMax));
+  double* Ap = FPackA.get();
+  double* Bp = FPackB.get();
   for (DIdx jc = 0; jc < n; jc += ncMax) {
     const DIdx nc = std::min(ncMax, n - jc);
     for (DIdx pc = 0; pc < k; pc += kcMax) {

@@ -10,7 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <vector>
+
+#include "qel/platform/rtl/workbuffers.h"
 
 namespace qel::openarrays_internal {
 
@@ -63,7 +64,7 @@ class TDense {
   TKernel* FKernel;
   TDivide* FDivide;
   DIdx FMR, FNR;
-  std::vector<double> FPackA, FPackB;
+  TWorkBuffer FPackA, FPackB;  // kept between calls, as the caller's work storage
 };
 
 }  // namespace qel::openarrays_internal

@@ -1,16 +1,17 @@
-#include "qel/math/Qel_matrix/internal/workbuffers.h"
+#include "qel/platform/rtl/workbuffers.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <mutex>
 
-namespace qel::matrix_internal {
+namespace qel {
 
 namespace {
 
-// Up to kSlots buffers of kMaxCached doubles in all (128 MiB). Buffers below kMinCached come from
+// Up to kSlots buffers of kMaxCached doubles in all (128 MiB): room for the buffers of a product on
+// every processor and those of the array inverse. Buffers below kMinCached come from
 // the ordinary heap anyway and are not kept.
-constexpr size_t kSlots = 16, kMaxCached = size_t{16} << 20, kMinCached = size_t{1} << 14;
+constexpr size_t kSlots = 32, kMaxCached = size_t{16} << 20, kMinCached = size_t{1} << 14;
 
 struct TEntry {
   double* Data;
@@ -74,4 +75,4 @@ void TWorkBuffer::reset() {
   delete[] data;
 }
 
-}  // namespace qel::matrix_internal
+}  // namespace qel

@@ -1,15 +1,18 @@
 // Large work buffers kept between calls. A buffer given back goes to a small process-wide cache
-// (a few buffers, bounded in total) instead of to the system, so that repeated products neither
-// fault their pages in again nor make the system flush the address translations of every thread
-// of the process, which returning large blocks to it does.
+// (a few buffers, bounded in total) instead of to the system, so that routines called again and
+// again (the matrix products, the array inverse) neither fault their pages in again nor make the
+// system flush the address translations of every thread of the process, which returning large
+// blocks to it does.
 #pragma once
 
 #include <cstddef>
 #include <utility>
 
-namespace qel::matrix_internal {
+#include "qel/platform/qelrtl_export.h"
 
-class TWorkBuffer {
+namespace qel {
+
+class QELRTL_EXPORT TWorkBuffer {
  public:
   TWorkBuffer() = default;
   // At least n doubles, their values undefined (a new buffer is cleared once, by the calling
@@ -36,4 +39,4 @@ class TWorkBuffer {
   size_t FSize = 0;
 };
 
-}  // namespace qel::matrix_internal
+}  // namespace qel
