@@ -4,4 +4,6 @@
 
 #include "qel/geo/Qel_geomap/calfiles.h"
 #include "qel/geo/Qel_geomap/geomap.h"
+#include "qel/geo/Qel_geomap/landmarks.h"
+#include "qel/geo/Qel_geomap/symbols.h"
 #include "qel/geo/Qel_geomap/unit.h"

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -189,6 +190,45 @@ class QELTERRIX_EXPORT TGeoMap : public TCustomControl {
   void CreateEmptyMapInMemory(double LatLow, double LongLow, double LatHigh, double LongHigh, double dLat, double dLong,
                               int Wid, int Hgt, bool ShowGrid, TOnDrawMapDataEvent DrawProc);
 
+  // --- Landmarks ---------------------------------------------------------------------------
+  // Class filters: -1 (and any value outside -1 .. 255) means every class.
+  void AddLandMark(double Lat, double Long, double Altitude);
+  void AddLandMark(double Lat, double Long, double Altitude, const TLMIdentifier& Identifier, TDateTime Time);
+  void AddLandMark(double Lat, double Long, double Altitude, const std::string& CaptionText, int CaptionSize,
+                   TColor CaptionColor);
+  void AddLandMark(double Lat, double Long, double Altitude, const TLMIdentifier& Identifier, TDateTime Time,
+                   const std::string& CaptionText, int CaptionSize, TColor CaptionColor);
+  void AddLandMark(double Lat, double Long, double Altitude, TLandMarkElement Element, uint8_t ClassFlag,
+                   const TLMIdentifier& Identifier, TDateTime Time, int Tag, TColor ColorFG, TColor ColorBG, int Size,
+                   bool Transparent, int Direction, int Length);
+  int RemoveLandMark(double Lat, double Long, int ClassFlag, double Radius);
+  int RemoveLandMark(const TRectDouble& Rect, int ClassFlag);
+  // Gives the index the removed landmark had, 0 when none was removed.
+  int RemoveLandMark(double Lat, double Long, int ClassFlag);
+  int RemoveLandMark(int LmIndex);
+  int FindLandMark(double Lat, double Long, int ClassFlag) const;
+  void RemoveLastLandMark();
+  void RemoveAllLandMarks(uint8_t ClassFlag);
+  void RemoveAllLandMarks();
+  bool LoadLandMarks(const std::string& FName, const std::string& DataID);
+  bool ReadLandMarksFromOpenXMLFile(TextFile& F, const std::string& DataID);
+
+  // --- Rendering -----------------------------------------------------------------------------
+  // Builds the whole picture of the control in AuxBmp.
+  void ConstructInternalMapImg();
+  void DrawMouseTrace(TBitmap* Bitmap);
+
+  // --- Mouse -----------------------------------------------------------------------------------
+  // Waits, pumping the application's messages, for a rectangle drawn with the mouse; false when
+  // it is cancelled (right button, MouseBoxAbort) or the input ends.
+  bool MouseBox(int& xLo, int& yLo, int& xHi, int& yHi);
+  void MouseBoxAbort() { FMouseBoxState = msNormal; }
+  void ClearMouseTrace();
+  // Trace point i (1-based) in longitude (X) and latitude (Y); Flag $FFFF when out of range or
+  // not computable (X, Y then the pixel).
+  TColoredPoint GetMTracePoint(int Index) const;
+  TColoredPoint MouseTrace(int Index) const { return GetMTracePoint(Index); }
+
   // --- Events --------------------------------------------------------------------------------
   TOnRubberBandActionEvent OnBeginRubberBand;
   TOnRubberBandActionEvent OnContinueRubberBand;
@@ -204,6 +244,10 @@ class QELTERRIX_EXPORT TGeoMap : public TCustomControl {
 
  protected:
   void AssignTo(TPersistent* Dest) const override;
+  void Paint() override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void MouseMove(TShiftState Shift, int X, int Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
 
   // Off-screen image of the whole control and the scaled image cache (rendering).
   std::unique_ptr<TBitmap> AuxBmp;
@@ -292,6 +336,19 @@ class QELTERRIX_EXPORT TGeoMap : public TCustomControl {
   bool FAllowImgOutside = false;
 
  private:
+  void XorFigure(bool Dotted, int X1, int Y1, int X2, int Y2, bool Line);
+  void DrawGraticule(TCanvas* C);
+  void DrawParabolicGraticule(TCanvas* C);
+  void DrawUTMGrid(TCanvas* C);
+  void DrawCalibMarker(TCanvas* C, TPoint P);
+  void DrawLandMarks(TCanvas* C);
+  void DrawLandMarkCaption(TCanvas* C, TPoint P, const TLMTextProperties& Caption);
+  bool LandMarkControlPixel(const TLandMark& LandMark, TPoint& P) const;
+  bool LandMarkActionAllowed(TLandMarkAction Action, const TLandMark& LandMark);
+  void AppendLandMark(const TLandMark& LandMark);
+  void ResetLandMarkArray();
+  int RemoveMarkedLandMarks(const std::function<bool(const TLandMark&)>& Condition);
+  int RemoveOneLandMark(int Index);
   void ModelCalibration();
   void AfterPointEdit(bool RecalcMat);
   void LeastSquaresCalibration(int Terms, std::array<double, 6>* PixToPos, std::array<double, 6>* PosToPix);

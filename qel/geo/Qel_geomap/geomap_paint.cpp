@@ -1,0 +1,404 @@
+// Painting: the off-screen picture with the map image, graticules, the UTM grid, landmarks,
+// the mouse trace and the frame.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "qel/base/Qel_qelbase.h"
+#include "qel/geo/Qel_geobasics.h"
+#include "qel/geo/Qel_geomap/geomap.h"
+#include "qel/geo/Qel_geomap/landmarks.h"
+#include "qel/math/Qel_math1.h"
+#include "qel/math/Qel_math2.h"
+#include "qel/math/Qel_sline.h"
+#include "qel/platform/graphics/canvas.h"
+#include "qel/platform/rtl/numconv.h"
+
+namespace qel {
+
+namespace {
+
+// Automatic graticule spacing: 1 degree for spans of a degree and more, else the largest power
+// of ten not above the span. A zero or non-finite span stops at the finest step tried.
+double GratSpacingFactor(double Span, double GratLineDist) {
+  if (GratLineDist > 0) return 1.0 / GratLineDist;
+  double f = 1.0;
+  double t = std::fabs(Span);
+  if (!std::isfinite(t)) return 1.0;
+  for (int k = 0; k < 12 && t < 1.0; ++k) {
+    f *= 10.0;
+    t *= 10.0;
+  }
+  return f;
+}
+
+// Grid values from Trunc(Low f)/f upwards while below High; stops when a step no longer
+// advances (a spacing too small for the values).
+template <class F>
+void ForEachGratValue(double Low, double High, double f, F&& Line) {
+  if (!std::isfinite(Low) || !std::isfinite(High) || !std::isfinite(f) || f <= 0) return;
+  double v = static_cast<double>(Trunc(Low * f)) / f;
+  while (v < High) {
+    Line(v);
+    const double next = v + 1.0 / f;
+    if (!(next > v)) break;
+    v = next;
+  }
+}
+
+void GratDiamond(TCanvas* C, TPoint P, int R) {
+  C->MoveTo(P.X - R, P.Y);
+  C->LineTo(P.X, P.Y - R);
+  C->LineTo(P.X + R, P.Y);
+  C->LineTo(P.X, P.Y + R);
+  C->LineTo(P.X - R, P.Y);
+}
+
+}  // namespace
+
+void TGeoMap::Paint() {
+  if (FSuppressPaint) return;
+  ConstructInternalMapImg();
+  TCanvas* c = Canvas();
+  if (c == nullptr) return;
+  c->SetCopyMode(cmSrcCopy);
+  const TRect r{0, 0, Width(), Height()};
+  c->CopyRect(r, AuxBmp->Canvas(), r);
+}
+
+void TGeoMap::DrawCalibMarker(TCanvas* C, TPoint P) {
+  C->Pen()->SetColor(FColorGratPoints);
+  C->MoveTo(P.X - 8, P.Y);
+  C->LineTo(P.X + 8, P.Y);
+  C->MoveTo(P.X, P.Y - 8);
+  C->LineTo(P.X, P.Y + 8);
+  GratDiamond(C, P, 8);
+  C->Pen()->SetColor(static_cast<TColor>(0xFFFFFF));
+  GratDiamond(C, P, 9);
+  C->Pen()->SetColor(FColorGratPoints);
+  GratDiamond(C, P, 10);
+}
+
+void TGeoMap::ConstructInternalMapImg() {
+  const int W = Width();
+  const int H = Height();
+  if (AuxBmp->Width() < W || AuxBmp->Height() < H)
+    AuxBmp->SetSize(std::max(AuxBmp->Width(), W), std::max(AuxBmp->Height(), H));
+  TCanvas* c = AuxBmp->Canvas();
+  c->Pen()->SetStyle(psSolid);
+  c->Pen()->SetMode(pmCopy);
+  const bool designing = ComponentState().Contains(csDesigning);
+  if (designing || FMapImgName.empty()) {
+    c->Brush()->SetColor(FColorBakGnd);
+    c->Pen()->SetColor(FColorBakGnd);
+    c->Rectangle(0, 0, W, H);
+    c->Font()->SetColor(FFrameColor);
+    c->TextOut(10, 10, FEmptyMsg);
+  } else if (Visible()) {
+    const double m = FMagnify;
+    c->Brush()->SetColor(FColorBakGnd);
+    c->Pen()->SetColor(FColorBakGnd);
+    c->Rectangle(0, 0, W, H);
+    if ((FCacheMag != m || FCacheAA != FAntiAlias) && FCacheMagLimit > m) {
+      const int cw = RoundInt(GrafBmp->Width() * m);
+      const int ch = RoundInt(GrafBmp->Height() * m);
+      FImgCache->SetSize(cw, ch);
+      TCanvas* cc = FImgCache->Canvas();
+      cc->SetStretchBltMode(FAntiAlias ? HALFTONE : COLORONCOLOR);
+      cc->SetCopyMode(cmSrcCopy);
+      cc->CopyRect(TRect{0, 0, cw, ch}, GrafBmp->Canvas(), TRect{0, 0, GrafBmp->Width(), GrafBmp->Height()});
+      FCacheMag = m;
+      FCacheAA = FAntiAlias;
+    }
+    c->SetCopyMode(cmSrcCopy);
+    if (FCacheMag == m) {
+      c->SetStretchBltMode(COLORONCOLOR);
+      const int x0 = RoundInt(FTopLeft.X * m);
+      const int y0 = RoundInt(FTopLeft.Y * m);
+      c->CopyRect(TRect{0, 0, W, H}, FImgCache->Canvas(), TRect{x0, y0, x0 + W, y0 + H});
+    } else {
+      c->SetStretchBltMode(FAntiAlias ? HALFTONE : COLORONCOLOR);
+      c->CopyRect(TRect{0, 0, W, H}, GrafBmp->Canvas(),
+                  TRect{FTopLeft.X, FTopLeft.Y, RoundInt(FTopLeft.X + W / m), RoundInt(FTopLeft.Y + H / m)});
+    }
+    if (OnBeforeRenderData) OnBeforeRenderData(this, c);
+    if (FShowGrat != sgNone) DrawGraticule(c);
+    DrawLandMarks(c);
+    if (OnDataRendered) OnDataRendered(this, c);
+    if (FHighLM >= 1 && FHighLM <= FNumLandMarks) {
+      const TLandMark& lm = FLandMarks[static_cast<size_t>(FHighLM - 1)];
+      TPoint p;
+      if (FLMClassVisible[lm.ClassFlag] && LandMarkControlPixel(lm, p)) {
+        bool handled = false;
+        if (OnDrawLandmark) OnDrawLandmark(this, handled, c, p, lm);
+        if (!handled && p.X > 0 && p.X < W && p.Y > 0 && p.Y < H)
+          DrawLandMarkSymbolOnCanvas(c, p.X, p.Y, lm.SymbolProps.Kind, FHighLMColFG, FHighLMColBG, lm.SymbolProps.Size,
+                                     lm.SymbolProps.Direction, lm.SymbolProps.Length, FHighLMTrans);
+      }
+    }
+  }
+  DrawMouseTrace(AuxBmp.get());
+  DrawFrame(c, FFrameStyle, 0, 0, W - 1, H - 1, FColWhiteLine, static_cast<TColor>(0xC0C0C0), FColGrayLine,
+            FColBlackLine, static_cast<TColor>(0x000000));
+}
+
+// --- Graticules ----------------------------------------------------------------------------------
+
+void TGeoMap::DrawGraticule(TCanvas* C) {
+  if (FCalibModel == cmUndefined) return;
+  if (FCalibModel == cmParabolicIp) {
+    DrawParabolicGraticule(C);
+    return;
+  }
+  int need = 3;
+  int n = 100;
+  if (FCalibModel == cmBiquadraticPn) need = 6;
+  if (FCalibModel == cmEquiRect || FCalibModel == cmUTM) n = 10;
+  const bool lines = FShowGrat == sgLines || FShowGrat == sgPointsAndLines;
+  const int numQuads = std::clamp(FCalibData.NumCalQuads, 0, kMaxCalQuads);
+  if (lines && numQuads >= need) {
+    const TCornerArray& k = FCalibData.Corners;
+    const double latLow = std::min(k[gcoBottomLeft].Latit, k[gcoBottomRight].Latit);
+    const double latHigh = std::max(k[gcoTopLeft].Latit, k[gcoTopRight].Latit);
+    const double longLow = std::min(k[gcoTopLeft].Longit, k[gcoBottomLeft].Longit);
+    const double longHigh = std::max(k[gcoTopRight].Longit, k[gcoBottomRight].Longit);
+    const auto pixel = [this](double Lat, double Long) {
+      int x = 0, y = 0;
+      CalcPixelCoords(Lat, Long, x, y);
+      return MapImageToControl(TPoint{x, y});
+    };
+    C->Pen()->SetColor(FColorGratLine);
+    ForEachGratValue(latLow, latHigh, GratSpacingFactor(latHigh - latLow, FGratLineDist), [&](double phi) {
+      const TPoint p0 = pixel(phi, longLow);
+      C->MoveTo(p0.X, p0.Y);
+      for (int i = 1; i <= n; ++i) {
+        const TPoint p = pixel(phi, longLow + i * (longHigh - longLow) / n);
+        C->LineTo(p.X, p.Y);
+      }
+    });
+    ForEachGratValue(longLow, longHigh, GratSpacingFactor(longHigh - longLow, FGratLineDist), [&](double lambda) {
+      const TPoint p0 = pixel(latLow, lambda);
+      C->MoveTo(p0.X, p0.Y);
+      if (FCalibModel == cmConicConformal) {
+        const TPoint p = pixel(latHigh, lambda);
+        C->LineTo(p.X, p.Y);
+        return;
+      }
+      for (int i = 1; i <= n; ++i) {
+        const TPoint p = pixel(latLow + i * (latHigh - latLow) / n, lambda);
+        C->LineTo(p.X, p.Y);
+      }
+    });
+  }
+  if (FCalibModel == cmUTM && numQuads >= 3 && (FShowGrat == sgUTMGrid || FShowGrat == sgPointsAndUTMGrid))
+    DrawUTMGrid(C);
+  const bool points = FShowGrat == sgPoints || FShowGrat == sgPointsAndLines ||
+                      (FCalibModel == cmUTM && FShowGrat == sgPointsAndUTMGrid);
+  if (points) {
+    for (int i = 0; i < numQuads; ++i) {
+      const TCalQuad& q = FCalibData.CalQuads[static_cast<size_t>(i)];
+      DrawCalibMarker(C, MapImageToControl(TPoint{q.MapX, q.MapY}));
+    }
+  }
+}
+
+void TGeoMap::DrawUTMGrid(TCanvas* C) {
+  const TCornerArray& k = FCalibData.Corners;
+  double north[4], east[4];
+  for (size_t i = 0; i < 4; ++i) {
+    int zone = 0;
+    LatLongToUTM(k[i].Latit, k[i].Longit, FCalibData.Ellipsoid, zone, east[i], north[i]);
+  }
+  const double nTL = north[gcoTopLeft], nBL = north[gcoBottomLeft];
+  const double eBL = east[gcoBottomLeft], eBR = east[gcoBottomRight];
+  double f = 1.0;
+  if (FUTMGridDist > 0) {
+    f = 1.0 / FUTMGridDist;
+  } else {
+    // Equal northings leave no height to divide: the easting span sets the spacing then.
+    double span = std::fabs(nTL - nBL);
+    if (!(span > 0)) span = std::fabs(eBR - eBL);
+    const double step = span > 0 && std::isfinite(span) ? Round125(span / 10.0) : 0.0;
+    f = step > 0 ? 1.0 / step : 1.0;
+    if (f > 1.0) f = 1.0;
+  }
+  const double m = FMagnify;
+  // The clip box is the map image in control pixels, so it moves with the scroll position.
+  const double bx0 = -FTopLeft.X * m;
+  const double by0 = -FTopLeft.Y * m;
+  const double bx1 = (FMapImgWidth - FTopLeft.X) * m;
+  const double by1 = (FMapImgHeight - FTopLeft.Y) * m;
+  TSLine line;
+  C->Pen()->SetColor(FColorGratLine);
+  const auto draw = [&](TPoint P1, TPoint P2) {
+    if (!line.LineFrom2Points(P1.X, P1.Y, P2.X, P2.Y)) return;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    if (!line.ClipBox(bx0, by0, bx1, by1, x1, y1, x2, y2)) return;
+    C->MoveTo(RoundInt(x1), RoundInt(y1));
+    C->LineTo(RoundInt(x2), RoundInt(y2));
+  };
+  ForEachGratValue(nBL, nTL + 1.0 / f, f, [&](double g) {
+    draw(MapImageToControl(TPoint{0, CalcUTMyFromNorthingX(g, 0)}),
+         MapImageToControl(TPoint{FMapImgWidth, CalcUTMyFromNorthingX(g, FMapImgWidth)}));
+  });
+  ForEachGratValue(eBL, eBR, f, [&](double h) {
+    draw(MapImageToControl(TPoint{CalcUTMxFromEastingY(h, 0), 0}),
+         MapImageToControl(TPoint{CalcUTMxFromEastingY(h, FMapImgHeight), FMapImgHeight}));
+  });
+}
+
+void TGeoMap::DrawParabolicGraticule(TCanvas* C) {
+  auto fit = std::make_unique<TCurveFit>();
+  const bool lines = FShowGrat == sgLines || FShowGrat == sgPointsAndLines;
+  const bool points = FShowGrat == sgPoints || FShowGrat == sgPointsAndLines;
+  const int W = Width();
+  const int H = Height();
+  const double m = FMagnify;
+  const int numLines = std::clamp(FCalibData.NumCalLines, 0, kMaxCalLines);
+  for (int i = 0; i < numLines; ++i) {
+    const TCalibLine& l = FCalibData.CalLines[static_cast<size_t>(i)];
+    const int np = std::clamp(l.NumPoints, 0, kMaxCalPointsPerLine);
+    if (lines && np >= 3) {
+      C->Pen()->SetColor(FColorGratLine);
+      fit->Init();
+      const bool parallel = l.LineType == gtlParallel;
+      for (int j = 0; j < np; ++j) {
+        const TCalPoint& p = l.CalPoints[static_cast<size_t>(j)];
+        if (parallel)
+          fit->EnterStatValue(p.X, p.Y);
+        else
+          fit->EnterStatValue(p.Y, p.X);
+      }
+      double k0 = 0, k1 = 0, k2 = 0, q = 0;
+      fit->CalcParabolFit(k0, k1, k2, q);
+      const auto curve = [&](int t) { return RoundInt(k0 + k1 * t + k2 * double(t) * t); };
+      if (parallel) {
+        int x = FTopLeft.X;
+        TPoint p = MapImageToControl(TPoint{x, curve(x)});
+        C->MoveTo(p.X, p.Y);
+        while (x < FTopLeft.X + W / m) {
+          ++x;
+          p = MapImageToControl(TPoint{x, curve(x)});
+          C->LineTo(p.X, p.Y);
+        }
+      } else {
+        int y = FTopLeft.Y;
+        TPoint p = MapImageToControl(TPoint{curve(y), y});
+        C->MoveTo(p.X, p.Y);
+        while (y < FTopLeft.Y + H / m) {
+          ++y;
+          p = MapImageToControl(TPoint{curve(y), y});
+          C->LineTo(p.X, p.Y);
+        }
+      }
+    }
+    if (points)
+      for (int j = 0; j < np; ++j) {
+        const TCalPoint& p = l.CalPoints[static_cast<size_t>(j)];
+        DrawCalibMarker(C, MapImageToControl(TPoint{p.X, p.Y}));
+      }
+  }
+}
+
+// --- Landmarks ---------------------------------------------------------------------------------
+
+bool TGeoMap::LandMarkControlPixel(const TLandMark& LandMark, TPoint& P) const {
+  int x = 0, y = 0;
+  if (!CalcPixelCoords(LandMark.Latitude, LandMark.Longitude, x, y)) return false;
+  P = MapImageToControl(TPoint{x, y});
+  return true;
+}
+
+void TGeoMap::DrawLandMarks(TCanvas* C) {
+  const int W = Width();
+  const int H = Height();
+  C->Pen()->SetColor(static_cast<TColor>(0x00FF00));
+  double f = 1.0;
+  if (FNumLandMarks > FLMRandSampleLimit) {
+    const TPoint ctl[4] = {{0, 0}, {0, H}, {W, H}, {W, 0}};
+    TCornerArray view{};
+    for (size_t i = 0; i < 4; ++i) {
+      const TPoint mp = ControlToMapImage(ctl[i]);
+      bool valid = false;
+      view[i].Latit = CalcLatitude(mp.X, mp.Y, valid);
+      view[i].Longit = CalcLongitude(mp.X, mp.Y, valid);
+    }
+    int count = 0;
+    for (int i = 0; i < FNumLandMarks; ++i) {
+      const TLandMark& lm = FLandMarks[static_cast<size_t>(i)];
+      if (FLMClassVisible[lm.ClassFlag] && PositionInMap(lm.Latitude, lm.Longitude, view)) ++count;
+    }
+    if (count > FLMRandSampleLimit) f = double(FLMRandSampleLimit) / count;
+  }
+  for (int i = 0; i < FNumLandMarks; ++i) {
+    const TLandMark& lm = FLandMarks[static_cast<size_t>(i)];
+    if (!FLMClassVisible[lm.ClassFlag]) continue;
+    if (f < 1.0 && !BRandom(f)) continue;
+    TPoint p;
+    if (!LandMarkControlPixel(lm, p)) continue;
+    bool handled = false;
+    if (OnDrawLandmark) OnDrawLandmark(this, handled, C, p, lm);
+    if (handled || p.X <= 0 || p.X >= W || p.Y <= 0 || p.Y >= H) continue;
+    const TSymbolProperties& s = lm.SymbolProps;
+    DrawLandMarkSymbolOnCanvas(C, p.X, p.Y, s.Kind, s.FGColor, s.BGColor, s.Size, s.Direction, s.Length, s.Transparent);
+    if (!lm.Caption.Text.str().empty()) {
+      // A transparent caption clears the brush; the next landmark's fill must not inherit that.
+      const TBrushStyle brushStyle = C->Brush()->Style();
+      DrawLandMarkCaption(C, p, lm.Caption);
+      C->Brush()->SetStyle(brushStyle);
+    }
+  }
+}
+
+void TGeoMap::DrawLandMarkCaption(TCanvas* C, TPoint P, const TLMTextProperties& Caption) {
+  const std::string& text = Caption.Text.str();
+  C->Brush()->SetColor(Caption.BGColor);
+  TFont* font = C->Font();
+  font->SetColor(Caption.FGColor);
+  font->SetSize(Caption.Size);
+  font->SetStyle(Caption.FontStyles);
+  font->SetName(Caption.FontName);
+  C->Brush()->SetStyle(Caption.Transparent ? bsClear : bsSolid);
+  font->SetOrientation(Caption.Direction * 10);
+  const int w = C->TextWidth(text) / 2;
+  const int d = C->TextHeight(text) / 2;
+  const double a = Caption.Direction * M_PI / 180.0;
+  const double sa = std::sin(a), ca = std::cos(a);
+  // Rows: left, right, centre (the alignment's order); columns: top, centre, bottom.
+  const int hw = Caption.HAlignment == taRightJustify ? 2 : (Caption.HAlignment == taCenter ? 1 : 0);
+  const int vd = Caption.VAlignment == vaBottom ? 2 : (Caption.VAlignment == vaCenter ? 1 : 0);
+  const int ox = RoundInt(-hw * w * ca - vd * d * sa);
+  const int oy = RoundInt(hw * w * sa - vd * d * ca);
+  C->TextOut(P.X + Caption.dx + ox, P.Y + Caption.dy + oy, text);
+  font->SetOrientation(0);
+}
+
+// --- Mouse trace -------------------------------------------------------------------------------
+
+void TGeoMap::DrawMouseTrace(TBitmap* Bitmap) {
+  const int n = std::min<int>(FNumMTrace, static_cast<int>(FMTrace.size()));
+  if (Bitmap == nullptr || n <= 0) return;
+  TCanvas* c = Bitmap->Canvas();
+  const TColor penColor = c->Pen()->Color();
+  const int penWidth = c->Pen()->Width();
+  const TPenStyle penStyle = c->Pen()->Style();
+  const TBrushStyle brushStyle = c->Brush()->Style();
+  for (int i = 1; i < n; ++i) {
+    const TColoredPoint& a = FMTrace[static_cast<size_t>(i - 1)];
+    const TColoredPoint& b = FMTrace[static_cast<size_t>(i)];
+    if (a.Flag & 1u) continue;
+    c->Pen()->SetColor(b.Color);
+    c->Pen()->SetMode((b.Flag & 2u) ? pmXor : pmCopy);
+    const TPoint pa = MapImageToControl(TPoint{RoundInt(a.X), RoundInt(a.Y)});
+    const TPoint pb = MapImageToControl(TPoint{RoundInt(b.X), RoundInt(b.Y)});
+    c->MoveTo(pa.X, pa.Y);
+    c->LineTo(pb.X, pb.Y);
+    c->Pen()->SetMode(pmCopy);
+  }
+  c->Pen()->SetColor(penColor);
+  c->Pen()->SetWidth(penWidth);
+  c->Pen()->SetStyle(penStyle);
+  c->Brush()->SetStyle(brushStyle);
+}
+
+}  // namespace qel

@@ -1,0 +1,28 @@
+// What the landmark and symbol documents share: the kind names, the root line's id and the
+// ranges that numbers read from a document are held to.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "qel/geo/Qel_geomap/unit.h"
+
+namespace qel::geomap_internal {
+
+// Values read from documents that feed pixel arithmetic stay in these ranges.
+inline constexpr int kLMMaxSymbolSize = 1000;
+inline constexpr int kLMMaxArrowLength = 10000;
+inline constexpr int kLMMaxDirection = 3600;
+inline constexpr int kLMMaxCaptionSize = 500;
+inline constexpr int kLMMaxCaptionOffset = 10000;
+
+std::string LandMarkLower(std::string_view Text);
+// One of the ten LMTypeNames (case ignored); anything else gives lmCross.
+TLandMarkElement LandMarkKindFromName(const std::string& Text);
+// The id attribute (read by name, blanks stripped, unescaped) of a lower-cased root line whose
+// tag is RootTag.
+std::string DocRootId(const std::string& LowerLine, std::string_view RootTag);
+// Decimal value of the text clamped to Lo .. Hi.
+int DocClampedDecimal(const std::string& Text, int Lo, int Hi);
+
+}  // namespace qel::geomap_internal

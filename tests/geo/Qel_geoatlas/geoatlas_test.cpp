@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "qel/geo/Qel_geoatlas.h"
+#include "tests/support/temp_dir.h"
+
+using namespace qel;
+
+namespace {
+
+// A calibration document of a map covering Lat0 .. Lat1, Long0 .. Long1.
+std::string WriteCal(qeltest::TempDir& Dir, const std::string& Name, const std::string& Caption, double Res,
+                     double Lat0 = 40, double Long0 = 10, double Lat1 = 50, double Long1 = 20) {
+  const std::string path = Dir.File(Name);
+  std::ofstream f(path);
+  f << "<?xml version=\"1.0\"?>\n<geomap sig=\"Zavrellon\" vers=\"1.0\" id=\"\" model=\"equirect\" map=\"img.bmp\" "
+       "caption=\""
+    << Caption << "\">\n<corners>\n[" << Lat1 << "," << Long0 << "] [" << Lat0 << "," << Long0 << "] [" << Lat0 << ","
+    << Long1 << "] [" << Lat1 << "," << Long1 << "]\n</corners>\n<resolution>" << Res
+    << "</resolution>\n<calquads npoints=\"3\">\n[" << Lat1 << "," << Long0 << ",0,0] [" << Lat0 << "," << Long0
+    << ",0,100] [" << Lat0 << "," << Long1 << ",100,100]\n</calquads>\n</geomap>\n";
+  return path;
+}
+
+std::vector<std::string> Items(TGeoAtlas& A) {
+  std::vector<std::string> v;
+  for (int i = 0; i < A.MapSelector()->Items()->Count(); ++i) v.push_back(A.MapSelector()->Items()->Strings(i));
+  return v;
+}
+
+}  // namespace
+
+TEST(GeoAtlas, RegisteringAndTheSelector) {
+  qeltest::TempDir dir;
+  TGeoAtlas a;
+  EXPECT_EQ(a.Width(), 480);
+  EXPECT_TRUE(a.PointerButton()->Down());
+  EXPECT_EQ(a.ZoomButton()->Left(), 32);
+  EXPECT_EQ(a.MapSelector()->Left(), 68);
+  const std::string p1 = WriteCal(dir, "First.xml", "First map", 100);
+  const std::string p2 = WriteCal(dir, "Second.xml", "", 50);
+  ASSERT_TRUE(a.RegisterMap(p1));
+  ASSERT_TRUE(a.RegisterMap(p2));
+  WriteCal(dir, "First.xml", "Renamed", 90, 41, 11, 49, 19);
+  ASSERT_TRUE(a.RegisterMap(p1));  // same entry, as given
+  EXPECT_EQ(a.NumRegMaps(), 2);
+  EXPECT_EQ(a.Maps(1).Caption, "Renamed");
+  EXPECT_EQ(a.Maps(1).Resolution, 90);
+  EXPECT_EQ(a.Maps(1).Corners[gcoTopLeft].Latit, 49);
+  EXPECT_EQ(a.Maps(1).MapFName, dir.File("first.xml"));
+  EXPECT_EQ(Items(a), (std::vector<std::string>{"Renamed", a.Maps(2).MapFName}));
+  EXPECT_EQ(a.MapSelector()->ItemIndex(), -1);
+  std::ofstream(dir.File("junk.xml")) << "not a calibration\n";
+  EXPECT_FALSE(a.RegisterMap(dir.File("junk.xml")));
+  EXPECT_FALSE(a.RegisterMap(dir.File("missing.xml")));
+  EXPECT_EQ(a.NumRegMaps(), 2);
+  EXPECT_EQ(a.Maps(0).MapFName, "");
+  EXPECT_EQ(a.Maps(201).Resolution, 0);
+}
+
+TEST(GeoAtlas, AtMost200Maps) {
+  qeltest::TempDir dir;
+  TGeoAtlas a;
+  for (int i = 0; i < 200; ++i) ASSERT_TRUE(a.RegisterMap(WriteCal(dir, "m" + std::to_string(i) + ".xml", "", 10)));
+  EXPECT_FALSE(a.RegisterMap(WriteCal(dir, "extra.xml", "", 10)));
+  EXPECT_TRUE(a.RegisterMap(dir.File("m7.xml")));  // a refresh still works
+  EXPECT_EQ(a.NumRegMaps(), 200);
+  EXPECT_EQ(a.Maps(200).MapFName, dir.File("m199.xml"));
+}
+
+TEST(GeoAtlas, ZoomInAndOut) {
+  qeltest::TempDir dir;
+  TGeoAtlas a;
+  a.RegisterMap(WriteCal(dir, "r100.xml", "", 100));
+  a.RegisterMap(WriteCal(dir, "r50.xml", "", 50));
+  a.RegisterMap(WriteCal(dir, "r10.xml", "", 10));
+  a.RegisterMap(WriteCal(dir, "far.xml", "", 70, -10, -10, -5, -5));
+  struct Case {
+    bool in;
+    double res;
+    int want;  // selector item + 1, 0 when nothing fits
+  };
+  const Case cases[] = {{true, 100, 2}, {true, 52, 3},  {true, 10, 0},  {true, 0, 1},
+                        {false, 10, 2}, {false, 50, 1}, {false, 100, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.in ? "in " : "out ") + std::to_string(c.res));
+    a.MapSelector()->SetItemIndex(-1);
+    const bool ok = c.in ? a.ZoomIn(45, 15, c.res) : a.ZoomOut(45, 15, c.res);
+    EXPECT_EQ(ok, c.want != 0);
+    EXPECT_EQ(a.MapSelector()->ItemIndex() + 1, c.want);
+  }
+}
+
+TEST(GeoAtlas, UnregisteringTheSelectedMap) {
+  qeltest::TempDir dir;
+  TGeoAtlas a;
+  for (const char* n : {"a.xml", "b.xml", "c.xml"}) a.RegisterMap(WriteCal(dir, n, n, 10));
+  ASSERT_TRUE(a.SelectMap(2));
+  a.UnregisterMap(2);
+  EXPECT_EQ(a.NumRegMaps(), 2);
+  EXPECT_EQ(a.MapSelector()->ItemIndex(), 1);
+  EXPECT_EQ(a.CurrentMap()->Caption(), "c.xml");
+  a.UnregisterMap(2);
+  EXPECT_EQ(a.MapSelector()->ItemIndex(), -1);
+  EXPECT_EQ(a.CurrentMap()->Caption(), "c.xml");
+  a.UnregisterMap(5);
+  EXPECT_EQ(a.NumRegMaps(), 1);
+  EXPECT_FALSE(a.SelectMap(2));
+}
+
+TEST(GeoAtlas, MapImageRequestsLookBesideTheCalibration) {
+  qeltest::TempDir dir;
+  TGeoAtlas a;
+  a.RegisterMap(WriteCal(dir, "a.xml", "", 10));
+  std::string name = "/elsewhere/img.bmp";
+  a.CurrentMap()->OnMapImageRequest(a.CurrentMap(), name);
+  EXPECT_EQ(name, "/elsewhere/img.bmp");  // nothing selected yet
+  a.SelectMap(1);
+  a.CurrentMap()->OnMapImageRequest(a.CurrentMap(), name);
+  EXPECT_EQ(name, dir.File("img.bmp"));
+}
+
+TEST(GeoAtlas, OutlinesOfTheOtherMaps) {
+  qeltest::TempDir dir;
+  TGeoAtlas a;
+  a.RegisterMap(WriteCal(dir, "big.xml", "", 100, 40, 10, 50, 20));
+  a.RegisterMap(WriteCal(dir, "small.xml", "", 10, 42, 12, 48, 18));
+  TGeoMap* m = a.CurrentMap();
+  m->SetBounds(0, 0, 400, 300);
+  m->CreateEmptyMapInMemory(40, 10, 50, 20, 1, 1, 400, 300, false, nullptr);
+  a.MapSelector()->SetItemIndex(0);
+  struct Case {
+    bool visible;
+    TColor want;
+  };
+  for (const Case c : {Case{true, clRed}, Case{false, clWhite}}) {
+    a.SetMapOutlineColor(clRed);
+    a.SetMapOutlineVisible(c.visible);
+    TBitmap b;
+    b.SetSize(400, 300);
+    TCanvas* cv = b.Canvas();
+    cv->Brush()->SetColor(clWhite);
+    cv->FillRect(TRect{0, 0, 400, 300});
+    m->OnDataRendered(m, cv);
+    int x = 0, y = 0;
+    ASSERT_TRUE(m->CalcPixelCoords(45, 12, x, y));  // on the small map's western edge
+    const TPoint p = m->MapImageToControl(TPoint{x, y});
+    EXPECT_EQ(cv->Pixels(p.X, p.Y), c.want);
+    ASSERT_TRUE(m->CalcPixelCoords(45, 10, x, y));  // the selected map draws no outline
+    const TPoint q = m->MapImageToControl(TPoint{x, y});
+    EXPECT_EQ(cv->Pixels(q.X + 1, q.Y), clWhite);
+  }
+}

@@ -1,0 +1,285 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "geomap_peek.h"
+#include "qel/geo/Qel_geomap.h"
+#include "qel/platform/graphics/graphics.h"
+
+using namespace qel;
+
+namespace {
+
+struct TPaintPeek : TGeoMap {
+  using TGeoMap::AuxBmp;
+  using TGeoMap::FCacheMag;
+  using TGeoMap::FImgCache;
+  using TGeoMap::FMTrace;
+  using TGeoMap::FNumMTrace;
+  using TGeoMap::Paint;
+  TColor At(int X, int Y) { return AuxBmp->Canvas()->Pixels(X, Y); }
+  TPoint PixelOf(double Lat, double Long) const {
+    int x = 0, y = 0;
+    EXPECT_TRUE(CalcPixelCoords(Lat, Long, x, y));
+    return MapImageToControl(TPoint{x, y});
+  }
+};
+
+void SavePicture(TPaintPeek& M, const std::string& Name) {
+  TPngImage png;
+  png.Assign(M.AuxBmp.get());
+  png.SaveToFile((qeltest::GeoMapOutputFolder() / Name).string());
+}
+
+// A white map of 10.5 .. 14.5 N, 20 .. 24 E, 600 x 400, shown at magnification 1.
+void MakeMap(TPaintPeek& M) {
+  M.SetBounds(0, 0, 640, 440);
+  M.CreateEmptyMapInMemory(10.5, 20, 14.5, 24, 1, 1, 600, 400, false, nullptr);
+  M.SetTopLeft(TPoint{0, 0});
+}
+
+}  // namespace
+
+TEST(GeoMapPaint, EmptyMapShowsMessageAndFrame) {
+  TPaintPeek m;
+  m.SetBounds(0, 0, 200, 100);
+  m.AddLandMark(1, 1, 0);
+  m.ConstructInternalMapImg();
+  EXPECT_EQ(m.AuxBmp->Width(), 200);
+  EXPECT_EQ(m.At(100, 80), clSilver);
+  EXPECT_EQ(m.At(0, 0), clBlack);  // the simple frame
+  EXPECT_EQ(m.At(199, 99), clBlack);
+  m.SetBounds(0, 0, 100, 50);
+  m.ConstructInternalMapImg();
+  EXPECT_EQ(m.AuxBmp->Width(), 200);  // never shrinks
+}
+
+TEST(GeoMapPaint, GraticuleSpacing) {
+  struct Case {
+    const char* name;
+    double dist;
+    std::vector<double> on, off;  // latitudes with and without a parallel
+  };
+  const Case cases[] = {
+      {"automatic", 0, {11, 12, 13, 14}, {11.5, 12.5}},
+      {"every 2 degrees", 2, {12, 14}, {11, 13}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TPaintPeek m;
+    MakeMap(m);
+    m.SetGratLineDist(c.dist);
+    m.SetShowGraticule(sgLines);
+    m.ConstructInternalMapImg();
+    for (double lat : c.on) {
+      const TPoint p = m.PixelOf(lat, 21.3);
+      EXPECT_EQ(m.At(p.X, p.Y), clBlue) << lat;
+    }
+    for (double lat : c.off) {
+      const TPoint p = m.PixelOf(lat, 21.3);
+      EXPECT_NE(m.At(p.X, p.Y), clBlue) << lat;
+    }
+  }
+}
+
+TEST(GeoMapPaint, LandMarksClassesHandlerAndBorder) {
+  TPaintPeek m;
+  MakeMap(m);
+  m.AddLandMark(12, 21, 0, lmSquare, 0, "", 0, 0, clRed, clYellow, 4, false, 0, 0);
+  m.AddLandMark(13, 22, 0, lmSquare, 1, "", 0, 0, clRed, clYellow, 4, false, 0, 0);
+  m.AddLandMark(14, 23, 0, lmSquare, 0, "", 0, 7, clRed, clYellow, 4, false, 0, 0);
+  m.SetLMClassVisible(1, false);
+  std::vector<TPoint> asked;
+  m.OnDrawLandmark = [&](TObject*, bool& Handled, TCanvas*, TPoint P, const TLandMark& LM) {
+    asked.push_back(P);
+    Handled = LM.Tag == 7;
+  };
+  m.ConstructInternalMapImg();
+  const TPoint p1 = m.PixelOf(12, 21), p2 = m.PixelOf(13, 22), p3 = m.PixelOf(14, 23);
+  EXPECT_EQ(m.At(p1.X, p1.Y), clYellow);
+  EXPECT_EQ(m.At(p1.X - 3, p1.Y - 3), clRed);
+  EXPECT_EQ(m.At(p2.X, p2.Y), clWhite);  // class hidden
+  EXPECT_EQ(m.At(p3.X, p3.Y), clWhite);  // the host drew it
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0], p1);
+  // Highlighted: drawn in the highlight colours after the others, asked once more.
+  m.SetHighLightLandMark(1);
+  m.SetHighLightProperties(clLime, clNavy, false);
+  m.ConstructInternalMapImg();
+  EXPECT_EQ(m.At(p1.X, p1.Y), clNavy);
+  EXPECT_EQ(asked.size(), 5u);
+}
+
+TEST(GeoMapPaint, CaptionOffsets) {
+  TPaintPeek m;
+  MakeMap(m);
+  TLandMark d = m.LandMarkDefault();
+  d.Caption.HAlignment = taCenter;
+  d.Caption.VAlignment = vaCenter;
+  d.Caption.Transparent = false;
+  d.Caption.BGColor = clAqua;
+  d.Caption.dx = 0;
+  d.Caption.dy = 30;
+  d.Caption.FontName = "DejaVu Sans";
+  m.SetLandMarkDefault(d);
+  m.AddLandMark(12, 22, 0, "Caption", 10, clBlack);
+  m.ConstructInternalMapImg();
+  const TPoint p = m.PixelOf(12, 22);
+  TCanvas* c = m.AuxBmp->Canvas();
+  c->Font()->SetName("DejaVu Sans");
+  c->Font()->SetSize(10);
+  const int w = c->TextWidth("Caption"), h = c->TextHeight("Caption");
+  if (w == 0) GTEST_SKIP() << "no font file";
+  // Centred both ways: the text box starts at (P.X - w div 2, P.Y + dy - h div 2).
+  const int x0 = p.X - w / 2, y0 = p.Y + 30 - h / 2;
+  EXPECT_EQ(m.At(x0, y0), clAqua);
+  EXPECT_EQ(m.At(x0 - 1, y0), clWhite);
+  EXPECT_EQ(m.At(x0 + w - 1, y0 + h - 1), clAqua);
+  EXPECT_EQ(m.At(x0 + w, y0 + h), clWhite);
+}
+
+TEST(GeoMapPaint, CacheAtSmallMagnifications) {
+  TPaintPeek m;
+  MakeMap(m);
+  m.SetMagnification(0.5);
+  m.ConstructInternalMapImg();
+  EXPECT_EQ(m.FCacheMag, 0.5);
+  EXPECT_EQ(m.FImgCache->Width(), 300);
+  EXPECT_EQ(m.FImgCache->Height(), 200);
+  m.FImgCache->Canvas()->SetPixels(5, 5, clRed);  // a rebuild would overwrite it
+  m.ConstructInternalMapImg();
+  EXPECT_EQ(m.FImgCache->Canvas()->Pixels(5, 5), clRed);
+  m.SetAntiAlias(false);
+  m.ConstructInternalMapImg();
+  EXPECT_EQ(m.FImgCache->Canvas()->Pixels(5, 5), clWhite);
+  TPaintPeek one;
+  MakeMap(one);
+  one.ConstructInternalMapImg();
+  EXPECT_EQ(one.FCacheMag, 0.0);
+}
+
+TEST(GeoMapPaint, SamplingAboveTheThreshold) {
+  TPaintPeek m;
+  MakeMap(m);
+  m.SetLMRandomDisplayThreshold(2000);
+  for (int i = 0; i < 3000; ++i) m.AddLandMark(11 + (i % 50) * 0.05, 21 + (i / 50) * 0.03, 0);
+  int drawn = 0;
+  m.OnDrawLandmark = [&](TObject*, bool& Handled, TCanvas*, TPoint, const TLandMark&) {
+    ++drawn;
+    Handled = true;
+  };
+  m.ConstructInternalMapImg();
+  EXPECT_GT(drawn, 1700);  // about 2000 of 3000
+  EXPECT_LT(drawn, 2300);
+}
+
+TEST(GeoMapPaint, SuppressPaintAndInvisible) {
+  TPaintPeek m;
+  MakeMap(m);
+  m.ConstructInternalMapImg();
+  m.AuxBmp->Canvas()->SetPixels(50, 50, clRed);
+  m.SetSuppressPaint(true);
+  m.Paint();
+  EXPECT_EQ(m.At(50, 50), clRed);
+  m.SetSuppressPaint(false);
+  m.SetVisible(false);
+  m.ConstructInternalMapImg();
+  EXPECT_EQ(m.At(50, 50), clRed);  // only trace and frame
+  EXPECT_EQ(m.At(0, 0), clBlack);
+}
+
+TEST(GeoMapPaint, MouseTrace) {
+  TPaintPeek m;
+  MakeMap(m);
+  m.FMTrace[0] = TColoredPoint{10, 100, 0, clRed};
+  m.FMTrace[1] = TColoredPoint{100, 100, 1, clRed};  // ends a stroke
+  m.FMTrace[2] = TColoredPoint{100, 150, 0, clGreen};
+  m.FMTrace[3] = TColoredPoint{200, 150, 0, clGreen};
+  m.FNumMTrace = 4;
+  m.ConstructInternalMapImg();
+  EXPECT_EQ(m.At(50, 100), clRed);
+  EXPECT_EQ(m.At(100, 125), clWhite);
+  EXPECT_EQ(m.At(150, 150), clGreen);
+}
+
+// For a person to look at: test-output/geomap_render.png, a calibrated map with graticule,
+// calibration marks, landmarks of every kind with rotated captions and a highlight.
+TEST(GeoMapPaint, RenderedPicture) {
+  TPaintPeek m;
+  MakeMap(m);
+  m.SetShowGraticule(sgPointsAndLines);
+  m.SetGratLineDist(0.5);
+  TLandMark d = m.LandMarkDefault();
+  d.Caption.FontName = "DejaVu Sans";
+  d.Caption.dy = 14;
+  m.SetLandMarkDefault(d);
+  for (int k = 0; k < 9; ++k) {
+    const double lat = 11 + (k % 3) * 1.2, lon = 20.6 + (k / 3) * 1.2;
+    m.AddLandMark(lat, lon, 0, static_cast<TLandMarkElement>(k), 0, "", 0, 0, clBlue, clYellow, 8, k % 2 == 1, 30, 25);
+    TLandMark lm = m.LandMarkData(m.NumLandMarks());
+    lm.Caption.Text = std::string(LMTypeNames[static_cast<size_t>(k)]);
+    lm.Caption.Size = 9;
+    lm.Caption.HAlignment = taCenter;
+    lm.Caption.Direction = k == 4 ? 30 : 0;
+    m.SetLandMarkData(m.NumLandMarks(), lm);
+  }
+  m.SetHighLightLandMark(5);
+  m.ConstructInternalMapImg();
+  SavePicture(m, "geomap_render.png");
+  const TPoint p = m.PixelOf(11, 20.6);  // the plus
+  EXPECT_EQ(m.At(p.X, p.Y - 8), clBlue);
+  const TPoint t = m.PixelOf(13.4, 20.6);  // the filled triangle, drawn after a transparent caption
+  EXPECT_EQ(m.At(t.X, t.Y), clYellow);
+}
+
+// For a person to look at: test-output/geomap_utm.png, a UTM-calibrated map with a 1 km grid.
+TEST(GeoMapPaint, UTMGrid) {
+  TPaintPeek m;
+  m.SetBounds(0, 0, 640, 440);
+  qeltest::GiveMapImage(m, 600, 400);
+  m.SetCalibModel(cmUTM);
+  m.SetUTMZone(33);
+  m.AddCalibPoint(5300000.0, 500000.0, 33, hemiNorth, 0, 0);
+  m.AddCalibPoint(5296000.0, 500000.0, 33, hemiNorth, 0, 400);
+  m.AddCalibPoint(5296000.0, 506000.0, 33, hemiNorth, 600, 400);
+  m.AddCalibPoint(5300000.0, 506000.0, 33, hemiNorth, 600, 0);
+  m.SetUTMGridDist(1000);
+  m.SetShowGraticule(sgPointsAndUTMGrid);
+  m.ConstructInternalMapImg();
+  SavePicture(m, "geomap_utm.png");
+  EXPECT_EQ(m.At(300, 215), clBlue);  // easting 503000
+  EXPECT_EQ(m.At(350, 200), clBlue);  // northing 5298000
+  EXPECT_EQ(m.At(350, 215), clWhite);
+  EXPECT_EQ(m.At(300, 420), clSilver);  // no grid outside the image
+  // Scrolled: the grid stays on the image, not on the control's old image box.
+  m.SetTopLeft(TPoint{100, 0});
+  m.ConstructInternalMapImg();
+  EXPECT_EQ(m.At(550, 300), clSilver);
+  int shifted = 0;
+  for (int y = 150; y < 250; ++y) shifted += m.At(200, y) == clBlue;
+  EXPECT_GT(shifted, 0);
+}
+
+TEST(GeoMapPaint, MarkersAndDegenerateGraticules) {
+  // Two quads: no lines, but both markers.
+  TPaintPeek m;
+  m.SetBounds(0, 0, 400, 300);
+  qeltest::GiveMapImage(m, 400, 300);
+  m.SetCalibModel(cmEquiRect);
+  m.AddCalibPoint(45.0, 10.0, 100, 100);
+  m.AddCalibPoint(44.0, 12.0, 300, 200);
+  m.SetShowGraticule(sgPointsAndLines);
+  m.ConstructInternalMapImg();
+  EXPECT_EQ(m.At(100, 100), clRed);  // marker centre
+  EXPECT_EQ(m.At(100, 90), clRed);   // its outer diamond
+  EXPECT_EQ(m.At(300, 200), clRed);
+  // All corners on one parallel: the automatic spacing ends.
+  TCalibData d = m.CalibData();
+  for (TCoords& c : d.Corners) c.Latit = 45.0;
+  d.NumCalQuads = 3;
+  d.CalQuads[2] = TCalQuad{45.0, 11.0, 200, 100};
+  m.SetCalibData(d);
+  m.ConstructInternalMapImg();
+  SUCCEED();
+}

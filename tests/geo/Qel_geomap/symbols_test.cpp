@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "qel/geo/Qel_geomap.h"
+
+using namespace qel;
+
+namespace {
+
+std::string SymbolFile(const std::string& Name) {
+  return (std::filesystem::temp_directory_path() / ("qel_sym_" + Name + ".xml")).string();
+}
+
+std::string ReadAll(const std::string& Path) {
+  std::ifstream f(Path);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+}  // namespace
+
+TEST(SymbolRepository, CountsIndexesBackupAndAssign) {
+  TSymbolRepository r;
+  EXPECT_EQ(r.NumEntries(), 0);
+  r.SetNEntries(3);
+  EXPECT_EQ(r.Symbols(1).Properties.Kind, lmPlus);
+  EXPECT_EQ(r.Symbols(1).Properties.Size, 0);
+  EXPECT_EQ(r.Symbols(4).Properties.Kind, lmCross);  // the default
+  EXPECT_EQ(r.Symbols(4).Properties.BGColor, 255);
+  r.SetNEntries(-1);
+  EXPECT_EQ(r.NumEntries(), 3);
+  TSymbol s = DefaultSymbolRecord();
+  s.Name = "Town";
+  r.SetValues(2, s);
+  r.SetValues(9, s);  // ignored
+  r.Backup();
+  r.SetValues(2, TSymbol{});
+  r.SetNEntries(1);
+  r.Restore();
+  EXPECT_EQ(r.NumEntries(), 3);
+  EXPECT_EQ(r.Symbols(2).Name.str(), "Town");
+  TSymbolRepository copy;
+  copy.Assign(&r);
+  copy.SetValues(2, TSymbol{});
+  EXPECT_EQ(r.Symbols(2).Name.str(), "Town");
+  EXPECT_EQ(copy.NumEntries(), 3);
+  r.Clear();
+  EXPECT_EQ(r.Symbols(1).Properties.Kind, lmCross);
+  EXPECT_EQ(r.NumEntries(), 3);
+}
+
+TEST(SymbolRepository, StoredAndReadBack) {
+  TSymbolRepository r;
+  r.SetNEntries(10);
+  for (int k = 0; k < 10; ++k) {
+    TSymbol s;
+    s.Properties = TSymbolProperties{static_cast<TLandMarkElement>(k),
+                                     k + 1,
+                                     static_cast<TColor>(0x123456 + k),
+                                     static_cast<TColor>(0xABCDEF),
+                                     k % 2 == 0,
+                                     -45 + k,
+                                     30 + k};
+    s.Category = 100 - k;
+    s.Name = k == 3 ? std::string(43, 'n') : "Sym \"" + std::to_string(k) + "\" <&>";
+    r.SetValues(k + 1, s);
+  }
+  const std::string path = SymbolFile("round");
+  r.StoreOnFile(path, "Pal\"1");
+  const std::string text = ReadAll(path);
+  EXPECT_NE(
+      text.find("<symbol element=\"Plus\" name=\"Sym &quot;0&quot; &lt;&amp;&gt;\" category=\"100\" "
+                "colorfg=\"00123456\" colorbg=\"00ABCDEF\" size=\"1\" transp=\"TRUE\" dir=\"-45\" leng=\"30\" />"),
+      std::string::npos)
+      << text;
+  TSymbolRepository b;
+  ASSERT_TRUE(b.LoadFromFile(path, "pal\"1"));
+  ASSERT_EQ(b.NumEntries(), 10);
+  for (int k = 1; k <= 10; ++k) {
+    SCOPED_TRACE(k);
+    const TSymbol x = r.Symbols(k), y = b.Symbols(k);
+    EXPECT_EQ(y.Properties.Kind, x.Properties.Kind);
+    EXPECT_EQ(y.Properties.Size, x.Properties.Size);
+    EXPECT_EQ(y.Properties.FGColor, x.Properties.FGColor);
+    EXPECT_EQ(y.Properties.BGColor, x.Properties.BGColor);
+    EXPECT_EQ(y.Properties.Transparent, x.Properties.Transparent);
+    EXPECT_EQ(y.Properties.Direction, x.Properties.Direction);
+    EXPECT_EQ(y.Properties.Length, x.Properties.Length);
+    EXPECT_EQ(y.Category, x.Category);
+    EXPECT_EQ(y.Name.str(), x.Name.str());  // whole, 43 characters included
+  }
+  TSymbolRepository c;
+  EXPECT_FALSE(c.LoadFromFile(path, "other"));
+  EXPECT_TRUE(c.LoadFromFile(path, ""));
+  EXPECT_FALSE(c.LoadFromFile(SymbolFile("missing-none"), ""));
+}
+
+TEST(SymbolRepository, ReaderBlocksKindsAndRanges) {
+  const std::string path = SymbolFile("blocks");
+  std::ofstream(path) << "<lmsymbols sig=\"zavrellon\" id=\"a\">\n"
+                         "<symbol element=\"SQUARE\" name=\"one\"/>\n"
+                         "<symbol element=\"star\" size=\"99999999\" dir=\"-99999999\" leng=\"-7\"/>\n"
+                         "</lmsymbols>\n"
+                         "<lmsymbols sig=\"zavrellon\" id=\"b\">\n"
+                         "<symbol element=\"spade\"/>\n"
+                         "</lmsymbols>\n";
+  TSymbolRepository r;
+  ASSERT_TRUE(r.LoadFromFile(path, "A"));
+  ASSERT_EQ(r.NumEntries(), 2);
+  EXPECT_EQ(r.Symbols(1).Properties.Kind, lmSquare);
+  EXPECT_EQ(r.Symbols(1).Name.str(), "one");
+  EXPECT_EQ(r.Symbols(2).Properties.Kind, lmCross);
+  EXPECT_EQ(r.Symbols(2).Properties.Size, 1000);
+  EXPECT_EQ(r.Symbols(2).Properties.Direction, -3600);
+  EXPECT_EQ(r.Symbols(2).Properties.Length, 0);
+  ASSERT_TRUE(r.LoadFromFile(path, "b"));
+  ASSERT_EQ(r.NumEntries(), 1);
+  EXPECT_EQ(r.Symbols(1).Properties.Kind, lmSpade);
+}
