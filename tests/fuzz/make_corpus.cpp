@@ -270,14 +270,23 @@ void GeoDBSeeds() {
   Seed("geodb", "empty", "");
 }
 
+// The writer names the file in its first line: the seeds keep the bare name, not the scratch
+// folder of the run that made them.
+std::string AscBytes(const std::string& Name) {
+  std::string b = FileBytes(Tmp(Name));
+  const std::string dir = qelfuzz::ScratchDir::Path().string() + "/";
+  if (const size_t at = b.find(dir); at != std::string::npos) b.erase(at, dir.size());
+  return b;
+}
+
 void CurveFitSeeds() {
   qel::TCurveFit fit;
   for (double x : {1.0, 2.5, -3.25, 1e-300}) fit.EnterStatValue(x, 2 * x + 0.125);
   fit.ExportAsASC(Tmp("fit.asc"), "two\nlines", 6);
-  Seed("curvefit_asc", "four-pairs", FileBytes(Tmp("fit.asc")));
+  Seed("curvefit_asc", "four-pairs", AscBytes("fit.asc"));
   qel::TCurveFit none;
   none.ExportAsASC(Tmp("none.asc"), "", 2);
-  Seed("curvefit_asc", "empty", FileBytes(Tmp("none.asc")));
+  Seed("curvefit_asc", "empty", AscBytes("none.asc"));
 }
 
 void ModelSeeds() {
