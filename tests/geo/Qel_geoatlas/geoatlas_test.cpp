@@ -9,6 +9,7 @@
 #include "qel/platform/controls/application.h"
 #include "qel/platform/controls/cursors.h"
 #include "qel/platform/graphics/graphics.h"
+#include "tests/geo/Qel_geomap/geomap_peek.h"
 #include "tests/support/temp_dir.h"
 
 using namespace qel;
@@ -178,6 +179,21 @@ TEST(GeoAtlas, DrawnGlyphsCursorsAndEmptyMessage) {
     EXPECT_EQ(h->Image->Width(), 16);
   }
   EXPECT_EQ(a.CurrentMap()->EmptyMsg(), "TGeoAtlas: Empty");
+  // For a person to look at: test-output/geoatlas_glyphs.png, both glyph strips and both cursors
+  // at four times their size.
+  TBitmap sheet;
+  sheet.SetSize(4 * 96, 4 * 16);
+  const TBitmap* parts[4] = {a.PointerButton()->Glyph(), a.ZoomButton()->Glyph(),
+                             ScreenCursors()->Cursors(1000)->Image.get(), ScreenCursors()->Cursors(1001)->Image.get()};
+  int x0 = 0;
+  for (const TBitmap* b : parts) {
+    for (int y = 0; y < 4 * 16; ++y)
+      for (int x = 0; x < 4 * b->Width(); ++x) sheet.ScanLine(y)[x0 + x] = b->ScanLine(y / 4)[x / 4];
+    x0 += 4 * b->Width();
+  }
+  TPngImage png;
+  png.Assign(&sheet);
+  png.SaveToFile((qeltest::GeoMapOutputFolder() / "geoatlas_glyphs.png").string());
 }
 
 namespace {
