@@ -320,9 +320,9 @@ TEST(GeoMapPaint, MouseTraceExclusiveOr) {
   m.FMTrace[4] = TColoredPoint{60, 150, 0, clGreen};
   m.FNumMTrace = 5;
   m.ConstructInternalMapImg();
-  EXPECT_EQ(m.At(30, 100), clWhite);   // drawn twice
-  EXPECT_EQ(m.At(80, 100), clAqua);    // white xor red
-  EXPECT_EQ(m.At(60, 125), clGreen);   // copied
+  EXPECT_EQ(m.At(30, 100), clWhite);  // drawn twice
+  EXPECT_EQ(m.At(80, 100), clAqua);   // white xor red
+  EXPECT_EQ(m.At(60, 125), clGreen);  // copied
   EXPECT_EQ(m.AuxBmp->Canvas()->Pen()->Mode(), pmCopy);
 }
 
