@@ -379,3 +379,22 @@ TEST(GeoMapPaint, ParabolicCurvesAndConicMeridians) {
     EXPECT_TRUE(m.At(c.X, c.Y - 1) == clBlue || m.At(c.X, c.Y) == clBlue || m.At(c.X, c.Y + 1) == clBlue);
   }
 }
+
+// A turned caption must not leave its angle or smoothing on the canvas font for the next one.
+TEST(GeoMapPaint, TurnedCaptionFontIsNotInherited) {
+  TPaintPeek m;
+  MakeMap(m);
+  m.AddLandMark(12, 22, 0, "turned", 10, clBlack);
+  TLandMark lm = m.LandMarkData(1);
+  lm.Caption.Direction = 45;
+  m.SetLandMarkData(1, lm);
+  m.AddLandMark(13, 22, 0, "level", 10, clBlack);
+  std::vector<int> seen;
+  m.OnDrawLandmark = [&](TObject*, bool&, TCanvas* C, TPoint, const TLandMark&) {
+    seen.push_back(C->Font()->Orientation());
+    seen.push_back(C->Font()->Quality());
+  };
+  m.AuxBmp->Canvas()->Font()->SetQuality(fqNonAntialiased);
+  m.ConstructInternalMapImg();
+  EXPECT_EQ(seen, (std::vector<int>{0, fqNonAntialiased, 0, fqNonAntialiased}));
+}
