@@ -321,12 +321,8 @@ void CheckAgreement() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  qelbench::UseBestBlasKernels(argv);
-  openblas_set_num_threads(1);
-  CheckAgreement();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return qelbench::RunWithBestBlasKernels(argc, argv, [] {
+    openblas_set_num_threads(1);
+    CheckAgreement();
+  });
 }

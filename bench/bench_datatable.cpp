@@ -202,11 +202,4 @@ BENCHMARK(BM_std_sort_Keys)->Unit(benchmark::kMillisecond)->Repetitions(7)->Repo
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qelbench::UseBestBlasKernels(argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return qelbench::RunWithBestBlasKernels(argc, argv); }

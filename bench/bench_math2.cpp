@@ -139,11 +139,4 @@ BENCHMARK(BM_dsyrk)->Args({1000, 100})->Args({10000, 200})->Args({2000, 500})->U
 BENCHMARK(BM_AgglomClustering)->Arg(1000)->Arg(3000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_kMeansClustering)->Args({1000, 10})->Args({10000, 10})->Args({10000, 50})->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-  qelbench::UseBestBlasKernels(argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return qelbench::RunWithBestBlasKernels(argc, argv); }

@@ -260,11 +260,4 @@ QEL_MATRIX_BENCH(BM_dgetrf_dgetri);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qelbench::UseBestBlasKernels(argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return qelbench::RunWithBestBlasKernels(argc, argv); }

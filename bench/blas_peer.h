@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "qel/platform/rtl/cpu.h"
 
@@ -33,6 +34,23 @@ inline void UseBestBlasKernels(char** argv) {
   const std::string config = openblas_get_config();
   std::printf("BLAS peer: %s (core %s)\n", config.c_str(), openblas_get_corename());
   benchmark::AddCustomContext("blas", config + ", core " + openblas_get_corename());
+}
+
+// The whole run of a benchmark program whose peer is the BLAS: Before (when given) runs once
+// after the kernels are chosen and before the benchmarks.
+template <class F = void (*)()>
+int RunWithBestBlasKernels(int argc, char** argv, F Before = nullptr) {
+  UseBestBlasKernels(argv);
+  if constexpr (!std::is_pointer_v<F>) {
+    Before();
+  } else if (Before != nullptr) {
+    Before();
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
 }
 
 }  // namespace qelbench

@@ -1,9 +1,11 @@
 #include "qel/geo/Qel_geoatlas/geoatlas.h"
 
 #include <filesystem>
+#include <memory>
 
 #include "qel/geo/Qel_geomap/calfiles.h"
 #include "qel/platform/controls/cursors.h"
+#include "qel/platform/graphics/bitmap.h"
 #include "qel/platform/graphics/canvas.h"
 
 namespace qel {
@@ -11,6 +13,101 @@ namespace qel {
 namespace {
 
 constexpr TCursor kAtlasZoomCursor = 1000;
+constexpr TCursor kAtlasHandCursor = 1001;
+
+// The platform keeps no resource store, so the button glyphs and the two cursors are drawn here
+// from 16 x 16 masks ('#' ink, '.' fill, ' ' transparent).
+using AtlasMask = const char* const[16];
+
+// clang-format off
+constexpr AtlasMask kAtlasPointerMask = {
+    "#               ",
+    "##              ",
+    "#.#             ",
+    "#..#            ",
+    "#...#           ",
+    "#....#          ",
+    "#.....#         ",
+    "#......#        ",
+    "#.......#       ",
+    "#....#####      ",
+    "#..#..#         ",
+    "#.# #..#        ",
+    "##  #..#        ",
+    "#    #..#       ",
+    "     #..#       ",
+    "      ##        ",
+};
+constexpr AtlasMask kAtlasZoomMask = {
+    "   #####        ",
+    "  #.....#       ",
+    " #...#...#      ",
+    "#....#....#     ",
+    "#....#....#     ",
+    "#.#######.#     ",
+    "#....#....#     ",
+    "#....#....#     ",
+    " #...#...#      ",
+    "  #.....##      ",
+    "   ########     ",
+    "         ###    ",
+    "          ###   ",
+    "           ###  ",
+    "            ### ",
+    "             ## ",
+};
+constexpr AtlasMask kAtlasHandMask = {
+    "      ##        ",
+    "     #..#       ",
+    "     #..#       ",
+    "     #..###     ",
+    "     #..#..###  ",
+    "  ## #..#..#..# ",
+    " #..##..#..#..##",
+    " #...#........#.",
+    "  #...........#.",
+    "  #............#",
+    "   #...........#",
+    "   #..........# ",
+    "    #.........# ",
+    "    #........#  ",
+    "     #.......#  ",
+    "     #########  ",
+};
+// clang-format on
+
+constexpr TColor kAtlasGlyphBack = 0x808000;  // teal: the buttons take the bottom-left pixel as transparent
+
+void AtlasPaintMask(TBitmap& B, int X0, const AtlasMask& Mask, TColor Ink, TColor Fill) {
+  for (int y = 0; y < 16; ++y) {
+    TColor* row = B.ScanLine(y);
+    for (int x = 0; x < 16; ++x) {
+      const char c = Mask[y][x];
+      if (c == '#') row[X0 + x] = Ink;
+      if (c == '.') row[X0 + x] = Fill;
+    }
+  }
+}
+
+// Two glyphs side by side: the normal one, then the greyed one for a disabled button.
+std::unique_ptr<TBitmap> AtlasGlyph(const AtlasMask& Mask) {
+  auto b = std::make_unique<TBitmap>();
+  b->SetSize(32, 16);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 32; ++x) b->ScanLine(y)[x] = kAtlasGlyphBack;
+  AtlasPaintMask(*b, 0, Mask, clBlack, clWhite);
+  AtlasPaintMask(*b, 16, Mask, clGray, clSilver);
+  return b;
+}
+
+HCURSOR AtlasCursor(const char* Name, const AtlasMask& Mask, TPoint HotSpot) {
+  TBitmap b;
+  b.SetSize(16, 16);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) b.ScanLine(y)[x] = kAtlasGlyphBack;
+  AtlasPaintMask(b, 0, Mask, clBlack, clWhite);
+  return MakeCursor(Name, HotSpot, &b);
+}
 
 std::string AtlasLower(std::string Text) {
   for (char& c : Text)
@@ -44,6 +141,8 @@ TGeoAtlas::TGeoAtlas(TComponent* AOwner) : TCustomControl(AOwner) {
     b->SetNumGlyphs(2);
     b->SetGroupIndex(999);
   }
+  FSBPoint->SetGlyph(AtlasGlyph(kAtlasPointerMask).get());
+  FSBZoom->SetGlyph(AtlasGlyph(kAtlasZoomMask).get());
   FSBPoint->SetDown(true);
   FSBPoint->OnClick = [this](TObject*) { ButtonClicked(false); };
   FSBZoom->OnClick = [this](TObject*) { ButtonClicked(true); };
@@ -52,6 +151,9 @@ TGeoAtlas::TGeoAtlas(TComponent* AOwner) : TCustomControl(AOwner) {
   FCboxMaps->SetBounds(FSBZoom->Left() + FSBZoom->Width() + 10, 5, 300, FCboxMaps->Height());
   FCboxMaps->SetStyle(csDropDownList);
   FCboxMaps->OnChange = [this](TObject*) { SelectorChanged(); };
+
+  ScreenCursors()->SetCursors(kAtlasZoomCursor, AtlasCursor("CURGEOZOOM", kAtlasZoomMask, TPoint{5, 5}));
+  ScreenCursors()->SetCursors(kAtlasHandCursor, AtlasCursor("CURGEOHAND", kAtlasHandMask, TPoint{7, 1}));
 
   FGeoMap = new TGeoMap(this);
   FGeoMap->SetParent(this);
@@ -73,6 +175,8 @@ TGeoAtlas::TGeoAtlas(TComponent* AOwner) : TCustomControl(AOwner) {
   };
   FGeoMap->OnDataRendered = [this](TObject*, TCanvas* Canvas) { DrawOutlines(Canvas); };
   FGeoMap->OnMapImageRequest = [this](TObject*, std::string& FileName) { RedirectMapImage(FileName); };
+  // Headless controls have their surface from construction on: that is the window's creation.
+  CreateWnd();
 }
 
 TGeoAtlas::~TGeoAtlas() = default;

@@ -42,7 +42,7 @@ class QELTERRIX_EXPORT TGeoAtlas : public TCustomControl {
   void SetMapOutlineVisible(bool Value);
   double MinResDiff() const { return FMinResDiff; }
   void SetMinResDiff(double Value) { FMinResDiff = Value; }
-  // The map's EmptyMsg once the window exists.
+  // Sets the map's EmptyMsg; the constructor calls it, as the window exists from then on.
   void CreateWnd();
 
   TNotifyEvent OnZoomButClick;

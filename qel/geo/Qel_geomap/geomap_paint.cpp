@@ -359,7 +359,12 @@ void TGeoMap::DrawLandMarkCaption(TCanvas* C, TPoint P, const TLMTextProperties&
   font->SetStyle(Caption.FontStyles);
   font->SetName(Caption.FontName);
   C->Brush()->SetStyle(Caption.Transparent ? bsClear : bsSolid);
-  font->SetOrientation(Caption.Direction * 10);
+  // A turned caption gets a smoothed copy of the font; the canvas's own font comes back after.
+  const TFontQuality quality = font->Quality();
+  if (Caption.Direction != 0) {
+    font->SetOrientation(Caption.Direction * 10);
+    font->SetQuality(fqAntialiased);
+  }
   const int w = C->TextWidth(text) / 2;
   const int d = C->TextHeight(text) / 2;
   const double a = Caption.Direction * M_PI / 180.0;
@@ -371,6 +376,7 @@ void TGeoMap::DrawLandMarkCaption(TCanvas* C, TPoint P, const TLMTextProperties&
   const int oy = RoundInt(hw * w * sa - vd * d * ca);
   C->TextOut(P.X + Caption.dx + ox, P.Y + Caption.dy + oy, text);
   font->SetOrientation(0);
+  font->SetQuality(quality);
 }
 
 // --- Mouse trace -------------------------------------------------------------------------------

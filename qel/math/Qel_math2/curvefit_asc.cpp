@@ -9,54 +9,13 @@
 #include "qel/math/Qel_math2/curvefit.h"
 #include "qel/math/Qel_math2/unit.h"
 #include "qel/math/Qel_matrix.h"
+#include "qel/math/internal/ascnames.h"
 #include "qel/platform/rtl/exceptions.h"
 #include "qel/platform/rtl/textfile.h"
 
 namespace qel {
 
 namespace {
-
-// The name parser of the table reader, fed one character at a time; true once the name is
-// complete. A name is either in Delim quotes (a backslash before a Delim inside makes it part
-// of the name) or, not starting with Delim, runs up to the next character of code 32 or below,
-// which ends it. Such characters before a name are skipped.
-bool CurveFitNameChar(char Ch, char Delim, std::string& Name, TQuotedStrState& State) {
-  const bool blank = static_cast<unsigned char>(Ch) <= 32;
-  switch (State) {
-    case vsStart:
-      if (Ch == Delim)
-        State = vsQuote;
-      else if (!blank) {
-        Name += Ch;
-        State = vsNormal;
-      }
-      return false;
-    case vsQuote:
-      if (Ch == Delim) {
-        State = vsEnd;
-        return true;
-      }
-      if (Ch == '\\')
-        State = vs1stQuote;
-      else
-        Name += Ch;
-      return false;
-    case vs1stQuote:
-      if (Ch != Delim) Name += '\\';
-      Name += Ch;
-      State = vsQuote;
-      return false;
-    case vsNormal:
-      if (blank) {
-        State = vsEnd;
-        return true;
-      }
-      Name += Ch;
-      return false;
-    case vsEnd: break;
-  }
-  return true;
-}
 
 // The next number of the file; false when it is missing (the file ends) or is no number.
 bool CurveFitReadNumber(TextFile& f, double& Value) {
@@ -117,7 +76,7 @@ int TCurveFit::ImportASC(const std::string& FName) {
       while (!f.Eof()) {
         char c = 0;
         f.Read(c);
-        if (CurveFitNameChar(c, '"', FVNName, FVNState)) return;
+        if (numorix_internal::ParseAscName(c, '"', FVNName, FVNState)) return;
       }
     };
     if (colNames)

@@ -6,6 +6,10 @@
 #include <vector>
 
 #include "qel/geo/Qel_geoatlas.h"
+#include "qel/platform/controls/application.h"
+#include "qel/platform/controls/cursors.h"
+#include "qel/platform/graphics/graphics.h"
+#include "tests/geo/Qel_geomap/geomap_peek.h"
 #include "tests/support/temp_dir.h"
 
 using namespace qel;
@@ -154,4 +158,108 @@ TEST(GeoAtlas, OutlinesOfTheOtherMaps) {
     const TPoint q = m->MapImageToControl(TPoint{x, y});
     EXPECT_EQ(cv->Pixels(q.X + 1, q.Y), clWhite);
   }
+}
+
+TEST(GeoAtlas, DrawnGlyphsCursorsAndEmptyMessage) {
+  TGeoAtlas a;
+  for (TSpeedButton* b : {a.PointerButton(), a.ZoomButton()}) {
+    EXPECT_EQ(b->Glyph()->Width(), 32);  // a normal and a greyed glyph
+    EXPECT_EQ(b->Glyph()->Height(), 16);
+  }
+  EXPECT_EQ(a.PointerButton()->Glyph()->Canvas()->Pixels(0, 0), clBlack);  // the arrow's tip
+  struct Case {
+    TCursor n;
+    const char* name;
+  };
+  for (const Case c : {Case{1000, "CURGEOZOOM"}, Case{1001, "CURGEOHAND"}}) {
+    const HCURSOR h = ScreenCursors()->Cursors(c.n);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->Name, c.name);
+    ASSERT_NE(h->Image, nullptr);
+    EXPECT_EQ(h->Image->Width(), 16);
+  }
+  EXPECT_EQ(a.CurrentMap()->EmptyMsg(), "TGeoAtlas: Empty");
+  // For a person to look at: test-output/geoatlas_glyphs.png, both glyph strips and both cursors
+  // at four times their size.
+  TBitmap sheet;
+  sheet.SetSize(4 * 96, 4 * 16);
+  const TBitmap* parts[4] = {a.PointerButton()->Glyph(), a.ZoomButton()->Glyph(),
+                             ScreenCursors()->Cursors(1000)->Image.get(), ScreenCursors()->Cursors(1001)->Image.get()};
+  int x0 = 0;
+  for (const TBitmap* b : parts) {
+    for (int y = 0; y < 4 * 16; ++y)
+      for (int x = 0; x < 4 * b->Width(); ++x) sheet.ScanLine(y)[x0 + x] = b->ScanLine(y / 4)[x / 4];
+    x0 += 4 * b->Width();
+  }
+  TPngImage png;
+  png.Assign(&sheet);
+  png.SaveToFile((qeltest::GeoMapOutputFolder() / "geoatlas_glyphs.png").string());
+}
+
+namespace {
+
+void PressButton(TSpeedButton* B) {
+  B->Perform(TControlMessage::MouseDown(mbLeft, {}, 3, 3));
+  B->Perform(TControlMessage::MouseUp(mbLeft, {}, 3, 3));
+}
+
+}  // namespace
+
+TEST(GeoAtlas, ButtonsSwitchModeCursorAndFireInOrder) {
+  TGeoAtlas a;
+  std::vector<std::string> log;
+  a.OnClick = [&](TObject* s) { log.push_back(s == &a ? "click" : "click?"); };
+  a.OnZoomButClick = [&](TObject*) { log.emplace_back("zoom"); };
+  a.OnPointerButClick = [&](TObject*) { log.emplace_back("pointer"); };
+  PressButton(a.ZoomButton());
+  EXPECT_TRUE(a.ZoomButton()->Down());
+  EXPECT_FALSE(a.PointerButton()->Down());
+  EXPECT_EQ(a.Cursor(), 1000);
+  EXPECT_FALSE(a.CurrentMap()->AllowPan());
+  PressButton(a.PointerButton());
+  EXPECT_EQ(a.Cursor(), crHandPoint);
+  EXPECT_TRUE(a.CurrentMap()->AllowPan());
+  EXPECT_EQ(log, (std::vector<std::string>{"click", "zoom", "click", "pointer"}));
+}
+
+TEST(GeoAtlas, MapMouseEventsReachTheAtlas) {
+  TGeoAtlas a;
+  TGeoMap* m = a.CurrentMap();
+  m->SetBounds(0, 0, 400, 300);
+  std::vector<std::string> log;
+  auto add = [&](TObject* s, const std::string& what, int X, int Y) {
+    log.push_back((s == &a ? "" : "?") + what + " " + std::to_string(X) + "," + std::to_string(Y));
+  };
+  a.OnMouseDown = [&](TObject* s, TMouseButton, TShiftState, int X, int Y) { add(s, "down", X, Y); };
+  a.OnMouseMove = [&](TObject* s, TShiftState, int X, int Y) { add(s, "move", X, Y); };
+  a.OnMouseUp = [&](TObject* s, TMouseButton, TShiftState, int X, int Y) { add(s, "up", X, Y); };
+  a.OnClick = [&](TObject* s) { add(s, "click", 0, 0); };
+  a.OnDblClick = [&](TObject* s) { add(s, "dbl", 0, 0); };
+  m->Perform(TControlMessage::MouseDown(mbRight, {ssRight}, 10, 20));
+  m->Perform(TControlMessage::MouseMove({ssRight}, 11, 21));
+  m->Perform(TControlMessage::MouseUp(mbRight, {}, 12, 22));
+  m->Perform(TControlMessage::Click());
+  m->Perform(TControlMessage::DblClick());
+  EXPECT_EQ(log, (std::vector<std::string>{"down 10,20", "move 11,21", "up 12,22", "click 0,0", "dbl 0,0"}));
+}
+
+TEST(GeoAtlas, ClicksZoomOnlyInZoomMode) {
+  qeltest::TempDir dir;
+  TGeoAtlas a;
+  a.RegisterMap(WriteCal(dir, "r100.xml", "", 100));
+  a.RegisterMap(WriteCal(dir, "r50.xml", "", 50));
+  TGeoMap* m = a.CurrentMap();
+  m->SetBounds(0, 0, 400, 300);
+  ASSERT_TRUE(a.SelectMap(1));
+  auto click = [&](TMouseButton B) {
+    m->Perform(TControlMessage::MouseDown(B, {}, 50, 50));
+    m->Perform(TControlMessage::MouseUp(B, {}, 50, 50));
+    return a.MapSelector()->ItemIndex() + 1;
+  };
+  EXPECT_EQ(click(mbLeft), 1);  // pointer mode
+  PressButton(a.ZoomButton());
+  m->SetMagnification(1);
+  EXPECT_EQ(click(mbLeft), 2);
+  EXPECT_EQ(click(mbLeft), 2);  // nothing finer
+  EXPECT_EQ(click(mbRight), 1);
 }

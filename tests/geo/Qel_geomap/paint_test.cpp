@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "geomap_peek.h"
 #include "qel/geo/Qel_geomap.h"
 #include "qel/platform/graphics/graphics.h"
+#include "qel/platform/rtl/numconv.h"
 
 using namespace qel;
 
@@ -15,6 +17,7 @@ struct TPaintPeek : TGeoMap {
   using TGeoMap::AuxBmp;
   using TGeoMap::FCacheMag;
   using TGeoMap::FImgCache;
+  using TGeoMap::FLandMarks;
   using TGeoMap::FMTrace;
   using TGeoMap::FNumMTrace;
   using TGeoMap::Paint;
@@ -282,4 +285,116 @@ TEST(GeoMapPaint, MarkersAndDegenerateGraticules) {
   m.SetCalibData(d);
   m.ConstructInternalMapImg();
   SUCCEED();
+}
+
+TEST(GeoMapPaint, SamplingThirtyThousandKeepsTheHighlight) {
+  TPaintPeek m;
+  MakeMap(m);
+  ASSERT_EQ(m.LMRandomDisplayThreshold(), 20000);
+  for (int i = 0; i < 30000; ++i) m.AddLandMark(11 + (i % 200) * 0.015, 21 + (i / 200) * 0.015, 0);
+  m.SetHighLightLandMark(30000);
+  m.SetHighLightProperties(clFuchsia, clFuchsia, false);
+  const TLandMark* last = &m.FLandMarks[29999];
+  int drawn = 0;
+  // Only the highlight draws itself: whatever the sampling did, it must show in its colour.
+  m.OnDrawLandmark = [&](TObject*, bool& Handled, TCanvas*, TPoint, const TLandMark& L) {
+    ++drawn;
+    Handled = &L != last;
+  };
+  m.ConstructInternalMapImg();
+  EXPECT_GT(drawn, 19500);  // each with probability 2/3: about 20000
+  EXPECT_LT(drawn, 20500);
+  const TPoint p = m.PixelOf(last->Latitude, last->Longitude);
+  EXPECT_EQ(m.At(p.X, p.Y), clFuchsia);
+}
+
+// Trace points with bit 1 of Flag draw by exclusive-or, so a stroke drawn twice is gone again;
+// the pen returns to copy after each segment.
+TEST(GeoMapPaint, MouseTraceExclusiveOr) {
+  TPaintPeek m;
+  MakeMap(m);
+  m.FMTrace[0] = TColoredPoint{10, 100, 0, clRed};
+  m.FMTrace[1] = TColoredPoint{100, 100, 3, clRed};  // exclusive-or, ends the stroke
+  m.FMTrace[2] = TColoredPoint{10, 100, 0, clRed};
+  m.FMTrace[3] = TColoredPoint{60, 100, 2, clRed};
+  m.FMTrace[4] = TColoredPoint{60, 150, 0, clGreen};
+  m.FNumMTrace = 5;
+  m.ConstructInternalMapImg();
+  EXPECT_EQ(m.At(30, 100), clWhite);  // drawn twice
+  EXPECT_EQ(m.At(80, 100), clAqua);   // white xor red
+  EXPECT_EQ(m.At(60, 125), clGreen);  // copied
+  EXPECT_EQ(m.AuxBmp->Canvas()->Pen()->Mode(), pmCopy);
+}
+
+// For a person to look at: test-output/geomap_parabolic.png (fitted curves of a bent sheet) and
+// test-output/geomap_conic.png (straight converging meridians, curved parallels).
+TEST(GeoMapPaint, ParabolicCurvesAndConicMeridians) {
+  {
+    TPaintPeek m;
+    m.SetBounds(0, 0, 640, 440);
+    qeltest::GiveMapImage(m, 600, 300);
+    m.SetCalibModel(cmParabolicIp);
+    // Parallels y = (48 - lat)*100 + (x - 300)^2/9000; meridians 6 and 8 are columns 0 and 200.
+    for (double lat : {46.0, 47.0, 48.0})
+      for (int x : {0, 300, 600})
+        m.AddCalibPoint(gtlParallel, lat, x, RoundInt((48 - lat) * 100 + (x - 300) * (x - 300) / 9000.0));
+    for (double lon : {6.0, 8.0})
+      for (int y : {0, 150, 300}) m.AddCalibPoint(gtlMeridian, lon, RoundInt((lon - 6) * 100), y);
+    // Two points only: markers, no curve.
+    m.AddCalibPoint(gtlMeridian, 10.0, 400, 0);
+    m.AddCalibPoint(gtlMeridian, 10.0, 400, 300);
+    m.SetShowGraticule(sgPointsAndLines);
+    m.ConstructInternalMapImg();
+    SavePicture(m, "geomap_parabolic.png");
+    EXPECT_EQ(m.At(150, 202), clBlue);  // parallel 46 bent by 2.5 at column 150
+    EXPECT_EQ(m.At(150, 200), clWhite);
+    EXPECT_EQ(m.At(200, 250), clBlue);  // meridian 8
+    EXPECT_EQ(m.At(400, 150), clWhite);
+    EXPECT_EQ(m.At(400, 300), clRed);  // the two-point line's marker
+  }
+  {
+    TPaintPeek m;
+    m.SetBounds(0, 0, 640, 440);
+    qeltest::GiveMapImage(m, 600, 300);
+    m.SetCalibModel(cmConicConformal);
+    TCalibData d = m.CalibData();
+    // Meridians radiate from (300, -5000); parallels are circles about it.
+    for (double lat : {45.0, 46.5, 48.0})
+      for (double lon : {6.0, 8.0, 10.0, 11.5}) {
+        const double r = (lat - 98.0) / -0.01, theta = (lon - 9.0) / 51.5;
+        d.CalQuads[static_cast<size_t>(d.NumCalQuads++)] =
+            TCalQuad{lat, lon, RoundInt(300 + r * std::sin(theta)), RoundInt(-5000 + r * std::cos(theta))};
+      }
+    m.SetCalibData(d);
+    m.RecalcCalibration();
+    m.SetShowGraticule(sgLines);
+    m.ConstructInternalMapImg();
+    SavePicture(m, "geomap_conic.png");
+    // Meridian 10 is a straight line through its points at 45.5 and 47.5 within a pixel.
+    for (double lat : {45.5, 47.5}) {
+      const TPoint p = m.PixelOf(lat, 10.0);
+      EXPECT_TRUE(m.At(p.X - 1, p.Y) == clBlue || m.At(p.X, p.Y) == clBlue || m.At(p.X + 1, p.Y) == clBlue);
+    }
+    const TPoint c = m.PixelOf(46.0, 9.0);  // a parallel at its crown
+    EXPECT_TRUE(m.At(c.X, c.Y - 1) == clBlue || m.At(c.X, c.Y) == clBlue || m.At(c.X, c.Y + 1) == clBlue);
+  }
+}
+
+// A turned caption must not leave its angle or smoothing on the canvas font for the next one.
+TEST(GeoMapPaint, TurnedCaptionFontIsNotInherited) {
+  TPaintPeek m;
+  MakeMap(m);
+  m.AddLandMark(12, 22, 0, "turned", 10, clBlack);
+  TLandMark lm = m.LandMarkData(1);
+  lm.Caption.Direction = 45;
+  m.SetLandMarkData(1, lm);
+  m.AddLandMark(13, 22, 0, "level", 10, clBlack);
+  std::vector<int> seen;
+  m.OnDrawLandmark = [&](TObject*, bool&, TCanvas* C, TPoint, const TLandMark&) {
+    seen.push_back(C->Font()->Orientation());
+    seen.push_back(C->Font()->Quality());
+  };
+  m.AuxBmp->Canvas()->Font()->SetQuality(fqNonAntialiased);
+  m.ConstructInternalMapImg();
+  EXPECT_EQ(seen, (std::vector<int>{0, fqNonAntialiased, 0, fqNonAntialiased}));
 }

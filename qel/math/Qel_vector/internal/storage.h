@@ -23,6 +23,7 @@
 #include "qel/base/Qel_stringl/unit.h"
 #include "qel/math/Qel_vector/fingerprint.h"
 #include "qel/math/Qel_vector/internal/core.h"
+#include "qel/math/internal/ascnames.h"
 #include "qel/platform/rtl/exceptions.h"
 #include "qel/platform/rtl/numconv.h"
 #include "qel/platform/rtl/streams.h"
@@ -230,49 +231,6 @@ int ExportAsASC(const V& v, const std::string& FName, const std::string& Comment
   return 0;
 }
 
-// The name parser of the table readers, fed one character at a time; true once the name is
-// complete. A name is either in Delim quotes (a backslash before a Delim inside makes it part
-// of the name; the closing Delim completes the name) or, not starting with Delim, runs up to the
-// next character of code 32 or below (consumed). Characters of code 32 or below before a name
-// are skipped.
-inline bool ParseQuotedName(char Ch, char Delim, std::string& Name, TQuotedStrState& State) {
-  const bool blank = static_cast<unsigned char>(Ch) <= 32;
-  switch (State) {
-    case vsStart:
-      if (Ch == Delim) {
-        State = vsQuote;
-      } else if (!blank) {
-        Name += Ch;
-        State = vsNormal;
-      }
-      return false;
-    case vsQuote:  // within quotes
-      if (Ch == Delim) {
-        State = vsEnd;
-        return true;
-      }
-      if (Ch == '\\')
-        State = vs1stQuote;
-      else
-        Name += Ch;
-      return false;
-    case vs1stQuote:  // after a backslash within quotes
-      if (Ch != Delim) Name += '\\';
-      Name += Ch;
-      State = vsQuote;
-      return false;
-    case vsNormal:  // unquoted
-      if (blank) {
-        State = vsEnd;
-        return true;
-      }
-      Name += Ch;
-      return false;
-    case vsEnd: break;
-  }
-  return true;
-}
-
 // Reads one name and forgets it.
 inline void SkipName(TextFile& f) {
   std::string name;
@@ -280,7 +238,7 @@ inline void SkipName(TextFile& f) {
   while (!f.Eof()) {
     char c = 0;
     f.Read(c);
-    if (ParseQuotedName(c, '"', name, state)) return;
+    if (numorix_internal::ParseAscName(c, '"', name, state)) return;
   }
 }
 
