@@ -368,6 +368,29 @@ void ChemSeeds() {
 
 }  // namespace
 
+// Landmark documents have no writer in the library: written here in the reader's form.
+void LandmarkSeeds() {
+  const std::string lm =
+      "<?xml version=\"1.0\"?>\n<gmlandmarks sig=\"zavrellon\" id=\"set1\">\n"
+      "<landmark lat=\"47.5\" long=\"16.25\" alti=\"300\" class=\"2\" usertag=\"-4\" colorfg=\"FF00\" "
+      "colorbg=\"0000ff\" size=\"6\" transp=\"TRUE\" dir=\"45\" leng=\"30\" element=\"SQUARE\" "
+      "id=\"Peak &amp; hut\" date=\"20240229133005\" captext=\"Hut\" capsize=\"9\" capfnm=\"Arial\" "
+      "capfgcol=\"ff\" capbgcol=\"ffffff\" captransp=\"false\" capdir=\"90\" capdx=\"-3\" capdy=\"4\" "
+      "caphal=\"2\" capval=\"1\" capfst=\"0101\"/>\n"
+      "<landmark element=\"star\"/>\n<landmark/>\n</gmlandmarks>\n";
+  Seed("lmdocs", "landmarks", Byte(0) + lm);
+  Seed("lmdocs", "landmarks-set1", Byte(2) + lm);
+  qel::TSymbolRepository repo;
+  repo.SetNEntries(3);
+  qel::TSymbol s = qel::DefaultSymbolRecord();
+  s.Name = "Sym \"0\" <&>";
+  s.Category = 100;
+  repo.SetValues(1, s);
+  repo.StoreOnFile(Tmp("s.xml"), "set1");
+  Seed("lmdocs", "symbols", Byte(1) + FileBytes(Tmp("s.xml")));
+  Seed("lmdocs", "symbols-set1", Byte(3) + FileBytes(Tmp("s.xml")));
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: fuzz_make_corpus <corpus folder>\n");
@@ -392,5 +415,6 @@ int main(int argc, char** argv) {
   ModelSeeds();
   GeoMapSeeds();
   ChemSeeds();
+  LandmarkSeeds();
   return 0;
 }
