@@ -3,10 +3,10 @@
 #include <functional>
 #include <string>
 
-#include "geomap_peek.h"
 #include "qel/geo/Qel_geomap.h"
 #include "qel/platform/rtl/streams.h"
 #include "qel/platform/rtl/textfile.h"
+#include "tests/geo/Qel_geomap/geomap_peek.h"
 #include "tests/support/temp_dir.h"
 
 using namespace qel;

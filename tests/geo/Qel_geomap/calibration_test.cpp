@@ -4,12 +4,12 @@
 #include <numbers>
 #include <string>
 
-#include "geomap_peek.h"
 #include "qel/base/Qel_qelbase.h"
 #include "qel/geo/Qel_geobasics.h"
 #include "qel/geo/Qel_geomap.h"
 #include "qel/math/Qel_matrix.h"
 #include "qel/platform/rtl/numconv.h"
+#include "tests/geo/Qel_geomap/geomap_peek.h"
 
 using namespace qel;
 using qeltest::GiveMapImage;

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <limits>
 
-#include "geomap_peek.h"
 #include "qel/geo/Qel_geomap.h"
 #include "qel/math/Qel_matrix.h"
 #include "qel/platform/graphics/graphics.h"
+#include "tests/geo/Qel_geomap/geomap_peek.h"
 
 using namespace qel;
 using qeltest::GiveMapImage;

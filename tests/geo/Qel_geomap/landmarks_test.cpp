@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "geomap_peek.h"
 #include "qel/geo/Qel_geomap.h"
 #include "qel/platform/graphics/graphics.h"
+#include "tests/geo/Qel_geomap/geomap_peek.h"
 
 using namespace qel;
 using qeltest::TGeoMapPeek;

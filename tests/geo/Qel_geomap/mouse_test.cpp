@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "geomap_peek.h"
 #include "qel/geo/Qel_geomap.h"
 #include "qel/platform/controls/application.h"
 #include "qel/platform/graphics/graphics.h"
+#include "tests/geo/Qel_geomap/geomap_peek.h"
 
 using namespace qel;
 

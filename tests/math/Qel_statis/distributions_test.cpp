@@ -216,7 +216,7 @@ TEST(KolmogorovSmirnov, ExactPValueAgainstSteck) {
     double d, p;
   };
   const Row rows[] = {
-#include "ks_refs.inc"
+#include "tests/math/Qel_statis/ks_refs.inc"
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::Message() << "n " << r.n << " d " << r.d);

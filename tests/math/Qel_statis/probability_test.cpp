@@ -35,7 +35,7 @@ struct RefRow {
 
 // 60-digit references from mpmath (tools/gen_probability_refs.py).
 const RefRow kRefs[] = {
-#include "probability_refs.inc"
+#include "tests/math/Qel_statis/probability_refs.inc"
 };
 
 double RelErr(double got, double want) { return want == 0 ? std::fabs(got) : std::fabs(got / want - 1); }
