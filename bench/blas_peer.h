@@ -1,9 +1,10 @@
 // The BLAS peer with the best kernels this machine runs. OpenBLAS chooses its kernels by the
-// processor it recognises, and some processors with AVX-512 it takes for AVX2 ones (their
-// kernels would flatter our ratios). Before the runs the program checks the core type OpenBLAS
-// reports; when the machine has AVX-512 and the core type has no AVX-512 kernels, it starts
-// itself again with OPENBLAS_CORETYPE=SkylakeX (OpenBLAS reads the variable when it is loaded).
-// The configuration OpenBLAS reports goes into the benchmark context and onto the console.
+// processor it recognises unless OPENBLAS_CORETYPE names a core, and OPENBLAS_L2_SIZE changes its
+// blocking; some machines set both in the environment, which would quietly measure a narrower
+// peer. The program therefore starts itself again without them (OpenBLAS reads them when it is
+// loaded). Some processors with AVX-512 OpenBLAS takes for AVX2 ones: then it starts once more
+// with OPENBLAS_CORETYPE=SkylakeX. The core OpenBLAS then runs goes into the benchmark context
+// and onto the console.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -21,15 +22,29 @@
 namespace qelbench {
 
 inline void UseBestBlasKernels(char** argv) {
+  // Set by this program for its own second start: the core it chose itself stays.
+  constexpr const char* kChosen = "QEL_BENCH_BLAS_CORE_CHOSEN";
+  const auto restart = [argv] {
+    std::fflush(stdout);
+    ::execv("/proc/self/exe", argv);
+    std::perror("execv");  // went on with the kernels chosen
+  };
+  if (std::getenv(kChosen) == nullptr &&
+      (std::getenv("OPENBLAS_CORETYPE") != nullptr || std::getenv("OPENBLAS_L2_SIZE") != nullptr)) {
+    std::printf("OPENBLAS_CORETYPE/OPENBLAS_L2_SIZE set in the environment: starting again without them\n");
+    ::unsetenv("OPENBLAS_CORETYPE");
+    ::unsetenv("OPENBLAS_L2_SIZE");
+    ::setenv(kChosen, "detected", 1);
+    restart();
+  }
   const std::string_view core = openblas_get_corename();
   const bool avx512Core = core == "SkylakeX" || core == "Cooperlake" || core == "SapphireRapids";
   if (qel::CpuLevelDetected() >= qel::cpuX86V4 && !avx512Core && std::getenv("OPENBLAS_CORETYPE") == nullptr) {
     std::printf("OpenBLAS chose %s on a processor with AVX-512: starting again with its SkylakeX kernels\n",
                 std::string(core).c_str());
-    std::fflush(stdout);
     ::setenv("OPENBLAS_CORETYPE", "SkylakeX", 1);
-    ::execv("/proc/self/exe", argv);
-    std::perror("execv");  // went on with the kernels chosen
+    ::setenv(kChosen, "SkylakeX", 1);
+    restart();
   }
   const std::string config = openblas_get_config();
   std::printf("BLAS peer: %s (core %s)\n", config.c_str(), openblas_get_corename());

@@ -122,9 +122,10 @@ function(qel_test_program name lib label)
   endif()
 endfunction()
 
-# qel_benchmark(<name> SOURCES <files>... LIBS <targets>...): one Google Benchmark program.
+# qel_benchmark(<name> SOURCES <files>... LIBS <targets>...): one Google Benchmark program; each
+# prints the CPU level it runs at (bench/cpu_context.cpp).
 function(qel_benchmark name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${A_SOURCES})
+  add_executable(${name} ${A_SOURCES} ${PROJECT_SOURCE_DIR}/bench/cpu_context.cpp)
   target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
