@@ -14,8 +14,8 @@ namespace {
 const bool gCpuContext = [] {
   const qel::TCpuLevel detected = qel::CpuLevelDetected();
   const qel::TCpuLevel used = std::min(detected, qel::CpuLevelCeiling());
-  const std::string text = std::string(qel::CpuLevelNames[used]) + " (machine: " +
-                           std::string(qel::CpuLevelNames[detected]) + ")";
+  const std::string text =
+      std::string(qel::CpuLevelNames[used]) + " (machine: " + std::string(qel::CpuLevelNames[detected]) + ")";
   std::printf("qel CPU level: %s\n", text.c_str());
   std::fflush(stdout);
   benchmark::AddCustomContext("qel_cpu_level", text);
