@@ -1,4 +1,5 @@
-// The curve fitter's tests look at its running sums and its pair storage through this friend.
+// Test-only view of the curve fitter's state: the running sums, the pair storage, the error
+// flags of the sums and the model held. No library source uses it.
 #pragma once
 
 #include <array>
@@ -19,6 +20,9 @@ struct TCurveFitPeek {
   }
   static int Rows(const TCurveFit& f) { return f.FData->NrOfRows(); }
   static double Cell(const TCurveFit& f, int c, int r) { return f.FData->GetVal(c, r); }
+  // What the running sums met since the last Init (bit e set for TCurveFitError e).
+  static TCurveFitErrors ErrIndic(const TCurveFit& f) { return f.FErrIndic; }
+  static TRegModel RegModel(const TCurveFit& f) { return f.FRegMod; }
 };
 
 }  // namespace qel::math2_internal
