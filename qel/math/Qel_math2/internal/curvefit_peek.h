@@ -1,8 +1,9 @@
 // Test-only view of the curve fitter's state: the running sums, the pair storage, the error
-// flags of the sums and the model held. No library source uses it.
+// flags of the sums, the model held and the rank counts. No library source uses it.
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "qel/math/Qel_math2/curvefit.h"
@@ -23,6 +24,12 @@ struct TCurveFitPeek {
   // What the running sums met since the last Init (bit e set for TCurveFitError e).
   static TCurveFitErrors ErrIndic(const TCurveFit& f) { return f.FErrIndic; }
   static TRegModel RegModel(const TCurveFit& f) { return f.FRegMod; }
+  // The rank counts C, D, T1 (tied in y only), T2 (tied in x only), formed first when stale.
+  static std::array<int64_t, 4> RankCounts(TCurveFit& f) {
+    double p = 0.0;
+    f.KendallsTau(p);
+    return {f.FKendallConcord, f.FKendallDiscord, f.FKendallTies1, f.FKendallTies2};
+  }
 };
 
 }  // namespace qel::math2_internal
