@@ -1,11 +1,13 @@
 // The curve fitter: entering pairs (33 running sums each), the line fit, the polynomial fit
 // through the singular value decomposition beside LAPACK's dgelsd (SVD least squares, OpenBLAS,
-// one thread) on the same Vandermonde system, and the rank statistics (Kendall O(n^2),
-// Spearman two sorts). Inputs are built outside the timed region.
+// one thread) on the same Vandermonde system, and the rank statistics (Kendall's counts by
+// sorting beside the former count over every pair of pairs; Spearman two sorts). Inputs are
+// built outside the timed region.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <vector>
 
@@ -105,15 +107,43 @@ void BM_dgelsd(benchmark::State& state) {
   }
 }
 
+// Pairs in x order (the cubic) or shuffled (range(1) = 1). RemoveStatValue(0) removes nothing
+// but drops the cached counts, so every iteration counts afresh.
 void BM_KendallsTau(benchmark::State& state) {
   qel::TCurveFit f;
-  const TPairs p = NoisyCubic(static_cast<int>(state.range(0)));
+  TPairs p = NoisyCubic(static_cast<int>(state.range(0)));
+  if (state.range(1) != 0) {
+    std::mt19937_64 gen(7);
+    for (size_t i = p.x.size(); i > 1; --i) {
+      const size_t j = std::uniform_int_distribution<size_t>(0, i - 1)(gen);
+      std::swap(p.x[i - 1], p.x[j]);
+      std::swap(p.y[i - 1], p.y[j]);
+    }
+  }
+  Fill(f, p);
   double pv = 0;
   for (auto _ : state) {
-    state.PauseTiming();
-    Fill(f, p);  // entering a pair drops the cached counts
-    state.ResumeTiming();
+    f.RemoveStatValue(0);
     benchmark::DoNotOptimize(f.KendallsTau(pv));
+  }
+}
+
+// The former counting over every pair of pairs (q = dx dy), for the speed-up.
+void BM_KendallPairsOfPairs(benchmark::State& state) {
+  const TPairs p = NoisyCubic(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    int64_t c = 0, d = 0, t1 = 0, t2 = 0;
+    for (size_t i = 0; i + 1 < p.x.size(); ++i)
+      for (size_t j = i + 1; j < p.x.size(); ++j) {
+        const double dx = p.x[i] - p.x[j], dy = p.y[i] - p.y[j], q = dx * dy;
+        c += q > 0.0;
+        d += q < 0.0;
+        if (q == 0.0) {
+          t1 += dx != 0.0;
+          t2 += dy != 0.0;
+        }
+      }
+    benchmark::DoNotOptimize(c + d + t1 + t2);
   }
 }
 
@@ -129,5 +159,12 @@ BENCHMARK(BM_EnterStatValue)->Arg(100000);
 BENCHMARK(BM_CalcLinFit)->Arg(100000);
 BENCHMARK(BM_CalcPolyFit)->Args({1000, 3})->Args({100000, 3})->Args({100000, 8});
 BENCHMARK(BM_dgelsd)->Args({1000, 3})->Args({100000, 3})->Args({100000, 8});
-BENCHMARK(BM_KendallsTau)->Arg(2000)->Arg(20000);
+BENCHMARK(BM_KendallsTau)
+    ->Args({2000, 0})
+    ->Args({20000, 0})
+    ->Args({40000, 0})
+    ->Args({20000, 1})
+    ->Args({40000, 1})
+    ->Args({1000000, 1});
+BENCHMARK(BM_KendallPairsOfPairs)->Arg(20000)->Arg(40000);
 BENCHMARK(BM_Spearman)->Arg(100000);

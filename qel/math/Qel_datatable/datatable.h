@@ -108,9 +108,10 @@ class QELNUMORIX_EXPORT TDataTable : public TComponent {
   // The lowest slot holding ID; -1 for a column outside, an empty ID, a column neither nominal
   // nor ordinal, or no such slot.
   int OrdinalOfNominalID(int Col, const TNominalIDStr& ID, bool IgnoreCase) const;
-  // The slot of MScaleID when OrdinalOfNominalID (case ignored) finds it; else the lowest empty
-  // slot receives it, the column becomes stNominal and OnChangeSetup fires. -1 for a column
-  // outside or a full table.
+  // The slot of MScaleID (case ignored) when the column's identifiers hold it, whatever the
+  // scale (a column neither nominal nor ordinal becomes stNominal, with OnChangeSetup); else
+  // the lowest empty slot receives it, the column becomes stNominal and OnChangeSetup fires.
+  // -1 for a column outside or a full table.
   int AddNominalID(int Col, const TNominalIDStr& MScaleID);
   // Slot OrdVal := MScaleID when the column is nominal or ordinal; an empty MScaleID empties the
   // slot whatever the scale. OnChangeSetup for any column and slot inside, also when nothing

@@ -81,9 +81,17 @@ int TDataTable::OrdinalOfNominalID(int Col, const TNominalIDStr& ID, bool Ignore
 
 int TDataTable::AddNominalID(int Col, const TNominalIDStr& MScaleID) {
   if (!ColInside(Col)) return -1;
-  const int found = OrdinalOfNominalID(Col, MScaleID, true);
-  if (found >= 0) return found;
   TVTypeSpec& spec = FVType[static_cast<size_t>(Col - 1)];
+  // Searched whatever the scale: a column set back to interval keeps its identifiers, and
+  // adding one of them again must not store a second copy. Such a column still turns nominal.
+  const int found = NominalSlotOf(spec, MScaleID, true);
+  if (found >= 0) {
+    if (!di::IsCategorical(spec.MScaleType)) {
+      spec.MScaleType = stNominal;
+      ChangedSetup();
+    }
+    return found;
+  }
   const int k = FirstEmptyNominalSlot(spec);
   if (k < 0) return -1;
   spec.MScaleType = stNominal;

@@ -25,7 +25,7 @@ namespace qel {
 class TMatrix;
 
 namespace math2_internal {
-struct TCurveFitPeek;  // the unit's tests look at the running sums through it
+struct TCurveFitPeek;  // the unit's tests look at the private state through it (internal/)
 }
 
 // The models of the curve fitter, with the minimum number of pairs each needs (-1: the
@@ -94,8 +94,6 @@ class QELNUMORIX_EXPORT TCurveFit : public TComponent {
   double GetDataY(int ix) const;
   double DataX(int ix) const { return GetDataX(ix); }
   double DataY(int ix) const { return GetDataY(ix); }
-  // What the running sums met since the last Init (bit e set for TCurveFitError e).
-  TCurveFitErrors ErrIndic() const { return FErrIndic; }
 
   // ---- Model fits (curvefit.cpp, curvefit_models.cpp); each replaces the model held ----
 
@@ -177,7 +175,6 @@ class QELNUMORIX_EXPORT TCurveFit : public TComponent {
   double GetXShift() const { return FRegMod == rmCenteredPoly ? FXShift : 0.0; }
   double CPXShift() const { return GetXShift(); }
   int PolyOrder() const { return FPolyOrder; }
-  TRegModel RegModel() const { return FRegMod; }
   // ANOVA of a regression whose observed values were entered as x and estimated values as y.
   // Divisions by a zero degree of freedom give 0 (MSR, MSE), and F is then 0.
   void CalcAnovaReg(int NumVars, bool IncludeConst, int& dfreg, int& dfres, int& dftotal, double& SSE, double& SSR,
@@ -232,9 +229,15 @@ class QELNUMORIX_EXPORT TCurveFit : public TComponent {
   double SkewnessY() const { return GetSkewnessY(); }
   double KurtosisX() const { return GetKurtosisX(); }
   double KurtosisY() const { return GetKurtosisY(); }
-  // Kendall's tau-b and its two-sided normal-approximation p-value (0, 0 when undefined).
+  // Kendall's tau-b and its two-sided normal-approximation p-value (0, 0 when undefined). The
+  // counts of concordant, discordant and tied pairs of pairs are formed on first use after the
+  // pairs changed, by sorting: O(n log n) time and 4n doubles of a kept work buffer. A pair of
+  // pairs counts by the signs of dx and dy: differences whose product would underflow to 0
+  // still count as concordant or discordant, an infinite difference beside a zero one as a tie;
+  // one with a NaN value, or with equal infinite values, counts nowhere. The counts are exact;
+  // tau's tests agree with them to 1e-15.
   double KendallsTau(double& p);
-  // Goodman and Kruskal's gamma; 0 without concordant or discordant pairs.
+  // Goodman and Kruskal's gamma from the same counts; 0 without concordant or discordant pairs.
   double GetKruskalGamma();
   double KruskalGamma() { return GetKruskalGamma(); }
   // Spearman's rho with tie correction; 0 below three pairs.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <numeric>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "qel/math/Qel_math2/curvefit.h"
 #include "qel/math/Qel_matrix.h"
 #include "qel/math/Qel_statis/distributions.h"
+#include "qel/platform/rtl/workbuffers.h"
 
 namespace qel {
 
@@ -46,6 +48,98 @@ std::vector<double> CurveFitRanks(const std::vector<double>& Values, double& Tie
     i = j;
   }
   return rank;
+}
+
+// ---- Sorting for the rank counts (no NaN reaches them) ----
+
+constexpr size_t kCurveFitSortRun = 32;  // runs put in order by insertion before merging
+
+int64_t CurveFitPairsOf(size_t n) { return static_cast<int64_t>(n) * (static_cast<int64_t>(n) - 1) / 2; }
+
+bool CurveFitPairLess(double xa, double ya, double xb, double yb) { return xa < xb || (xa == xb && ya < yb); }
+
+// Sorts the pairs (x[i], y[i]) by x, then y; sx, sy are scratch of n values.
+void CurveFitSortPairs(double* x, double* y, double* sx, double* sy, size_t n) {
+  for (size_t lo = 0; lo < n; lo += kCurveFitSortRun) {
+    const size_t hi = std::min(n, lo + kCurveFitSortRun);
+    for (size_t i = lo + 1; i < hi; ++i) {
+      const double xv = x[i], yv = y[i];
+      size_t j = i;
+      for (; j > lo && CurveFitPairLess(xv, yv, x[j - 1], y[j - 1]); --j) {
+        x[j] = x[j - 1];
+        y[j] = y[j - 1];
+      }
+      x[j] = xv;
+      y[j] = yv;
+    }
+  }
+  double *fx = x, *fy = y, *tx = sx, *ty = sy;
+  for (size_t w = kCurveFitSortRun; w < n; w *= 2) {
+    for (size_t lo = 0; lo < n; lo += 2 * w) {
+      const size_t mid = std::min(n, lo + w), hi = std::min(n, lo + 2 * w);
+      size_t i = lo, j = mid, k = lo;
+      while (i < mid && j < hi) {
+        // The left one first when equal: the merge stays stable.
+        const size_t right = CurveFitPairLess(fx[j], fy[j], fx[i], fy[i]);
+        const size_t from = i + ((j - i) & (0 - right));
+        tx[k] = fx[from];
+        ty[k++] = fy[from];
+        j += right;
+        i += 1 - right;
+      }
+      for (; i < mid; ++i, ++k) {
+        tx[k] = fx[i];
+        ty[k] = fy[i];
+      }
+      for (; j < hi; ++j, ++k) {
+        tx[k] = fx[j];
+        ty[k] = fy[j];
+      }
+    }
+    std::swap(fx, tx);
+    std::swap(fy, ty);
+  }
+  if (fx != x) {
+    std::copy(fx, fx + n, x);
+    std::copy(fy, fy + n, y);
+  }
+}
+
+// Sorts v (scratch s of n values) and returns the number of inversions: pairs i < j with
+// v[i] > v[j]. Equal values are no inversion.
+int64_t CurveFitSortCountingInversions(double* v, double* s, size_t n) {
+  int64_t inv = 0;
+  for (size_t lo = 0; lo < n; lo += kCurveFitSortRun) {
+    const size_t hi = std::min(n, lo + kCurveFitSortRun);
+    for (size_t i = lo + 1; i < hi; ++i) {
+      const double a = v[i];
+      size_t j = i;
+      for (; j > lo && a < v[j - 1]; --j) v[j] = v[j - 1];
+      v[j] = a;
+      inv += static_cast<int64_t>(i - j);
+    }
+  }
+  double *from = v, *to = s;
+  for (size_t w = kCurveFitSortRun; w < n; w *= 2) {
+    for (size_t lo = 0; lo < n; lo += 2 * w) {
+      const size_t mid = std::min(n, lo + w), hi = std::min(n, lo + 2 * w);
+      size_t i = lo, j = mid, k = lo;
+      // Without branches: which run gives the next value is as good as random for noisy data.
+      while (i < mid && j < hi) {
+        const size_t right = from[j] < from[i];
+        const size_t mask = 0 - right;
+        to[k++] = from[i + ((j - i) & mask)];
+        inv += static_cast<int64_t>((mid - i) & mask);  // it passes every value left in the left run
+        j += right;
+        i += 1 - right;
+      }
+      std::copy(from + i, from + mid, to + k);
+      std::copy(from + j, from + hi, to + k + (mid - i));
+    }
+    std::swap(from, to);
+  }
+  if (from != v) std::copy(from, from + n, v);
+  return inv;
 }
 
 }  // namespace
@@ -122,28 +216,67 @@ double TCurveFit::GetKurtosisY() const {
 
 // ---- Rank statistics ----
 
+// Knight's counting: with the pairs in (x, y) order, the discordant pairs of pairs are the
+// inversions of y (counted while merge-sorting y), and the ties come from the runs of equal
+// values; the concordant ones are what is left. O(n log n) instead of visiting every pair of
+// pairs. A pair of pairs is classified by the signs of dx and dy, which is the classification
+// by q = dx dy wherever that product means what it should: a product that underflows to 0
+// would make two non-zero differences a tie in x and in y, and inf * 0 = NaN would drop a pair
+// of pairs tied in one variable. A difference that is NaN (a NaN value, or equal infinities)
+// leaves the pair of pairs out, as it leaves out q.
 void TCurveFit::BasicRankCounts() {
   int64_t C = 0, D = 0, T1 = 0, T2 = 0;
   const int n = FNumData;
   if (n >= 3) {
-    std::vector<double> xs(static_cast<size_t>(n)), ys(static_cast<size_t>(n));
+    const size_t un = static_cast<size_t>(n);
+    const TWorkBuffer work(4 * un);
+    double* x = work.get();
+    double* y = x + un;
+    double* sx = y + un;
+    double* sy = sx + un;
+    size_t m = 0;
     for (int i = 1; i <= n; ++i) {
-      xs[static_cast<size_t>(i - 1)] = FData->GetVal(1, i);
-      ys[static_cast<size_t>(i - 1)] = FData->GetVal(2, i);
+      const double xv = FData->GetVal(1, i), yv = FData->GetVal(2, i);
+      if (std::isnan(xv) || std::isnan(yv)) continue;  // every difference with it is NaN
+      x[m] = xv;
+      y[m] = yv;
+      ++m;
     }
-    for (size_t i = 0; i + 1 < xs.size(); ++i) {
-      const double xi = xs[i], yi = ys[i];
-      for (size_t j = i + 1; j < xs.size(); ++j) {
-        const double dx = xi - xs[j], dy = yi - ys[j];
-        const double q = dx * dy;
-        C += q > 0.0;
-        D += q < 0.0;
-        if (q == 0.0) {
-          T1 += dx != 0.0;
-          T2 += dy != 0.0;
-        }
+    CurveFitSortPairs(x, y, sx, sy, m);
+    // Runs of equal x, and within them of equal y: pairs of pairs tied in x (n1) and in both
+    // (n3). Equal infinite values give NaN differences: those ties count for neither tie count.
+    int64_t n1 = 0, n1Finite = 0, n3 = 0, n3FiniteX = 0, n3FiniteY = 0;
+    for (size_t i = 0; i < m;) {
+      size_t j = i + 1;
+      while (j < m && x[j] == x[i]) ++j;
+      const int64_t g = CurveFitPairsOf(j - i);
+      const bool finiteX = std::isfinite(x[i]);
+      n1 += g;
+      if (finiteX) n1Finite += g;
+      for (size_t k = i; k < j;) {
+        size_t l = k + 1;
+        while (l < j && y[l] == y[k]) ++l;
+        const int64_t t = CurveFitPairsOf(l - k);
+        n3 += t;
+        if (finiteX) n3FiniteX += t;
+        if (std::isfinite(y[k])) n3FiniteY += t;
+        k = l;
       }
+      i = j;
     }
+    D = CurveFitSortCountingInversions(y, sy, m);
+    int64_t n2 = 0, n2Finite = 0;
+    for (size_t i = 0; i < m;) {
+      size_t j = i + 1;
+      while (j < m && y[j] == y[i]) ++j;
+      const int64_t g = CurveFitPairsOf(j - i);
+      n2 += g;
+      if (std::isfinite(y[i])) n2Finite += g;
+      i = j;
+    }
+    C = CurveFitPairsOf(m) - n1 - n2 + n3 - D;
+    T1 = n2Finite - n3FiniteY;
+    T2 = n1Finite - n3FiniteX;
   }
   FKendallConcord = C;
   FKendallDiscord = D;

@@ -180,7 +180,8 @@ double MemblGaussMean(const TDataTable& T, int j, const TNeighbourList& list, in
     swy += w * T.Elem(j, list.Row[static_cast<size_t>(i)]);
   }
   if (sw > 0.0 && std::isfinite(sw)) return swy / sw;
-  // Distances that are not finite leave no weights at all: the plain mean.
+  // Distances too large for the spread (d / sigma infinite) leave no weights at all: the plain
+  // mean.
   double s = 0.0;
   for (int i = 0; i < k; ++i) s += T.Elem(j, list.Row[static_cast<size_t>(i)]);
   return s / k;
@@ -197,15 +198,18 @@ int TMemBasedLearner::ApplyModel(TDoubleArray& Sensor, int ExcludeObj, int Tag) 
   }
   TNeighbourList list;
   TMemblDistSpread spread;
+  int listed = 0;  // rows with a finite distance: only they take a slot
   for (int r = 1; r <= nr; ++r) {
     if (r == ExcludeObj) continue;
     const double d = CalcDist(Sensor, r);
     spread.Add(d);
     list.Insert(d, r);
+    listed += std::isfinite(d);
   }
   int result = 0;
   const int k = FNumNearestNb;
-  if (k >= nr) {
+  // Fewer than k listed rows would leave empty slots (row 0) in the estimate: too few objects.
+  if (k >= nr || listed < k) {
     std::fill(Sensor.begin(), Sensor.end(), 0.0);
     result = -2;
   } else {

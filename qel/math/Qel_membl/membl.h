@@ -63,7 +63,9 @@ class QELNUMORIX_EXPORT TMemBasedLearner : public TComponent {
   double kNNDistOfModelData(int k, int obj) const;
 
   // Sensor holds one value per model column and receives the estimates at the target columns.
-  // 0 done, -1 a regression failed, -2 not enough objects, -3 wrong length (Sensor zeroed).
+  // 0 done, -1 a regression failed, -2 not enough objects (k >= NrOfRows, or fewer than k rows
+  // at a finite distance: a row whose distance is infinite or NaN takes no neighbour slot),
+  // -3 wrong length (Sensor zeroed after -2 and -3).
   int ApplyModel(TDoubleArray& Sensor, int ExcludeObj, int Tag);
   // Cross-tabulates the classes of column VarIx against those of the NumNb nearest neighbours;
   // ContTab[object class - 1][neighbour class - 1], margins in the last column and row.

@@ -258,6 +258,30 @@ TEST(DataTableModel, AddNominalID) {
   EXPECT_EQ(t.AddNominalID(3, "V150"), 150);
 }
 
+// A column made interval (or any scale but nominal and ordinal) keeps its identifiers: adding
+// one of them again returns its slot instead of a second copy, and still makes the column
+// nominal (OnChangeSetup for that change).
+TEST(DataTableModel, AddNominalIDFindsTheSlotsANonCategoricalColumnKept) {
+  for (const TMScaleType scale : {stInterval, stRatio, stUnknown}) {
+    TDataTable t;
+    t.Resize(1, 1);
+    t.SetMScaleType(1, stNominal);
+    t.SetNominalID(1, 0, "low");
+    t.SetNominalID(1, 1, "high");
+    t.SetMScaleType(1, scale);
+    int setups = 0;
+    t.OnChangeSetup = [&setups](TObject*) { ++setups; };
+    EXPECT_EQ(t.AddNominalID(1, "HIGH"), 1) << int{scale};
+    EXPECT_EQ(t.CountNominalIDs(1), 2) << int{scale};
+    EXPECT_EQ(t.GetMScaleType(1), stNominal) << int{scale};
+    EXPECT_EQ(setups, 1) << int{scale};
+    EXPECT_EQ(t.AddNominalID(1, "new"), 2) << int{scale};
+    EXPECT_EQ(t.AddNominalID(1, "low"), 0) << int{scale};
+    EXPECT_EQ(t.CountNominalIDs(1), 3) << int{scale};
+    EXPECT_EQ(setups, 2) << int{scale};
+  }
+}
+
 TEST(DataTableModel, IdentifierLookups) {
   TDataTable t;
   t.Resize(2, 1);

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "qel/math/Qel_math2.h"
+#include "qel/math/Qel_math2/internal/curvefit_peek.h"
 #include "qel/platform/rtl/exceptions.h"
-#include "tests/math/Qel_math2/curvefit_peek.h"
 #include "tests/support/temp_dir.h"
 
 namespace qel {
@@ -33,7 +33,7 @@ void ExpectSameFitter(const TCurveFit& a, const TCurveFit& b) {
   EXPECT_EQ(Peek::Sums(a), Peek::Sums(b));
   EXPECT_EQ(a.MinX(), b.MinX());
   EXPECT_EQ(a.MaxY(), b.MaxY());
-  EXPECT_EQ(a.ErrIndic(), b.ErrIndic());
+  EXPECT_EQ(Peek::ErrIndic(a), Peek::ErrIndic(b));
   EXPECT_EQ(a.StdDevX(), b.StdDevX());
 }
 
@@ -96,7 +96,7 @@ TEST(CurveFitAsc, ImportReplacesThePairs) {
   ASSERT_EQ(f.CalcRegModel(rmLinear, 0), 0);
   ASSERT_EQ(f.ImportASC(name), 0);
   ExpectSameFitter(f, fresh);
-  EXPECT_EQ(f.RegModel(), rmNone);
+  EXPECT_EQ(Peek::RegModel(f), rmNone);
   EXPECT_EQ(f.DataX(3), 0.0);
   EXPECT_EQ(f.MinX(), -3.0);
 }

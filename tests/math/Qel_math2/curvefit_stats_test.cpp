@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
 #include <vector>
 
 #include "qel/math/Qel_math2.h"
+#include "qel/math/Qel_math2/internal/curvefit_peek.h"
 #include "qel/math/Qel_statis.h"
 
 namespace qel {
@@ -173,6 +179,116 @@ TEST(CurveFitStatistics, KendallBeyondThirtyTwoBitProducts) {
   EXPECT_LT(p, 1e-100);
   EXPECT_EQ(f.KruskalGamma(), 1.0);
   EXPECT_NEAR(f.SpearmanRankCorr(), 1.0, 1e-15);
+}
+
+using Counts = std::array<int64_t, 4>;  // C, D, T1 (tied in y only), T2 (tied in x only)
+
+// Every pair of pairs, classified by q = dx dy as the counts were formed before they were
+// formed by sorting.
+Counts ProductRankCounts(const std::vector<TPair>& P) {
+  Counts c{};
+  for (size_t i = 0; i < P.size(); ++i)
+    for (size_t j = i + 1; j < P.size(); ++j) {
+      const double dx = P[i].x - P[j].x, dy = P[i].y - P[j].y, q = dx * dy;
+      c[0] += q > 0.0;
+      c[1] += q < 0.0;
+      if (q == 0.0) {
+        c[2] += dx != 0.0;
+        c[3] += dy != 0.0;
+      }
+    }
+  return c;
+}
+
+// The same by the signs of dx and dy; a NaN difference counts nowhere.
+Counts SignRankCounts(const std::vector<TPair>& P) {
+  Counts c{};
+  for (size_t i = 0; i < P.size(); ++i)
+    for (size_t j = i + 1; j < P.size(); ++j) {
+      const double dx = P[i].x - P[j].x, dy = P[i].y - P[j].y;
+      if (std::isnan(dx) || std::isnan(dy)) continue;
+      const int s = ((dx > 0.0) - (dx < 0.0)) * ((dy > 0.0) - (dy < 0.0));
+      c[0] += s > 0;
+      c[1] += s < 0;
+      if (s == 0) {
+        c[2] += dx != 0.0;
+        c[3] += dy != 0.0;
+      }
+    }
+  return c;
+}
+
+Counts FitterRankCounts(const std::vector<TPair>& P) {
+  TCurveFit f;
+  Enter(f, P);
+  return math2_internal::TCurveFitPeek::RankCounts(f);
+}
+
+// Random pairs from a few values each, so that ties in x, in y and in both abound; sizes around
+// the sort's run length and merge steps.
+TEST(CurveFitStatistics, RankCountsAgreeWithEveryPairOfPairs) {
+  std::mt19937_64 gen(4711);
+  const std::vector<double> finite = {-3.0, -1.5, -0.0, 0.0, 0.25, 1.0, 2.0, 7.5, 1e300, -1e300};
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+  std::vector<double> special = finite;
+  special.insert(special.end(), {inf, -inf, nan, 1e-200, -3e-200, DBL_MAX, -DBL_MAX});
+  for (const size_t n : {3u, 4u, 5u, 31u, 32u, 33u, 64u, 65u, 97u, 200u, 1000u}) {
+    for (const size_t levels : {2u, 5u, 10u}) {
+      // Finite values (and NaN) whose differences never underflow or meet inf * 0: the same
+      // counts as by the product.
+      std::vector<TPair> P(n);
+      std::uniform_int_distribution<size_t> pick(0, levels - 1), pickAll(0, special.size() - 1);
+      for (TPair& p : P) p = {finite[pick(gen)], finite[(pick(gen) * 3) % finite.size()]};
+      if (n > 10) P[n / 2].y = nan;
+      const Counts want = ProductRankCounts(P);
+      EXPECT_EQ(FitterRankCounts(P), want) << n << " pairs of " << levels << " levels";
+      EXPECT_EQ(SignRankCounts(P), want);
+      // With infinities, NaN, the extremes and tiny values: the counts by the signs.
+      for (TPair& p : P) p = {special[pickAll(gen)], special[pickAll(gen)]};
+      EXPECT_EQ(FitterRankCounts(P), SignRankCounts(P)) << n << " pairs with special values";
+    }
+  }
+  // Many pairs against the counts by the product, and tau from them.
+  std::vector<TPair> P(3000);
+  std::uniform_int_distribution<int> v(0, 40);
+  for (TPair& p : P) p = {static_cast<double>(v(gen)), static_cast<double>(v(gen) + v(gen))};
+  const Counts want = ProductRankCounts(P);
+  TCurveFit f;
+  Enter(f, P);
+  EXPECT_EQ(math2_internal::TCurveFitPeek::RankCounts(f), want);
+  const double C = static_cast<double>(want[0]), D = static_cast<double>(want[1]);
+  double p = 0.0;
+  EXPECT_NEAR(f.KendallsTau(p), (C - D) / std::sqrt((C + D + want[2]) * (C + D + want[3])), 1e-15);
+  EXPECT_NEAR(f.KruskalGamma(), (C - D) / (C + D), 1e-15);
+}
+
+// Counted by the signs of the differences, a pair of pairs whose product dx dy underflows to 0
+// is concordant or discordant (it counted as tied in x and in y), and one with an infinite and a
+// zero difference (inf * 0 = NaN: it counted nowhere) is tied in that one variable.
+TEST(CurveFitStatistics, RankCountsBySignsMendProductUnderflow) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    std::vector<TPair> pairs;
+    Counts counts;
+    double tau;
+  } cases[] = {
+      {{{0, 0}, {1e-200, 1e-200}, {2e-200, 3e-200}}, {3, 0, 0, 0}, 1.0},
+      {{{0, 0}, {1e-200, -1e-200}, {2e-200, -3e-200}}, {0, 3, 0, 0}, -1.0},
+      // inf against 0 with equal y: tied in y only.
+      {{{inf, 1}, {0, 1}, {1, 2}}, {1, 1, 1, 0}, 0.0},
+      {{{1, inf}, {1, 0}, {2, 1}}, {1, 1, 0, 1}, 0.0},
+      // dx overflows to inf: the same.
+      {{{1e308, 1}, {-1e308, 1}, {0, 2}}, {1, 1, 1, 0}, 0.0},
+      // Equal infinities give dx = NaN: that pair of pairs still counts nowhere.
+      {{{inf, 1}, {inf, 2}, {0, 0}}, {2, 0, 0, 0}, 1.0},
+  };
+  for (const auto& c : cases) {
+    TCurveFit f;
+    Enter(f, c.pairs);
+    EXPECT_EQ(math2_internal::TCurveFitPeek::RankCounts(f), c.counts) << c.pairs[1].x;
+    double p = -1;
+    EXPECT_NEAR(f.KendallsTau(p), c.tau, 1e-15) << c.pairs[1].x;
+  }
 }
 
 TEST(CurveFitStatistics, SpearmanWithTiesIsPearsonOfMidRanks) {

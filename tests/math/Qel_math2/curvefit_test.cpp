@@ -9,7 +9,7 @@
 #include "qel/base/Qel_qelbase/progress.h"
 #include "qel/base/Qel_univconst/constants.h"
 #include "qel/math/Qel_math2.h"
-#include "tests/math/Qel_math2/curvefit_peek.h"
+#include "qel/math/Qel_math2/internal/curvefit_peek.h"
 #include "tests/math/Qel_math2/helpers.h"
 
 namespace qel {
@@ -63,8 +63,8 @@ TEST(CurveFit, FreshFitterIsEmpty) {
   EXPECT_EQ(f.ModelPar(3, 0), -1.0);
   EXPECT_EQ(f.FitQual(), 0.0);
   EXPECT_EQ(f.PolyOrder(), 0);
-  EXPECT_EQ(f.RegModel(), rmNone);
-  EXPECT_EQ(f.ErrIndic(), 0);
+  EXPECT_EQ(Peek::RegModel(f), rmNone);
+  EXPECT_EQ(Peek::ErrIndic(f), 0);
   EXPECT_EQ(Peek::Rows(f), 1000);
   EXPECT_EQ(f.Residual(1), 0.0);
   EXPECT_EQ(f.StdDevResid(), 0.0);
@@ -118,12 +118,12 @@ TEST(CurveFit, ErrorIndicatorNamesTheGuardsMet) {
   for (const auto& c : cases) {
     TCurveFit f;
     f.EnterStatValue(c.p.x, c.p.y);
-    EXPECT_EQ(f.ErrIndic(), c.flags) << c.p.x << ", " << c.p.y;
+    EXPECT_EQ(Peek::ErrIndic(f), c.flags) << c.p.x << ", " << c.p.y;
     // A removal leaves the indicator; Init clears it.
     f.RemoveStatValue(1);
-    EXPECT_EQ(f.ErrIndic(), c.flags);
+    EXPECT_EQ(Peek::ErrIndic(f), c.flags);
     f.Init();
-    EXPECT_EQ(f.ErrIndic(), 0);
+    EXPECT_EQ(Peek::ErrIndic(f), 0);
   }
 }
 
@@ -251,7 +251,7 @@ TEST(CurveFit, ParabolaThroughExactPoints) {
   EXPECT_NEAR(k1, 0.5, 1e-13);
   EXPECT_NEAR(k2, -0.3, 1e-13);
   EXPECT_NEAR(q, 1.0, 1e-13);
-  EXPECT_EQ(f.RegModel(), rmParabolic);
+  EXPECT_EQ(Peek::RegModel(f), rmParabolic);
   EXPECT_NEAR(f.Evaluate(2.0), 2 + 1 - 1.2, 1e-13);
 }
 
@@ -332,7 +332,7 @@ TEST(CurveFit, FitsRefuseWithTheirMessages) {
     // A model held before is gone after the failed fit.
     MessageOf([&] { f.CalcRegModel(rmLinearOrigin, 0); });
     EXPECT_EQ(MessageOf([&] { c.fit(f); }), c.message);
-    EXPECT_EQ(f.RegModel(), rmNone) << c.message;
+    EXPECT_EQ(Peek::RegModel(f), rmNone) << c.message;
     EXPECT_EQ(f.FitQual(), 0.0) << c.message;
   }
   // The var results keep the zeros they got on entry.
@@ -360,7 +360,7 @@ TEST(CurveFit, PolynomialFitsMatchTheReference) {
     ASSERT_EQ(k.size(), static_cast<size_t>(ref.Order) + 1);
     ASSERT_EQ(alpha.size(), k.size());
     EXPECT_EQ(f.PolyOrder(), ref.Order);
-    EXPECT_EQ(f.RegModel(), ref.Centred ? rmCenteredPoly : rmPolynomial);
+    EXPECT_EQ(Peek::RegModel(f), ref.Centred ? rmCenteredPoly : rmPolynomial);
     for (int j = 0; j <= ref.Order; ++j) {
       ExpectClose(k[static_cast<size_t>(j)], ref.Coeff[j], 1e-10, what + " k" + std::to_string(j));
       EXPECT_EQ(f.ModelPar(1, j), k[static_cast<size_t>(j)]);
@@ -429,11 +429,11 @@ TEST(CurveFit, PolynomialOrderOutsideTheModelsSlotsRaises) {
     bool ns = false;
     f.CalcRegModel(rmLinear, 0);
     EXPECT_EQ(MessageOf([&] { f.CalcPolyFit(order, k, q, ns); }), "CalcPolyFit: polynomial order out of range");
-    EXPECT_EQ(f.RegModel(), rmNone);
+    EXPECT_EQ(Peek::RegModel(f), rmNone);
     EXPECT_EQ(MessageOf([&] { f.CalcCenteredPolyFit(order, k, shift, q, ns); }),
               "CalcCenteredPolyFit: polynomial order out of range");
     EXPECT_EQ(MessageOf([&] { f.CalcRegModel(rmPolynomial, order); }), "CalcPolyFit: polynomial order out of range");
-    EXPECT_EQ(f.RegModel(), rmNone);
+    EXPECT_EQ(Peek::RegModel(f), rmNone);
   }
   TDoubleArray k;
   double q = 0;
@@ -454,7 +454,7 @@ TEST(CurveFit, AbortedPolynomialFitReportsFailure) {
       AbortMathProc = true;  // cleared by the fit before it solves
       const bool ok = centred ? f.CalcCenteredPolyFit(3, k, alpha, shift, q, ns) : f.CalcPolyFit(3, k, alpha, q, ns);
       EXPECT_FALSE(ok);
-      EXPECT_EQ(f.RegModel(), rmNone);
+      EXPECT_EQ(Peek::RegModel(f), rmNone);
       EXPECT_EQ(f.FitQual(), 0.0);
       EXPECT_EQ(q, 0.0);
       EXPECT_EQ(f.ModelPar(1, 1), 0.0);
@@ -480,7 +480,7 @@ TEST(CurveFit, CircleThroughPointsOfACircle) {
   EXPECT_NEAR(dx, 1.0, 1e-12);
   EXPECT_NEAR(dy, 2.0, 1e-12);
   EXPECT_NEAR(r, 3.0, 1e-12);
-  EXPECT_EQ(f.RegModel(), rmCircle);
+  EXPECT_EQ(Peek::RegModel(f), rmCircle);
   EXPECT_EQ(f.FitQual(), 0.0);
   EXPECT_EQ(f.ModelPar(1, 2), r);
   EXPECT_EQ(f.Evaluate(1.0), 0.0);
@@ -500,7 +500,7 @@ TEST(CurveFit, LinearisedFitsMatchTheReference) {
   for (const TLinearisedRef& ref : kLinearisedRefs) {
     const std::string what(IDS_REGMODEL[ref.Model]);
     ASSERT_EQ(f.CalcRegModel(ref.Model, 0), 0) << what;
-    EXPECT_EQ(f.RegModel(), ref.Model);
+    EXPECT_EQ(Peek::RegModel(f), ref.Model);
     ExpectClose(f.ModelPar(1, 0), ref.k0, 1e-10, what + " k0");
     ExpectClose(f.ModelPar(1, 1), ref.k1, 1e-10, what + " k1");
     ExpectClose(f.ModelPar(1, 2), ref.k2, 1e-10, what + " k2");
@@ -513,7 +513,7 @@ TEST(CurveFit, LinearisedFitsMatchTheReference) {
   f.CalcHoerlFit(k0, k1, k2, q);
   EXPECT_EQ(k2, f.ModelPar(1, 2));
   f.CalcExpoFit(k0, k1, q);
-  EXPECT_EQ(f.RegModel(), rmExpo);
+  EXPECT_EQ(Peek::RegModel(f), rmExpo);
   EXPECT_EQ(k1, f.ModelPar(1, 1));
 }
 
@@ -576,7 +576,7 @@ TEST(CurveFit, LinearisedFitsRefusePairsOutsideTheirDomain) {
     Enter(f, {{1, 2}, {2, 3}, {3, 5}, c.bad});
     f.CalcRegModel(rmLinear, 0);
     EXPECT_EQ(MessageOf([&] { f.CalcRegModel(c.model, 0); }), c.message);
-    EXPECT_EQ(f.RegModel(), rmNone);
+    EXPECT_EQ(Peek::RegModel(f), rmNone);
   }
   // Too few distinct x values for the parameters.
   TCurveFit g;
@@ -625,7 +625,7 @@ TEST(CurveFit, CalcRegModelCodesAndReuse) {
   EXPECT_EQ(g.CalcRegModel(rmLinear, 0), 0);
   EXPECT_NE(g.Residual(1), 0.0);
   g.EnterStatValue(10, 70);
-  EXPECT_EQ(g.RegModel(), rmNone);
+  EXPECT_EQ(Peek::RegModel(g), rmNone);
   EXPECT_EQ(g.Residual(1), 0.0);
 }
 
@@ -670,7 +670,7 @@ TEST(CurveFit, ResidualsAndPredictionRefitAfterRemovalAndFlip) {
   e.RemoveStatValue(1);
   e.RemoveStatValue(1);
   EXPECT_EQ(e.Residual(1), 0.0);
-  EXPECT_EQ(e.RegModel(), rmNone);
+  EXPECT_EQ(Peek::RegModel(e), rmNone);
 }
 
 TEST(CurveFit, PredictCodesAndIntervals) {

@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,48 @@ TEST(TMemBasedLearner, RefusalsZeroTheSensor) {
   EXPECT_EQ(s, (TDoubleArray{0.0, 0.0}));
   EXPECT_EQ(a.Calls, 1);
   EXPECT_EQ(a.Err, -2);
+}
+
+// Rows whose distance is not finite (an infinite or NaN value, a NaN in the query) take no
+// neighbour slot; fewer than k finite distances is "not enough objects", never an average over
+// empty slots.
+TEST(TMemBasedLearner, TooFewFiniteDistancesAreNotEnoughObjects) {
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    std::vector<double> x;  // the independent column; targets 10, 20, 30, ...
+    int k, exclude;
+    double query;
+    TMBLLocalModel model;
+    int result;
+    double estimate;
+  } cases[] = {
+      {{0, inf, nan, inf}, 3, 0, 0.0, mblLMAverage, -2, 0.0},  // one finite neighbour of three
+      {{0, inf, nan, inf}, 3, 0, 0.0, mblLMWgtGauss, -2, 0.0},
+      {{0, inf, nan, inf}, 3, 0, 0.0, mblLMMajority, -2, 0.0},
+      {{0, inf, nan, inf}, 2, 0, 0.0, mblLMRegress, -2, 0.0},
+      {{1, 2, 3, 4}, 1, 0, nan, mblLMAverage, -2, 0.0},      // a NaN in the query
+      {{0, 1, inf, inf}, 2, 0, 0.0, mblLMAverage, 0, 15.0},  // exactly k finite
+      {{0, 1, 2, inf}, 2, 1, 0.0, mblLMAverage, 0, 25.0},    // exactly k left after the exclusion
+      {{0, 1, 2, inf}, 3, 1, 0.0, mblLMAverage, -2, 0.0},
+  };
+  for (const auto& c : cases) {
+    TMemBasedLearner L;
+    std::vector<std::vector<double>> rows;
+    for (size_t i = 0; i < c.x.size(); ++i) rows.push_back({c.x[i], 10.0 * static_cast<double>(i + 1)});
+    Fill(L, rows, {mblVarIndep, mblVarTarget});
+    L.SetLocalModel(c.model);
+    L.SetNumNearestNb(c.k);
+    TApplied a;
+    Record(L, a);
+    TDoubleArray s{c.query, 7.0};
+    EXPECT_EQ(L.ApplyModel(s, c.exclude, 3), c.result) << c.x[1] << " k " << c.k << " model " << int{c.model};
+    EXPECT_EQ(s[1], c.estimate) << c.x[1] << " k " << c.k << " model " << int{c.model};
+    if (c.result == -2) {
+      EXPECT_EQ(s[0], 0.0);
+    }
+    EXPECT_EQ(a.Calls, 1);
+    EXPECT_EQ(a.Err, c.result);
+  }
 }
 
 TEST(TMemBasedLearner, LocalModels) {
