@@ -166,6 +166,8 @@ class QELTERRIX_EXPORT TGeoMap : public TCustomControl {
   void CalcEquiRectCalibration();
   void CalcExtentsAndResolution();
   void CalibQuality(double& QualX, double& QualY) const;
+  // A value that is not finite (line value, latitude, longitude, northing, easting) is refused:
+  // false, nothing added.
   bool AddCalibPoint(TGratLineKind GratLineKind, double LineValue, int PixPosX, int PixPosY);
   bool AddCalibPoint(double Latit, double Longit, int PixPosX, int PixPosY);
   bool AddCalibPoint(double Northing, double Easting, int Zone, THemisphere Hemisphere, int PixPosX, int PixPosY);

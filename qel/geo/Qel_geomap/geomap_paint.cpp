@@ -203,6 +203,7 @@ void TGeoMap::DrawGraticule(TCanvas* C) {
 }
 
 void TGeoMap::DrawUTMGrid(TCanvas* C) {
+  if (FCalibData.Ellipsoid >= kNumGeoEllipsoids) return;  // no conversion for a bad ordinal
   const TCornerArray& k = FCalibData.Corners;
   double north[4], east[4];
   for (size_t i = 0; i < 4; ++i) {
