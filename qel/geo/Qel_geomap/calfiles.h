@@ -24,6 +24,9 @@ QELTERRIX_EXPORT void WriteRawCalDataToOpenXMLFile(TextFile& F, bool WriteHeader
 // file cannot be opened or holds no such block (a nil stream gives false). Only NumCalLines is
 // cleared first: fields the block does not hold keep their values. Malformed content raises
 // EQELGeoMapError ("ParseCalibData: ..."); nothing is ever stored beyond the record's limits.
+// Every number must read whole: a damaged or missing one refuses the document ("damaged number
+// in <element>: "text"", "expected N numbers in a group of <element>: "[text]""); the values of
+// a group are separated by commas.
 QELTERRIX_EXPORT bool ParseCalibData(const std::string& FileName, const std::string& DataID, TCalibData& CalibData,
                                      TCalibModel& CalibModel);
 QELTERRIX_EXPORT bool ParseCalibData(TStream* Stream, const std::string& DataID, TCalibData& CalibData,

@@ -181,6 +181,8 @@ class QELTERRIX_EXPORT TGeoMap : public TCustomControl {
   void WriteCalDataToOpenXMLFile(TextFile& F, bool WriteHeader, const std::string& DataID);
   void SaveCalDataAsXML(const std::string& FileName, const std::string& DataID);
   void SaveCalDataAsXML(TStream* Stream, const std::string& DataID);
+  // The readers refuse a document with a damaged number as ParseCalibData does, raising the
+  // same reasons in the component form.
   bool ReadCalDataFromOpenXMLFile(TextFile& F, const std::string& DataID);
   bool LoadCalDataFromXML(const std::string& FileName, const std::string& DataID);
   bool LoadCalDataFromXML(TStream* Stream, const std::string& DataID);

@@ -300,3 +300,75 @@ TEST(GeoMapDocuments, BadDocumentsAreRefused) {
     EXPECT_LE(p.NumCalQuads, kMaxCalQuads);
   }
 }
+
+// A number that does not read whole refuses the document (never read as 0 or as its leading
+// digits); corners, line points and quads go through the same field rules.
+TEST(GeoMapDocuments, DamagedNumbersRefuseTheDocument) {
+  const std::string quads = "<calquads npoints=\"1\">";
+  const std::string line = "<calline type=\"parallel\" value=\"45\" npoints=\"1\">";
+  struct {
+    std::string body, reason;
+  } cases[] = {
+      {quads + "[abc,20,400,0] </calquads>", "damaged number in <calquads>: \"abc\""},
+      {quads + "[4x00,20,400,0] </calquads>", "damaged number in <calquads>: \"4x00\""},
+      {quads + "[45.0,15.0,200] </calquads>", "expected 4 numbers in a group of <calquads>: \"[45.0,15.0,200]\""},
+      {quads + "[45.0,15.0,200,] </calquads>", "damaged number in <calquads>: \"\""},
+      {quads + "[45.0,15.0,200,5,6] </calquads>",
+       "expected 4 numbers in a group of <calquads>: \"[45.0,15.0,200,5,6]\""},
+      {quads + "[Nan,Nan,5,5] </calquads>", "damaged number in <calquads>: \"Nan\""},
+      {quads + "[1e5,2.0,3,4] </calquads>", "damaged number in <calquads>: \"1e5\""},  // no exponent here
+      {quads + "[45.0,15.0,99999999999,0] </calquads>", "damaged number in <calquads>: \"99999999999\""},
+      {quads + "[45.0,-,1,0] </calquads>", "damaged number in <calquads>: \"-\""},
+      {"<calquads npoints=\"1x\">[1.0,2.0,3,4] </calquads>", "damaged number in <calquads npoints>: \"1x\""},
+      {"<calquads>[1.0,2.0,3,4] </calquads>", "damaged number in <calquads npoints>: \"\""},
+      {"<calline type=\"parallel\" value=\"4x00\" npoints=\"0\"></calline>",
+       "damaged number in <calline value>: \"4x00\""},
+      {"<calline type=\"parallel\" npoints=\"0\"></calline>", "damaged number in <calline value>: \"\""},
+      {"<calline type=\"parallel\" value=\"1e\" npoints=\"0\"></calline>", "damaged number in <calline value>: \"1e\""},
+      {"<calline type=\"parallel\" value=\"45\" npoints=\"\"></calline>", "damaged number in <calline npoints>: \"\""},
+      {line + "[12,3y] </calline>", "damaged number in <calline>: \"3y\""},
+      {line + "[12] </calline>", "expected 2 numbers in a group of <calline>: \"[12]\""},
+      {line + "[1,2,3] </calline>", "expected 2 numbers in a group of <calline>: \"[1,2,3]\""},
+      {"<corners>[abc,20] </corners>", "damaged number in <corners>: \"abc\""},
+      {"<corners>[45.0] </corners>", "expected 2 numbers in a group of <corners>: \"[45.0]\""},
+      {"<corners>[45.0,] </corners>", "damaged number in <corners>: \"\""},
+      {"<resolution>4x00</resolution>", "damaged number in <resolution>: \"4x00\""},
+      {"<resolution></resolution>", "damaged number in <resolution>: \"\""},
+      {"<utmzone>33.5</utmzone>", "damaged number in <utmzone>: \"33.5\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    const std::string doc = kRoot + c.body + "\r\n</geomap>\r\n";
+    TMemoryStream s;
+    s.Write(doc.data(), static_cast<int64_t>(doc.size()));
+    s.SetPosition(0);
+    TGeoMap m;
+    m.SetName("GeoMap1");
+    EXPECT_EQ(MapErrorOf([&] { m.LoadCalDataFromXML(&s, ""); }), "Component \"GeoMap1\": " + c.reason);
+    s.SetPosition(0);
+    TCalibData p;
+    TCalibModel model;
+    EXPECT_EQ(MapErrorOf([&] { ParseCalibData(&s, "", p, model); }), "ParseCalibData: " + c.reason);
+  }
+  // What the writer leaves around numbers still reads: blanks, line ends, signs, a decimal
+  // comma in the longitude of a corner, an exponent in a line value.
+  const std::string good =
+      kRoot +
+      "<corners>\r\n[ -45.50000 , 6,25 ] [45,6] [45,12] [48,12] \r\n</corners>\r\n"
+      "<resolution> 250.5 </resolution>\r\n<utmzone>+33</utmzone>\r\n"
+      "<calline type=\"parallel\" value=\"1.5E-3\" npoints=\"3\">[ 1, -2] [3,4] [5,6]</calline>\r\n"
+      "<calquads npoints=\"1\">\r\n[-45.00000,6.00000,-7,1200]\r\n</calquads>\r\n</geomap>\r\n";
+  TMemoryStream s;
+  s.Write(good.data(), static_cast<int64_t>(good.size()));
+  s.SetPosition(0);
+  TCalibData p;
+  TCalibModel model;
+  ASSERT_TRUE(ParseCalibData(&s, "", p, model));
+  EXPECT_EQ(p.Corners[0].Latit, -45.5);
+  EXPECT_EQ(p.Corners[0].Longit, 6.25);
+  EXPECT_EQ(p.Resolution, 250.5);
+  EXPECT_EQ(p.UTMZone, 33);
+  EXPECT_EQ(p.CalLines[0].LineValue, 1.5e-3);
+  EXPECT_EQ(p.CalLines[0].CalPoints[0], (TCalPoint{1, -2}));
+  EXPECT_EQ(p.CalQuads[0], (TCalQuad{-45, 6, -7, 1200}));
+}

@@ -75,8 +75,9 @@ using TCalRaise = std::function<void(const std::string& Reason)>;
 
 // Reads a block's elements into Data up to "/geomap" (or an unknown tag, or the end). The map
 // drops lines of fewer than 3 points (DropShortLines), the parser keeps them. A document that
-// would take any count past its limit, or gives a negative count, or an unknown ellipsoid, is
-// refused through Raise, with every count still within its limit.
+// would take any count past its limit, or gives a negative count, or an unknown ellipsoid, or a
+// number that does not read whole, is refused through Raise, with every count still within its
+// limit.
 void ReadCalBlockTags(TCalLineSource& Source, TCalibData& Data, bool DropShortLines, const TCalRaise& Raise);
 
 }  // namespace qel::geomap_internal
