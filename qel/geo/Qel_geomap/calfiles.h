@@ -1,8 +1,9 @@
 // Calibration documents without a map: the block writer and the parser.
 //
 // A document holds "geomap" blocks told apart by their id attribute (compared without regard to
-// case; an empty id takes the first block). Names and captions are written with the markup
-// characters escaped (&amp; &lt; &gt; &quot;) and read back unescaped.
+// case; an empty id takes the first block). Ids, names and captions are written with the markup
+// characters escaped (&amp; &lt; &gt; &quot;) and CR and LF as character references (&#13;
+// &#10;), and read back unescaped, byte for byte.
 #pragma once
 
 #include <string>

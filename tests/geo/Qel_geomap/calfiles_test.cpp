@@ -372,3 +372,60 @@ TEST(GeoMapDocuments, DamagedNumbersRefuseTheDocument) {
   EXPECT_EQ(p.CalLines[0].CalPoints[0], (TCalPoint{1, -2}));
   EXPECT_EQ(p.CalQuads[0], (TCalQuad{-45, 6, -7, 1200}));
 }
+
+// Ids, map names and captions with CR and LF (every byte but NUL, in fact) come back byte for
+// byte through a file and a stream, with the map's reader and with the parser.
+TEST(GeoMapDocuments, LineEndsInTextsRoundTrip) {
+  std::string everyByte;
+  for (int c = 1; c < 256; ++c) everyByte += static_cast<char>(c);
+  const struct {
+    const char* Name;
+    std::string Id, Caption, Map;
+  } cases[] = {
+      {"reported", "Block\r\n2", "North\nSouth", "map\r.bmp"},
+      {"alone and doubled", "a\n\nb", "\r\rline\r\n\n", "\nmap.bmp"},
+      {"every byte", "id " + everyByte, everyByte, "m" + everyByte},
+  };
+  const auto lower = [](std::string s) {
+    for (char& c : s)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TCalibData d = SampleCalibData();
+    d.Caption = c.Caption;
+    d.MapFName = c.Map;
+    qeltest::TempDir dir;
+    const std::string name = dir.File("texts.xml");
+    TextFile f(name);
+    f.Rewrite();
+    WriteRawCalDataToOpenXMLFile(f, true, "other", TCalibData{}, cmEquiRect);
+    WriteRawCalDataToOpenXMLFile(f, false, c.Id, d, cmEquiRect);
+    f.CloseFile();
+    TCalibData p;
+    TCalibModel model = cmUndefined;
+    ASSERT_TRUE(ParseCalibData(name, c.Id, p, model));
+    EXPECT_EQ(p.Caption, c.Caption);
+    EXPECT_EQ(p.MapFName, lower(c.Map));  // the parser keeps the name lower-cased
+    EXPECT_EQ(p.NumCalQuads, d.NumCalQuads);
+    TGeoMap m;
+    ASSERT_TRUE(m.LoadCalDataFromXML(name, c.Id));
+    EXPECT_EQ(m.Caption(), c.Caption);
+    // The stream form, read by the map.
+    TGeoMap src;
+    GiveMapImage(src, 600, 300);
+    src.SetCalibModel(cmEquiRect);
+    TCalibData q = d;
+    q.MapFName.clear();
+    src.SetCalibData(q);
+    src.RecalcCalibration();
+    TMemoryStream s;
+    src.SaveCalDataAsXML(&s, c.Id);
+    s.SetPosition(0);
+    TGeoMap back;
+    ASSERT_TRUE(back.LoadCalDataFromXML(&s, c.Id));
+    EXPECT_EQ(back.Caption(), c.Caption);
+    EXPECT_EQ(back.CalibData().NumCalQuads, d.NumCalQuads);
+  }
+}

@@ -268,6 +268,8 @@ TEST(GeoMapLandMarksReader, RootLineSelection) {
       {"listed tags passed over", std::string(kRoot) + "<corners>x</corners><landmark/>\n</geomap><landmark/>", "",
        true, 1},
       {"empty file", "", "", false, 1},
+      {"line ends in the id as references", "<gmlandmarks sig=\"zavrellon\" id=\"a&#13;&#10;b\">\n" + lm, "A\r\nB",
+       true, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

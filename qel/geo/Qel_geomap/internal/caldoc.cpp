@@ -190,6 +190,9 @@ std::string EscapeCalText(std::string_view Text) {
       case '<': s += "&lt;"; break;
       case '>': s += "&gt;"; break;
       case '"': s += "&quot;"; break;
+      // Line ends as character references: the readers take a document line by line.
+      case '\r': s += "&#13;"; break;
+      case '\n': s += "&#10;"; break;
       default: s += c;
     }
   }
@@ -197,8 +200,8 @@ std::string EscapeCalText(std::string_view Text) {
 }
 
 std::string UnescapeCalText(std::string_view Text) {
-  static constexpr std::pair<std::string_view, char> kEntities[] = {
-      {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}};
+  static constexpr std::pair<std::string_view, char> kEntities[] = {{"&amp;", '&'},  {"&lt;", '<'},   {"&gt;", '>'},
+                                                                    {"&quot;", '"'}, {"&#13;", '\r'}, {"&#10;", '\n'}};
   std::string s;
   s.reserve(Text.size());
   for (size_t i = 0; i < Text.size();) {
