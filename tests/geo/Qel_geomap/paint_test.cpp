@@ -9,6 +9,7 @@
 #include "qel/platform/graphics/graphics.h"
 #include "qel/platform/rtl/numconv.h"
 #include "tests/geo/Qel_geomap/geomap_peek.h"
+#include "tests/support/fifo.h"
 
 using namespace qel;
 
@@ -85,6 +86,55 @@ TEST(GeoMapPaint, GraticuleSpacing) {
       EXPECT_NE(m.At(p.X, p.Y), clBlue) << lat;
     }
   }
+}
+
+// A spacing finer than a pixel (the property admits anything above 0): the paint used to draw
+// 1/GratLineDist lines per degree (hours at 1e-9). Now a family draws no more lines than it
+// spans pixels, so the picture is the one of any spacing finer than a pixel (here about half a
+// pixel, which the old loop drew as well). For a person to look at:
+// test-output/geomap_graticule_fine.png (the map covered by lines).
+TEST(GeoMapPaint, GraticuleFinerThanAPixel) {
+  // The map of MakeMap, and one south and west of the origin.
+  const auto south = [](TPaintPeek& M, bool South) {
+    if (South) M.CreateEmptyMapInMemory(-14.5, -24, -10.5, -20, 1, 1, 600, 400, false, nullptr);
+  };
+  for (const bool s : {false, true})
+    for (const double dist : {1e-5, 1e-9, 1e-300}) {
+      SCOPED_TRACE(dist);
+      SCOPED_TRACE(s ? "south-west" : "north-east");
+      TPaintPeek ref;
+      MakeMap(ref);
+      south(ref, s);
+      ref.SetShowGraticule(sgLines);
+      ref.SetGratLineDist(4.0 / 600 / 2.1);
+      ref.ConstructInternalMapImg();
+      const auto paint = [&](TPaintPeek& M) {
+        MakeMap(M);
+        south(M, s);
+        M.SetShowGraticule(sgLines);
+        M.SetGratLineDist(dist);
+        M.ConstructInternalMapImg();
+      };
+      ASSERT_EQ(qeltest::InChildWithin(
+                    [&] {
+                      TPaintPeek m;
+                      paint(m);
+                      return 0;
+                    },
+                    60),
+                0);
+      TPaintPeek m;
+      paint(m);
+      if (dist == 1e-9 && !s) SavePicture(m, "geomap_graticule_fine.png");
+      int differ = 0, blue = 0;
+      for (int y = 2; y < 398; ++y)
+        for (int x = 2; x < 598; ++x) {
+          differ += m.At(x, y) != ref.At(x, y);
+          blue += m.At(x, y) == clBlue;
+        }
+      EXPECT_EQ(differ, 0);
+      EXPECT_EQ(blue, 396 * 596);
+    }
 }
 
 TEST(GeoMapPaint, LandMarksClassesHandlerAndBorder) {
