@@ -2,8 +2,9 @@
 //
 // A document holds "geomap" blocks told apart by their id attribute (compared without regard to
 // case; an empty id takes the first block). Ids, names and captions are written with the markup
-// characters escaped (&amp; &lt; &gt; &quot;) and CR and LF as character references (&#13;
-// &#10;), and read back unescaped, byte for byte.
+// characters escaped (&amp; &lt; &gt; &quot;) and CR, LF and "=" as character references
+// (&#13; &#10; &#61;; the root line's attributes are found by name and "="), and read back
+// unescaped, byte for byte.
 #pragma once
 
 #include <string>

@@ -385,6 +385,8 @@ TEST(GeoMapDocuments, LineEndsInTextsRoundTrip) {
       {"reported", "Block\r\n2", "North\nSouth", "map\r.bmp"},
       {"alone and doubled", "a\n\nb", "\r\rline\r\n\n", "\nmap.bmp"},
       {"every byte", "id " + everyByte, everyByte, "m" + everyByte},
+      // Attribute names with "=" inside the values written before them.
+      {"attribute names in values", "x map=\"y\" caption=\"z", "model=\"utm\"", "a caption=\"b\" id=\"c"},
   };
   const auto lower = [](std::string s) {
     for (char& c : s)

@@ -190,9 +190,12 @@ std::string EscapeCalText(std::string_view Text) {
       case '<': s += "&lt;"; break;
       case '>': s += "&gt;"; break;
       case '"': s += "&quot;"; break;
-      // Line ends as character references: the readers take a document line by line.
+      // Line ends as character references: the readers take a document line by line. The
+      // equals sign too: the root line's attributes are found by their name and "=", which a
+      // value written before them must not hold.
       case '\r': s += "&#13;"; break;
       case '\n': s += "&#10;"; break;
+      case '=': s += "&#61;"; break;
       default: s += c;
     }
   }
@@ -200,8 +203,8 @@ std::string EscapeCalText(std::string_view Text) {
 }
 
 std::string UnescapeCalText(std::string_view Text) {
-  static constexpr std::pair<std::string_view, char> kEntities[] = {{"&amp;", '&'},  {"&lt;", '<'},   {"&gt;", '>'},
-                                                                    {"&quot;", '"'}, {"&#13;", '\r'}, {"&#10;", '\n'}};
+  static constexpr std::pair<std::string_view, char> kEntities[] = {
+      {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&#13;", '\r'}, {"&#10;", '\n'}, {"&#61;", '='}};
   std::string s;
   s.reserve(Text.size());
   for (size_t i = 0; i < Text.size();) {

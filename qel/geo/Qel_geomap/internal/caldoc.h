@@ -16,8 +16,8 @@ class TStream;
 
 namespace qel::geomap_internal {
 
-// The markup characters as entities (&amp; &lt; &gt; &quot;) and CR and LF as character
-// references (&#13; &#10;), so every byte of a name, caption or id comes back.
+// The markup characters as entities (&amp; &lt; &gt; &quot;) and CR, LF and "=" as character
+// references (&#13; &#10; &#61;), so every byte of a name, caption or id comes back.
 std::string EscapeCalText(std::string_view Text);
 std::string UnescapeCalText(std::string_view Text);
 
