@@ -310,7 +310,9 @@ TEST(GeoMapImages, SyntheticGridFinerThanAPixel) {
     EXPECT_EQ(differ, 0);
     // Every row inside the frame carries a parallel (the meridians' dash gaps are white and,
     // at every column, would hide the parallels in the gap rows).
-    if (c.dLong == 1) EXPECT_EQ(silverRows, hgt - 61);
+    if (c.dLong == 1) {
+      EXPECT_EQ(silverRows, hgt - 61);
+    }
   }
   // The file-based form draws the same grid.
   qeltest::TempDir dir;
