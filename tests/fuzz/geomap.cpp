@@ -1,5 +1,7 @@
 // Calibration documents: the parser (first byte even) or the map's document reader (odd), both
-// from a stream. A block the parser took, written back, parses to the same counts.
+// from a stream. A block the parser took, written back, parses to the same block: counts, model,
+// caption and map name byte for byte, line values, every pixel, ellipsoid and UTM zone (corners,
+// resolution and quad positions are written to a fixed number of decimals).
 #include "qel/geo/Qel_geomap.h"
 #include "qel/platform/rtl/exceptions.h"
 #include "qel/platform/rtl/streams.h"
@@ -37,5 +39,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   qelfuzz::Check(qel::ParseCalibData(back, "block1", e, model2), "a written block does not parse");
   qelfuzz::Check(e.NumCalLines == d.NumCalLines && e.NumCalQuads == d.NumCalQuads && model2 == model,
                  "a written block parses to other counts");
+  qelfuzz::Check(e.Caption == d.Caption && e.MapFName == d.MapFName, "a written block parses to other texts");
+  for (int i = 0; i < d.NumCalLines && i < qel::kMaxCalLines; ++i) {
+    const qel::TCalibLine& a = d.CalLines[static_cast<size_t>(i)];
+    const qel::TCalibLine& b = e.CalLines[static_cast<size_t>(i)];
+    qelfuzz::Check(a.LineType == b.LineType && a.LineValue == b.LineValue && a.NumPoints == b.NumPoints,
+                   "a written line parses to another line");
+    for (int j = 0; j < a.NumPoints && j < qel::kMaxCalPointsPerLine; ++j)
+      qelfuzz::Check(a.CalPoints[static_cast<size_t>(j)] == b.CalPoints[static_cast<size_t>(j)],
+                     "a written line point parses to another point");
+  }
+  for (int i = 0; i < d.NumCalQuads && i < qel::kMaxCalQuads; ++i) {
+    const qel::TCalQuad& a = d.CalQuads[static_cast<size_t>(i)];
+    const qel::TCalQuad& b = e.CalQuads[static_cast<size_t>(i)];
+    qelfuzz::Check(a.MapX == b.MapX && a.MapY == b.MapY, "a written quad parses to other pixels");
+  }
+  qelfuzz::Check(e.Ellipsoid == d.Ellipsoid, "a written block parses to another ellipsoid");
+  if (d.UTMZone >= 1 && d.UTMZone <= 60)
+    qelfuzz::Check(e.UTMZone == d.UTMZone && e.UTMSouth == d.UTMSouth, "a written block parses to another zone");
   return 0;
 }

@@ -5,6 +5,7 @@
 
 #include "qel/geo/Qel_geobasics/ellipsoids.h"
 #include "qel/geo/Qel_geobasics/internal/datums.h"
+#include "qel/geo/Qel_geobasics/internal/ellipsoid_entry.h"
 
 namespace qel {
 
@@ -32,7 +33,7 @@ void Shift(const geobasics_internal::TGeoDatum& d, double Sign, double& X, doubl
 
 void GeoToCartesian(double Latitude, double Longitude, double Height, TGeoEllipsoid Ellipsoid, double& X, double& Y,
                     double& Z) {
-  const double a = GeoEllipsoidData[Ellipsoid].a;
+  const double a = geobasics_internal::EllipsoidEntry(Ellipsoid).a;
   const double e2 = GeoEllEccSquared(Ellipsoid);
   const double phi = Latitude * kDegToRad;
   const double lambda = Longitude * kDegToRad;
@@ -45,7 +46,7 @@ void GeoToCartesian(double Latitude, double Longitude, double Height, TGeoEllips
 
 void CartesianToGeo(double X, double Y, double Z, TGeoEllipsoid Ellipsoid, double& Latitude, double& Longitude,
                     double& Height) {
-  const TGeoEllipsoidData& ell = GeoEllipsoidData[Ellipsoid];
+  const TGeoEllipsoidData& ell = geobasics_internal::EllipsoidEntry(Ellipsoid);
   const double a = ell.a;
   const double e2 = GeoEllEccSquared(Ellipsoid);
   const double rf = RecipFlattening(Ellipsoid);

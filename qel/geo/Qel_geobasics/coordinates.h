@@ -1,4 +1,6 @@
-// Geodetic and earth-centred Cartesian coordinates, and the seven-parameter datum shift.
+// Geodetic and earth-centred Cartesian coordinates, and the seven-parameter datum shift. The
+// routines taking an ellipsoid raise EQELGeoBasicsError "invalid ellipsoid" for an ordinal
+// outside the table, before writing any output.
 #pragma once
 
 #include "qel/geo/Qel_geobasics/unit.h"

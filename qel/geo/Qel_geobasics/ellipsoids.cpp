@@ -2,10 +2,21 @@
 
 #include <cmath>
 
+#include "qel/geo/Qel_geobasics/internal/ellipsoid_entry.h"
+
 namespace qel {
 
+namespace geobasics_internal {
+
+const TGeoEllipsoidData& EllipsoidEntry(TGeoEllipsoid Ellipsoid) {
+  if (Ellipsoid >= kNumGeoEllipsoids) throw EQELGeoBasicsError("invalid ellipsoid");
+  return GeoEllipsoidData[Ellipsoid];
+}
+
+}  // namespace geobasics_internal
+
 double GeoEllEccSquared(TGeoEllipsoid Ellipsoid) {
-  const TGeoEllipsoidData& e = GeoEllipsoidData[Ellipsoid];
+  const TGeoEllipsoidData& e = geobasics_internal::EllipsoidEntry(Ellipsoid);
   return 1.0 - (e.b * e.b) / (e.a * e.a);
 }
 
@@ -21,7 +32,7 @@ double GeoEllEccSquared(double RecipFlat) {
 }
 
 double RecipFlattening(TGeoEllipsoid Ellipsoid) {
-  const TGeoEllipsoidData& e = GeoEllipsoidData[Ellipsoid];
+  const TGeoEllipsoidData& e = geobasics_internal::EllipsoidEntry(Ellipsoid);
   return RecipFlattening(e.a, e.b);
 }
 

@@ -1,4 +1,6 @@
-// Ellipsoid functions: squared eccentricity, reciprocal flattening and semi-minor axis.
+// Ellipsoid functions: squared eccentricity, reciprocal flattening and semi-minor axis. The
+// forms taking an ellipsoid raise EQELGeoBasicsError "invalid ellipsoid" for an ordinal outside
+// the table.
 #pragma once
 
 #include "qel/geo/Qel_geobasics/unit.h"

@@ -5,6 +5,7 @@
 
 #include "qel/base/Qel_univconst.h"
 #include "qel/geo/Qel_geobasics/ellipsoids.h"
+#include "qel/geo/Qel_geobasics/internal/ellipsoid_entry.h"
 
 namespace qel {
 
@@ -79,7 +80,7 @@ std::string GeoToUTMZone(double Latitude, double Longitude) {
 }
 
 double ArcLengthOfMeridian(double Phi, TGeoEllipsoid Ellipsoid) {
-  const TMeridianSeries s = MeridianSeries(GeoEllipsoidData[Ellipsoid]);
+  const TMeridianSeries s = MeridianSeries(geobasics_internal::EllipsoidEntry(Ellipsoid));
   const double n = s.n, n2 = n * n, n3 = n2 * n, n4 = n2 * n2, n5 = n4 * n;
   return s.alpha *
          (Phi + (-3.0 * n / 2.0 + 9.0 * n3 / 16.0 - 3.0 * n5 / 32.0) * std::sin(2.0 * Phi) +
@@ -93,7 +94,7 @@ double UTMCentralMeridian(int Zone) {
 }
 
 void LatLongToTM(double Phi, double Lambda, double Lambda0, TGeoEllipsoid Ellipsoid, double& X, double& Y) {
-  const TGeoEllipsoidData& e = GeoEllipsoidData[Ellipsoid];
+  const TGeoEllipsoidData& e = geobasics_internal::EllipsoidEntry(Ellipsoid);
   const double ep2 = (e.a * e.a - e.b * e.b) / (e.b * e.b);
   const double c = std::cos(Phi);
   const double nu2 = ep2 * c * c;
@@ -112,7 +113,7 @@ void LatLongToTM(double Phi, double Lambda, double Lambda0, TGeoEllipsoid Ellips
 }
 
 void TMToLatLong(double X, double Y, double Lambda0, TGeoEllipsoid Ellipsoid, double& Phi, double& Lambda) {
-  const TGeoEllipsoidData& e = GeoEllipsoidData[Ellipsoid];
+  const TGeoEllipsoidData& e = geobasics_internal::EllipsoidEntry(Ellipsoid);
   const double phiF = FootpointLatitude(Y, e);
   const double ep2 = (e.a * e.a - e.b * e.b) / (e.b * e.b);
   const double cf = std::cos(phiF);
@@ -133,6 +134,7 @@ void TMToLatLong(double X, double Y, double Lambda0, TGeoEllipsoid Ellipsoid, do
 
 void LatLongToUTM(double Latitude, double Longitude, TGeoEllipsoid Ellipsoid, int& Zone, double& Easting,
                   double& Northing) {
+  (void)geobasics_internal::EllipsoidEntry(Ellipsoid);  // refused also where no zone needs it
   char16_t band;
   GeoToUTMZone(Latitude, Longitude, Zone, band);
   if (Zone == 0) {
@@ -158,7 +160,7 @@ void UTMToLatLong(double Easting, double Northing, int Zone, bool Southern, TGeo
 }
 
 void LatLongToUPS(double Latitude, double Longitude, TGeoEllipsoid Ellipsoid, double& X, double& Y) {
-  const TGeoEllipsoidData& ell = GeoEllipsoidData[Ellipsoid];
+  const TGeoEllipsoidData& ell = geobasics_internal::EllipsoidEntry(Ellipsoid);
   const TUPSConstants k = UPSConstants(ell);
   const double z = (Latitude < 0.0 ? Latitude + 90.0 : 90.0 - Latitude) * kDegToRad;
   const double rho = ell.a * kUPSScale * 2.0 * std::tan(z / 2.0) * std::exp(k.e * std::atanh(k.e * std::cos(z))) / k.c;
@@ -173,7 +175,7 @@ void LatLongToUPS(double Latitude, double Longitude, TGeoEllipsoid Ellipsoid, do
 }
 
 void UPSToLatLong(double X, double Y, bool Southern, TGeoEllipsoid Ellipsoid, double& Latitude, double& Longitude) {
-  const TGeoEllipsoidData& ell = GeoEllipsoidData[Ellipsoid];
+  const TGeoEllipsoidData& ell = geobasics_internal::EllipsoidEntry(Ellipsoid);
   const TUPSConstants k = UPSConstants(ell);
   const double dx = X - kUPSFalseOrigin;
   const double dy = Y - kUPSFalseOrigin;

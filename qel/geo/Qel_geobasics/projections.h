@@ -1,7 +1,8 @@
 // UTM zones and bands, the meridian arc, transverse Mercator, UTM and UPS.
 //
 // Degrees throughout, except the transverse Mercator routines, the meridian arc and the UTM
-// central meridian, which work in radians. Grid coordinates are in metres.
+// central meridian, which work in radians. Grid coordinates are in metres. Every routine taking
+// an ellipsoid raises EQELGeoBasicsError "invalid ellipsoid" for an ordinal outside the table.
 #pragma once
 
 #include <string>

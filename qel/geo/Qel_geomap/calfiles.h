@@ -1,8 +1,10 @@
 // Calibration documents without a map: the block writer and the parser.
 //
 // A document holds "geomap" blocks told apart by their id attribute (compared without regard to
-// case; an empty id takes the first block). Names and captions are written with the markup
-// characters escaped (&amp; &lt; &gt; &quot;) and read back unescaped.
+// case; an empty id takes the first block). Ids, names and captions are written with the markup
+// characters escaped (&amp; &lt; &gt; &quot;) and CR, LF and "=" as character references
+// (&#13; &#10; &#61;; the root line's attributes are found by name and "="), and read back
+// unescaped, byte for byte.
 #pragma once
 
 #include <string>
@@ -24,6 +26,9 @@ QELTERRIX_EXPORT void WriteRawCalDataToOpenXMLFile(TextFile& F, bool WriteHeader
 // file cannot be opened or holds no such block (a nil stream gives false). Only NumCalLines is
 // cleared first: fields the block does not hold keep their values. Malformed content raises
 // EQELGeoMapError ("ParseCalibData: ..."); nothing is ever stored beyond the record's limits.
+// Every number must read whole: a damaged or missing one refuses the document ("damaged number
+// in <element>: "text"", "expected N numbers in a group of <element>: "[text]""); the values of
+// a group are separated by commas.
 QELTERRIX_EXPORT bool ParseCalibData(const std::string& FileName, const std::string& DataID, TCalibData& CalibData,
                                      TCalibModel& CalibModel);
 QELTERRIX_EXPORT bool ParseCalibData(TStream* Stream, const std::string& DataID, TCalibData& CalibData,

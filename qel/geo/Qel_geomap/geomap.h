@@ -61,6 +61,8 @@ class QELTERRIX_EXPORT TGeoMap : public TCustomControl {
   void SetEmptyMsg(const std::string& Value);
   TFrameStyle FrameStyle() const { return FFrameStyle; }
   void SetFrameStyle(TFrameStyle Value);
+  // 0 .. 60 degrees, 0 automatic. A spacing finer than a pixel costs no more than one of a
+  // pixel: a family draws at most a line per pixel it spans (16384 at most).
   double GratLineDist() const { return FGratLineDist; }
   void SetGratLineDist(double Value);
   int UTMGridDist() const { return FUTMGridDist; }
@@ -166,6 +168,8 @@ class QELTERRIX_EXPORT TGeoMap : public TCustomControl {
   void CalcEquiRectCalibration();
   void CalcExtentsAndResolution();
   void CalibQuality(double& QualX, double& QualY) const;
+  // A value that is not finite (line value, latitude, longitude, northing, easting) is refused:
+  // false, nothing added.
   bool AddCalibPoint(TGratLineKind GratLineKind, double LineValue, int PixPosX, int PixPosY);
   bool AddCalibPoint(double Latit, double Longit, int PixPosX, int PixPosY);
   bool AddCalibPoint(double Northing, double Easting, int Zone, THemisphere Hemisphere, int PixPosX, int PixPosY);
@@ -179,11 +183,15 @@ class QELTERRIX_EXPORT TGeoMap : public TCustomControl {
   void WriteCalDataToOpenXMLFile(TextFile& F, bool WriteHeader, const std::string& DataID);
   void SaveCalDataAsXML(const std::string& FileName, const std::string& DataID);
   void SaveCalDataAsXML(TStream* Stream, const std::string& DataID);
+  // The readers refuse a document with a damaged number as ParseCalibData does, raising the
+  // same reasons in the component form.
   bool ReadCalDataFromOpenXMLFile(TextFile& F, const std::string& DataID);
   bool LoadCalDataFromXML(const std::string& FileName, const std::string& DataID);
   bool LoadCalDataFromXML(TStream* Stream, const std::string& DataID);
   bool RenameMapImg(const std::string& NewName);
   void SaveMap(const std::string& FileName, const std::string& DataID);
+  // Synthetic maps. A grid step finer than a pixel draws a line per framed row or column
+  // instead of one per step (the labels of such lines overprint each other).
   void CreateAndLoadEmptyMap(const std::string& FileName, double LatLow, double LongLow, double LatHigh,
                              double LongHigh, double dLat, double dLong, int Wid, int Hgt,
                              TOnDrawMapDataEvent DrawProc);

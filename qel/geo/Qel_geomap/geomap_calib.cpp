@@ -197,6 +197,7 @@ double TGeoMap::CalcLatitude(int X, int Y, bool& Valid) const {
     }
     case cmEquiRect: Valid = true; return Linear3(FEquRectPLSP[0], X, Y);
     case cmUTM: {
+      if (FCalibData.Ellipsoid >= kNumGeoEllipsoids) return 0.0;  // a record set with a bad ordinal
       double lat = 0, lon = 0;
       UTMToLatLong(Linear3(FEquRectPLSP[1], X, Y), Linear3(FEquRectPLSP[0], X, Y), FCalibData.UTMZone,
                    FCalibData.UTMSouth, FCalibData.Ellipsoid, lat, lon);
@@ -227,6 +228,7 @@ double TGeoMap::CalcLongitude(int X, int Y, bool& Valid) const {
     }
     case cmEquiRect: Valid = true; return Linear3(FEquRectPLSP[1], X, Y);
     case cmUTM: {
+      if (FCalibData.Ellipsoid >= kNumGeoEllipsoids) return 0.0;  // a record set with a bad ordinal
       double lat = 0, lon = 0;
       UTMToLatLong(Linear3(FEquRectPLSP[1], X, Y), Linear3(FEquRectPLSP[0], X, Y), FCalibData.UTMZone,
                    FCalibData.UTMSouth, FCalibData.Ellipsoid, lat, lon);
@@ -318,6 +320,7 @@ bool TGeoMap::CalcPixelCoords(double Latitude, double Longitude, int& X, int& Y)
       Y = RoundInt(Linear3(FEquRectSPPL[1], Latitude, Longitude));
       return true;
     case cmUTM: {
+      if (FCalibData.Ellipsoid >= kNumGeoEllipsoids) return false;
       double easting = 0, northing = 0;
       if (FCalibData.UTMZone >= 1 && FCalibData.UTMZone <= 60) {
         // The map's own zone and hemisphere, also for a position that lies in another zone.
@@ -399,6 +402,8 @@ bool TGeoMap::AddCalibPoint(TGratLineKind GratLineKind, double LineValue, int Pi
   if (FCalibModel != cmParabolicIp)
     RaiseComponentError<EQELGeoMapError>(*this,
                                          "current calibration model does not support this version of AddCalibPoint");
+  // A value that is not a number would poison every fit, and no document can hold it.
+  if (!std::isfinite(LineValue)) return false;
   TCalibData& d = FCalibData;
   d.NumCalLines = std::clamp(d.NumCalLines, 0, kMaxCalLines);
   int line = -1;
@@ -445,6 +450,7 @@ bool TGeoMap::AddCalibPoint(double Latit, double Longit, int PixPosX, int PixPos
       FCalibModel != cmEquiRect)
     RaiseComponentError<EQELGeoMapError>(*this,
                                          "current calibration model does not support this version of AddCalibPoint");
+  if (!std::isfinite(Latit) || !std::isfinite(Longit)) return false;
   return AppendQuad(TCalQuad{Latit, Longit, PixPosX, PixPosY});
 }
 
@@ -455,6 +461,7 @@ bool TGeoMap::AddCalibPoint(double Northing, double Easting, int Zone, THemisphe
                                          "current calibration model does not support this version of AddCalibPoint");
   if (Zone != FCalibData.UTMZone || (Hemisphere == hemiSouth) != FCalibData.UTMSouth)
     RaiseComponentError<EQELGeoMapError>(*this, "UTM zone parameter changed");
+  if (!std::isfinite(Northing) || !std::isfinite(Easting)) return false;
   return AppendQuad(TCalQuad{Northing, Easting, PixPosX, PixPosY});
 }
 

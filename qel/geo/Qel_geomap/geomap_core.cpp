@@ -33,6 +33,10 @@ bool PositionInMap(double Latitude, double Longitude, const TCornerArray& Corner
 }
 
 TGeoMap::TGeoMap(TComponent* AOwner) : TCustomControl(AOwner) {
+  // Paint covers the whole surface (or, with SuppressPaint, must leave it as it is): no erase.
+  TControlStyle style = ControlStyle();
+  style.Include(csOpaque);
+  SetControlStyle(style);
   SetBounds(Left(), Top(), 500, 400);
   FEmptyMsg = "GeoMap: empty";
   AllocOrRaise<EQELGeoMapError>(

@@ -9,6 +9,7 @@
 #include "qel/base/Qel_stringl.h"
 #include "qel/geo/Qel_geomap/calfiles.h"
 #include "qel/geo/Qel_geomap/geomap.h"
+#include "qel/geo/Qel_geomap/internal/gridlines.h"
 #include "qel/geo/Qel_geomap/internal/imagesize.h"
 #include "qel/math/Qel_math1.h"
 #include "qel/platform/graphics/canvas.h"
@@ -56,13 +57,14 @@ void DrawSyntheticGrid(TCanvas* C, double LatLow, double LongLow, double LatHigh
     return Step == std::trunc(Step) ? dfDeg : dfDegMin;
   };
   // Rows and columns in double: a grid far outside the frame is only skipped. A range of zero
-  // width, or one that does not end, has no grid lines.
+  // width, or one that does not end, has no grid lines. A step finer than a pixel draws a line
+  // per row or column instead of one per step (they would fall on the same pixels).
   const bool latGrid = std::isfinite(LatLow) && std::isfinite(LatHigh) && LatHigh > LatLow;
   const bool longGrid = std::isfinite(LongLow) && std::isfinite(LongHigh) && LongHigh > LongLow;
   const TDegreeFormat latFormat = format(dLat);
-  for (double phi = dLat * std::trunc(LatLow / dLat); latGrid && phi < LatHigh; phi += dLat) {
+  const auto parallel = [&](double phi) {
     const double rr = Hgt - std::nearbyint((phi - LatLow) / (LatHigh - LatLow) * (Hgt - 60)) - 30;
-    if (!(rr > 30 && rr < Hgt - 30)) continue;
+    if (!(rr > 30 && rr < Hgt - 30)) return;
     const int r = static_cast<int>(rr);
     C->MoveTo(30, r);
     C->LineTo(Wid - 30, r);
@@ -70,11 +72,13 @@ void DrawSyntheticGrid(TCanvas* C, double LatLow, double LongLow, double LatHigh
     const int th = C->TextHeight(label);
     C->TextOut(36, r - th / 2, label);
     C->TextOut(Wid - C->TextWidth(label) - 36, r - th / 2, label);
-  }
+  };
+  if (latGrid)
+    geomap_internal::ForEachGridLine(dLat * std::trunc(LatLow / dLat), dLat, LatLow, LatHigh, Hgt - 60.0, parallel);
   const TDegreeFormat longFormat = format(dLong);
-  for (double lambda = dLong * std::trunc(LongLow / dLong); longGrid && lambda < LongHigh; lambda += dLong) {
+  const auto meridian = [&](double lambda) {
     const double cc = std::nearbyint((lambda - LongLow) / (LongHigh - LongLow) * (Wid - 60)) + 30;
-    if (!(cc > 30 && cc < Wid - 30)) continue;
+    if (!(cc > 30 && cc < Wid - 30)) return;
     const int c = static_cast<int>(cc);
     C->MoveTo(c, 30);
     C->LineTo(c, Hgt - 30);
@@ -82,7 +86,10 @@ void DrawSyntheticGrid(TCanvas* C, double LatLow, double LongLow, double LatHigh
     const int tw = C->TextWidth(label);
     C->TextOut(c - tw / 2, 24 - C->TextHeight(label), label);
     C->TextOut(c - tw / 2, Hgt - 24, label);
-  }
+  };
+  if (longGrid)
+    geomap_internal::ForEachGridLine(dLong * std::trunc(LongLow / dLong), dLong, LongLow, LongHigh, Wid - 60.0,
+                                     meridian);
 }
 
 void NormaliseSyntheticArgs(double& LatLow, double& LongLow, double& LatHigh, double& LongHigh, double& dLat,

@@ -454,11 +454,16 @@ void DrawLandMarkSymbolOnCanvas(TCanvas* Canvas, int X, int Y, TLandMarkElement 
     case lmCircle:
       pen->SetColor(FGColor);
       if (Transparent) {
+        // Outline only; the caller's brush style comes back, or every later filled symbol on
+        // this canvas would be drawn hollow.
+        const TBrushStyle style = brush->Style();
         brush->SetStyle(bsClear);
+        Canvas->Ellipse(X - S, Y - S, X + S, Y + S);
+        brush->SetStyle(style);
       } else {
         brush->SetColor(BGColor);
+        Canvas->Ellipse(X - S, Y - S, X + S, Y + S);
       }
-      Canvas->Ellipse(X - S, Y - S, X + S, Y + S);
       break;
     case lmArrowFrom:
     case lmArrowTo: {

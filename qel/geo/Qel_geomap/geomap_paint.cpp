@@ -7,6 +7,7 @@
 #include "qel/base/Qel_qelbase.h"
 #include "qel/geo/Qel_geobasics.h"
 #include "qel/geo/Qel_geomap/geomap.h"
+#include "qel/geo/Qel_geomap/internal/gridlines.h"
 #include "qel/geo/Qel_geomap/landmarks.h"
 #include "qel/math/Qel_math1.h"
 #include "qel/math/Qel_math2.h"
@@ -32,18 +33,26 @@ double GratSpacingFactor(double Span, double GratLineDist) {
   return f;
 }
 
-// Grid values from Trunc(Low f)/f upwards while below High; stops when a step no longer
-// advances (a spacing too small for the values).
+// A family never draws more lines than this, however far it is magnified (a family spanning
+// more pixels than that, with more lines than that, is thinned: the lines the control shows are
+// a few thousand at most, but which they are is not known before converting them).
+constexpr double kMaxGratLines = 16384;
+
+// Grid values from Trunc(Low f)/f upwards while below High, for a family drawn across Pixels
+// control pixels: no more lines than pixels (lines closer than a pixel fall on the same pixels);
+// stops when a step no longer advances.
 template <class F>
-void ForEachGratValue(double Low, double High, double f, F&& Line) {
+void ForEachGratValue(double Low, double High, double f, double Pixels, F&& Line) {
   if (!std::isfinite(Low) || !std::isfinite(High) || !std::isfinite(f) || f <= 0) return;
-  double v = static_cast<double>(Trunc(Low * f)) / f;
-  while (v < High) {
-    Line(v);
-    const double next = v + 1.0 / f;
-    if (!(next > v)) break;
-    v = next;
-  }
+  // Truncated in double: the integer conversion saturates for a very fine spacing, which would
+  // move the first value far from Low.
+  double start = std::trunc(Low * f) / f;
+  if (!std::isfinite(start)) start = Low;
+  geomap_internal::ForEachGridLine(start, 1.0 / f, Low, High, std::min(Pixels, kMaxGratLines), Line);
+}
+
+double GratPixelDistance(TPoint A, TPoint B) {
+  return std::hypot(double(A.X) - double(B.X), double(A.Y) - double(B.Y));
 }
 
 void GratDiamond(TCanvas* C, TPoint P, int R) {
@@ -167,8 +176,15 @@ void TGeoMap::DrawGraticule(TCanvas* C) {
       CalcPixelCoords(Lat, Long, x, y);
       return MapImageToControl(TPoint{x, y});
     };
+    // The pixels each family spans: the longest of its two edges and its middle.
+    double latPixels = 0, longPixels = 0;
+    for (int i = 0; i <= 2; ++i) {
+      const double lon = longLow + i * (longHigh - longLow) / 2, lat = latLow + i * (latHigh - latLow) / 2;
+      latPixels = std::max(latPixels, GratPixelDistance(pixel(latLow, lon), pixel(latHigh, lon)));
+      longPixels = std::max(longPixels, GratPixelDistance(pixel(lat, longLow), pixel(lat, longHigh)));
+    }
     C->Pen()->SetColor(FColorGratLine);
-    ForEachGratValue(latLow, latHigh, GratSpacingFactor(latHigh - latLow, FGratLineDist), [&](double phi) {
+    ForEachGratValue(latLow, latHigh, GratSpacingFactor(latHigh - latLow, FGratLineDist), latPixels, [&](double phi) {
       const TPoint p0 = pixel(phi, longLow);
       C->MoveTo(p0.X, p0.Y);
       for (int i = 1; i <= n; ++i) {
@@ -176,19 +192,20 @@ void TGeoMap::DrawGraticule(TCanvas* C) {
         C->LineTo(p.X, p.Y);
       }
     });
-    ForEachGratValue(longLow, longHigh, GratSpacingFactor(longHigh - longLow, FGratLineDist), [&](double lambda) {
-      const TPoint p0 = pixel(latLow, lambda);
-      C->MoveTo(p0.X, p0.Y);
-      if (FCalibModel == cmConicConformal) {
-        const TPoint p = pixel(latHigh, lambda);
-        C->LineTo(p.X, p.Y);
-        return;
-      }
-      for (int i = 1; i <= n; ++i) {
-        const TPoint p = pixel(latLow + i * (latHigh - latLow) / n, lambda);
-        C->LineTo(p.X, p.Y);
-      }
-    });
+    ForEachGratValue(longLow, longHigh, GratSpacingFactor(longHigh - longLow, FGratLineDist), longPixels,
+                     [&](double lambda) {
+                       const TPoint p0 = pixel(latLow, lambda);
+                       C->MoveTo(p0.X, p0.Y);
+                       if (FCalibModel == cmConicConformal) {
+                         const TPoint p = pixel(latHigh, lambda);
+                         C->LineTo(p.X, p.Y);
+                         return;
+                       }
+                       for (int i = 1; i <= n; ++i) {
+                         const TPoint p = pixel(latLow + i * (latHigh - latLow) / n, lambda);
+                         C->LineTo(p.X, p.Y);
+                       }
+                     });
   }
   if (FCalibModel == cmUTM && numQuads >= 3 && (FShowGrat == sgUTMGrid || FShowGrat == sgPointsAndUTMGrid))
     DrawUTMGrid(C);
@@ -203,6 +220,7 @@ void TGeoMap::DrawGraticule(TCanvas* C) {
 }
 
 void TGeoMap::DrawUTMGrid(TCanvas* C) {
+  if (FCalibData.Ellipsoid >= kNumGeoEllipsoids) return;  // no conversion for a bad ordinal
   const TCornerArray& k = FCalibData.Corners;
   double north[4], east[4];
   for (size_t i = 0; i < 4; ++i) {
@@ -237,11 +255,14 @@ void TGeoMap::DrawUTMGrid(TCanvas* C) {
     C->MoveTo(RoundInt(x1), RoundInt(y1));
     C->LineTo(RoundInt(x2), RoundInt(y2));
   };
-  ForEachGratValue(nBL, nTL + 1.0 / f, f, [&](double g) {
+  // Both families run across the image (its corners bound their values), whichever way the
+  // grid is turned: no more lines than the image's diagonal has pixels.
+  const double pixels = std::hypot(double(FMapImgWidth), double(FMapImgHeight)) * m;
+  ForEachGratValue(nBL, nTL + 1.0 / f, f, pixels, [&](double g) {
     draw(MapImageToControl(TPoint{0, CalcUTMyFromNorthingX(g, 0)}),
          MapImageToControl(TPoint{FMapImgWidth, CalcUTMyFromNorthingX(g, FMapImgWidth)}));
   });
-  ForEachGratValue(eBL, eBR, f, [&](double h) {
+  ForEachGratValue(eBL, eBR, f, pixels, [&](double h) {
     draw(MapImageToControl(TPoint{CalcUTMxFromEastingY(h, 0), 0}),
          MapImageToControl(TPoint{CalcUTMxFromEastingY(h, FMapImgHeight), FMapImgHeight}));
   });

@@ -9,7 +9,8 @@ namespace qel {
 class TCanvas;
 
 // Draws one symbol centred on the pixel (X, Y) with the canvas's pen and brush; changes their
-// colours (and the brush style for the transparent circle) without restoring them.
+// colours without restoring them. The brush style is the caller's and stays so: the transparent
+// circle clears it for its own outline only.
 QELTERRIX_EXPORT void DrawLandMarkSymbolOnCanvas(TCanvas* Canvas, int X, int Y, TLandMarkElement Kind, TColor FGColor,
                                                  TColor BGColor, int Size, int Direction, int Length, bool Transparent);
 

@@ -40,7 +40,8 @@ class QELTERRIX_EXPORT TSymbolRepository : public TComponent {
   void Clear();
   void Assign(const TPersistent* Source) override;
 
-  // Names and the id are written with XML escapes and read back unescaped.
+  // Names and the id are written with XML escapes (CR and LF as character references) and read
+  // back unescaped, byte for byte.
   void StoreOnFile(const std::string& FName, const std::string& DataID) const;
   bool LoadFromFile(const std::string& FName, const std::string& DataID);
   bool ReadFromOpenXMLFile(TextFile& F, const std::string& DataID);

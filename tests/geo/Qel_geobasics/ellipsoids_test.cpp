@@ -81,5 +81,62 @@ TEST(GeoEllipsoids, InvalidArgumentsRaiseBareMessages) {
   EXPECT_EQ(RecipFlattening(1.0), 1.0);  // the bound itself is valid
 }
 
+// An ordinal outside the 61-entry table (a cast can make 61 .. 255) is refused by every routine
+// that takes one, before any output is written; the last ordinal still works.
+TEST(GeoEllipsoids, OrdinalOutsideTheTableIsRefusedEverywhere) {
+  using Call = std::function<void(TGeoEllipsoid, double&, double&)>;
+  const struct {
+    const char* Name;
+    Call Run;
+  } routines[] = {
+      {"GeoEllEccSquared", [](TGeoEllipsoid g, double& a, double&) { a = GeoEllEccSquared(g); }},
+      {"RecipFlattening", [](TGeoEllipsoid g, double& a, double&) { a = RecipFlattening(g); }},
+      {"GeoToCartesian",
+       [](TGeoEllipsoid g, double& a, double& b) {
+         double z = 0;
+         GeoToCartesian(45, 10, 0, g, a, b, z);
+       }},
+      {"CartesianToGeo",
+       [](TGeoEllipsoid g, double& a, double& b) {
+         double h = 0;
+         CartesianToGeo(4e6, 1e6, 4e6, g, a, b, h);
+       }},
+      {"ArcLengthOfMeridian", [](TGeoEllipsoid g, double& a, double&) { a = ArcLengthOfMeridian(0.5, g); }},
+      {"LatLongToTM", [](TGeoEllipsoid g, double& a, double& b) { LatLongToTM(0.8, 0.2, 0.15, g, a, b); }},
+      {"TMToLatLong", [](TGeoEllipsoid g, double& a, double& b) { TMToLatLong(1e4, 5e6, 0.15, g, a, b); }},
+      {"UTMToLatLong", [](TGeoEllipsoid g, double& a, double& b) { UTMToLatLong(500000, 5e6, 33, false, g, a, b); }},
+      {"LatLongToUTM",
+       [](TGeoEllipsoid g, double& a, double& b) {
+         int zone = 0;
+         LatLongToUTM(45, 15, g, zone, a, b);
+       }},
+      // No zone there, so the ellipsoid is not needed for the answer; still refused.
+      {"LatLongToUTM outside the zones",
+       [](TGeoEllipsoid g, double& a, double& b) {
+         int zone = 0;
+         LatLongToUTM(88, 15, g, zone, a, b);
+       }},
+      {"LatLongToUPS", [](TGeoEllipsoid g, double& a, double& b) { LatLongToUPS(87, 10, g, a, b); }},
+      {"UPSToLatLong", [](TGeoEllipsoid g, double& a, double& b) { UPSToLatLong(2.1e6, 1.9e6, false, g, a, b); }},
+  };
+  for (const auto& r : routines) {
+    SCOPED_TRACE(r.Name);
+    double a = -7, b = -7;
+    EXPECT_NO_THROW(r.Run(static_cast<TGeoEllipsoid>(kNumGeoEllipsoids - 1), a, b));
+    for (const int bad : {kNumGeoEllipsoids, 250, 255}) {
+      a = -7;
+      b = -7;
+      try {
+        r.Run(static_cast<TGeoEllipsoid>(bad), a, b);
+        ADD_FAILURE() << "no exception for ordinal " << bad;
+      } catch (const EQELGeoBasicsError& e) {
+        EXPECT_STREQ(e.what(), "invalid ellipsoid");
+      }
+      EXPECT_EQ(a, -7) << bad;
+      EXPECT_EQ(b, -7) << bad;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qel

@@ -300,3 +300,134 @@ TEST(GeoMapDocuments, BadDocumentsAreRefused) {
     EXPECT_LE(p.NumCalQuads, kMaxCalQuads);
   }
 }
+
+// A number that does not read whole refuses the document (never read as 0 or as its leading
+// digits); corners, line points and quads go through the same field rules.
+TEST(GeoMapDocuments, DamagedNumbersRefuseTheDocument) {
+  const std::string quads = "<calquads npoints=\"1\">";
+  const std::string line = "<calline type=\"parallel\" value=\"45\" npoints=\"1\">";
+  struct {
+    std::string body, reason;
+  } cases[] = {
+      {quads + "[abc,20,400,0] </calquads>", "damaged number in <calquads>: \"abc\""},
+      {quads + "[4x00,20,400,0] </calquads>", "damaged number in <calquads>: \"4x00\""},
+      {quads + "[45.0,15.0,200] </calquads>", "expected 4 numbers in a group of <calquads>: \"[45.0,15.0,200]\""},
+      {quads + "[45.0,15.0,200,] </calquads>", "damaged number in <calquads>: \"\""},
+      {quads + "[45.0,15.0,200,5,6] </calquads>",
+       "expected 4 numbers in a group of <calquads>: \"[45.0,15.0,200,5,6]\""},
+      {quads + "[Nan,Nan,5,5] </calquads>", "damaged number in <calquads>: \"Nan\""},
+      {quads + "[1e5,2.0,3,4] </calquads>", "damaged number in <calquads>: \"1e5\""},  // no exponent here
+      {quads + "[45.0,15.0,99999999999,0] </calquads>", "damaged number in <calquads>: \"99999999999\""},
+      {quads + "[45.0,-,1,0] </calquads>", "damaged number in <calquads>: \"-\""},
+      {"<calquads npoints=\"1x\">[1.0,2.0,3,4] </calquads>", "damaged number in <calquads npoints>: \"1x\""},
+      {"<calquads>[1.0,2.0,3,4] </calquads>", "damaged number in <calquads npoints>: \"\""},
+      {"<calline type=\"parallel\" value=\"4x00\" npoints=\"0\"></calline>",
+       "damaged number in <calline value>: \"4x00\""},
+      {"<calline type=\"parallel\" npoints=\"0\"></calline>", "damaged number in <calline value>: \"\""},
+      {"<calline type=\"parallel\" value=\"1e\" npoints=\"0\"></calline>", "damaged number in <calline value>: \"1e\""},
+      {"<calline type=\"parallel\" value=\"45\" npoints=\"\"></calline>", "damaged number in <calline npoints>: \"\""},
+      {line + "[12,3y] </calline>", "damaged number in <calline>: \"3y\""},
+      {line + "[12] </calline>", "expected 2 numbers in a group of <calline>: \"[12]\""},
+      {line + "[1,2,3] </calline>", "expected 2 numbers in a group of <calline>: \"[1,2,3]\""},
+      {"<corners>[abc,20] </corners>", "damaged number in <corners>: \"abc\""},
+      {"<corners>[45.0] </corners>", "expected 2 numbers in a group of <corners>: \"[45.0]\""},
+      {"<corners>[45.0,] </corners>", "damaged number in <corners>: \"\""},
+      {"<resolution>4x00</resolution>", "damaged number in <resolution>: \"4x00\""},
+      {"<resolution></resolution>", "damaged number in <resolution>: \"\""},
+      {"<utmzone>33.5</utmzone>", "damaged number in <utmzone>: \"33.5\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    const std::string doc = kRoot + c.body + "\r\n</geomap>\r\n";
+    TMemoryStream s;
+    s.Write(doc.data(), static_cast<int64_t>(doc.size()));
+    s.SetPosition(0);
+    TGeoMap m;
+    m.SetName("GeoMap1");
+    EXPECT_EQ(MapErrorOf([&] { m.LoadCalDataFromXML(&s, ""); }), "Component \"GeoMap1\": " + c.reason);
+    s.SetPosition(0);
+    TCalibData p;
+    TCalibModel model;
+    EXPECT_EQ(MapErrorOf([&] { ParseCalibData(&s, "", p, model); }), "ParseCalibData: " + c.reason);
+  }
+  // What the writer leaves around numbers still reads: blanks, line ends, signs, a decimal
+  // comma in the longitude of a corner, an exponent in a line value.
+  const std::string good =
+      kRoot +
+      "<corners>\r\n[ -45.50000 , 6,25 ] [45,6] [45,12] [48,12] \r\n</corners>\r\n"
+      "<resolution> 250.5 </resolution>\r\n<utmzone>+33</utmzone>\r\n"
+      "<calline type=\"parallel\" value=\"1.5E-3\" npoints=\"3\">[ 1, -2] [3,4] [5,6]</calline>\r\n"
+      "<calquads npoints=\"1\">\r\n[-45.00000,6.00000,-7,1200]\r\n</calquads>\r\n</geomap>\r\n";
+  TMemoryStream s;
+  s.Write(good.data(), static_cast<int64_t>(good.size()));
+  s.SetPosition(0);
+  TCalibData p;
+  TCalibModel model;
+  ASSERT_TRUE(ParseCalibData(&s, "", p, model));
+  EXPECT_EQ(p.Corners[0].Latit, -45.5);
+  EXPECT_EQ(p.Corners[0].Longit, 6.25);
+  EXPECT_EQ(p.Resolution, 250.5);
+  EXPECT_EQ(p.UTMZone, 33);
+  EXPECT_EQ(p.CalLines[0].LineValue, 1.5e-3);
+  EXPECT_EQ(p.CalLines[0].CalPoints[0], (TCalPoint{1, -2}));
+  EXPECT_EQ(p.CalQuads[0], (TCalQuad{-45, 6, -7, 1200}));
+}
+
+// Ids, map names and captions with CR and LF (every byte but NUL, in fact) come back byte for
+// byte through a file and a stream, with the map's reader and with the parser.
+TEST(GeoMapDocuments, LineEndsInTextsRoundTrip) {
+  std::string everyByte;
+  for (int c = 1; c < 256; ++c) everyByte += static_cast<char>(c);
+  const struct {
+    const char* Name;
+    std::string Id, Caption, Map;
+  } cases[] = {
+      {"reported", "Block\r\n2", "North\nSouth", "map\r.bmp"},
+      {"alone and doubled", "a\n\nb", "\r\rline\r\n\n", "\nmap.bmp"},
+      {"every byte", "id " + everyByte, everyByte, "m" + everyByte},
+      // Attribute names with "=" inside the values written before them.
+      {"attribute names in values", "x map=\"y\" caption=\"z", "model=\"utm\"", "a caption=\"b\" id=\"c"},
+  };
+  const auto lower = [](std::string s) {
+    for (char& c : s)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TCalibData d = SampleCalibData();
+    d.Caption = c.Caption;
+    d.MapFName = c.Map;
+    qeltest::TempDir dir;
+    const std::string name = dir.File("texts.xml");
+    TextFile f(name);
+    f.Rewrite();
+    WriteRawCalDataToOpenXMLFile(f, true, "other", TCalibData{}, cmEquiRect);
+    WriteRawCalDataToOpenXMLFile(f, false, c.Id, d, cmEquiRect);
+    f.CloseFile();
+    TCalibData p;
+    TCalibModel model = cmUndefined;
+    ASSERT_TRUE(ParseCalibData(name, c.Id, p, model));
+    EXPECT_EQ(p.Caption, c.Caption);
+    EXPECT_EQ(p.MapFName, lower(c.Map));  // the parser keeps the name lower-cased
+    EXPECT_EQ(p.NumCalQuads, d.NumCalQuads);
+    TGeoMap m;
+    ASSERT_TRUE(m.LoadCalDataFromXML(name, c.Id));
+    EXPECT_EQ(m.Caption(), c.Caption);
+    // The stream form, read by the map.
+    TGeoMap src;
+    GiveMapImage(src, 600, 300);
+    src.SetCalibModel(cmEquiRect);
+    TCalibData q = d;
+    q.MapFName.clear();
+    src.SetCalibData(q);
+    src.RecalcCalibration();
+    TMemoryStream s;
+    src.SaveCalDataAsXML(&s, c.Id);
+    s.SetPosition(0);
+    TGeoMap back;
+    ASSERT_TRUE(back.LoadCalDataFromXML(&s, c.Id));
+    EXPECT_EQ(back.Caption(), c.Caption);
+    EXPECT_EQ(back.CalibData().NumCalQuads, d.NumCalQuads);
+  }
+}

@@ -334,6 +334,74 @@ TEST(GeoMapCalibration, ResizeMapScalesThePixels) {
   EXPECT_NEAR(m.CalcLongitude(150, 150, valid), 5.0, 1e-9);
 }
 
+// A point whose value is not finite is refused by every form (false, nothing added), so it can
+// neither poison the calibration nor reach a document.
+TEST(GeoMapCalibration, NonFinitePointsAreRefused) {
+  const double nan = std::nan(""), inf = INFINITY;
+  struct Case {
+    const char* Name;
+    TCalibModel Model;
+    std::function<bool(TGeoMap&)> Add;
+  };
+  const Case cases[] = {
+      {"line value NaN", cmParabolicIp, [&](TGeoMap& m) { return m.AddCalibPoint(gtlParallel, nan, 5, 5); }},
+      {"line value -inf", cmParabolicIp, [&](TGeoMap& m) { return m.AddCalibPoint(gtlMeridian, -inf, 5, 5); }},
+      {"latitude NaN", cmEquiRect, [&](TGeoMap& m) { return m.AddCalibPoint(nan, 15.0, 5, 5); }},
+      {"longitude inf", cmBiquadraticPn, [&](TGeoMap& m) { return m.AddCalibPoint(45.0, inf, 5, 5); }},
+      {"both NaN", cmMillerCylindrical, [&](TGeoMap& m) { return m.AddCalibPoint(nan, nan, 5, 5); }},
+      {"northing NaN", cmUTM, [&](TGeoMap& m) { return m.AddCalibPoint(nan, 500000.0, 33, hemiNorth, 5, 5); }},
+      {"easting -inf", cmUTM, [&](TGeoMap& m) { return m.AddCalibPoint(5e6, -inf, 33, hemiNorth, 5, 5); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TGeoMap m;
+    GiveMapImage(m, 400, 300);
+    m.SetCalibModel(c.Model);
+    m.SetUTMZone(33);
+    EXPECT_FALSE(c.Add(m));
+    EXPECT_EQ(m.CalibData().NumCalQuads, 0);
+    EXPECT_EQ(m.CalibData().NumCalLines, 0);
+  }
+  // The reported case: a NaN quad among three good ones left (0, 0) answers for everything.
+  TGeoMap m;
+  GiveMapImage(m, 400, 300);
+  m.SetCalibModel(cmEquiRect);
+  EXPECT_FALSE(m.AddCalibPoint(nan, nan, 5, 5));
+  ASSERT_TRUE(m.AddCalibPoint(46.0, 14.0, 0, 0));
+  ASSERT_TRUE(m.AddCalibPoint(44.0, 14.0, 0, 300));
+  ASSERT_TRUE(m.AddCalibPoint(44.0, 18.0, 400, 300));
+  int x = 0, y = 0;
+  ASSERT_TRUE(m.CalcPixelCoords(45.0, 15.0, x, y));
+  EXPECT_EQ(x, 100);
+  EXPECT_EQ(y, 150);
+}
+
+// A record set with an ellipsoid ordinal outside the table converts nothing under UTM (the
+// conversions answer not valid), and a paint shows no grid instead of raising.
+TEST(GeoMapCalibration, UTMWithABadEllipsoidOrdinal) {
+  TGeoMapPeek m;
+  m.SetBounds(0, 0, 400, 300);
+  GiveMapImage(m, 400, 300);
+  m.SetCalibModel(cmUTM);
+  m.SetUTMZone(33);
+  for (double e : {500000.0, 504000.0})
+    for (double n : {5300000.0, 5297000.0})
+      m.AddCalibPoint(n, e, 33, hemiNorth, RoundInt((e - 500000) / 10), RoundInt((5300000 - n) / 10));
+  TCalibData d = m.CalibData();
+  d.Ellipsoid = static_cast<TGeoEllipsoid>(200);
+  m.SetCalibData(d);
+  int x = 0, y = 0;
+  EXPECT_FALSE(m.CalcPixelCoords(47.8, 15.0, x, y));
+  bool valid = true;
+  EXPECT_EQ(m.CalcLatitude(100, 100, valid), 0.0);
+  EXPECT_FALSE(valid);
+  valid = true;
+  EXPECT_EQ(m.CalcLongitude(100, 100, valid), 0.0);
+  EXPECT_FALSE(valid);
+  m.SetShowGraticule(sgPointsAndUTMGrid);
+  EXPECT_NO_THROW(m.ConstructInternalMapImg());
+}
+
 TEST(GeoMapCalibration, UTMGridLinesAndCentringAPosition) {
   TGeoMap m;
   GiveMapImage(m, 1000, 800);

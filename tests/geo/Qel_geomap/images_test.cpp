@@ -7,6 +7,7 @@
 #include "qel/platform/graphics/graphics.h"
 #include "qel/platform/rtl/streams.h"
 #include "tests/geo/Qel_geomap/geomap_peek.h"
+#include "tests/support/fifo.h"
 #include "tests/support/temp_dir.h"
 
 using namespace qel;
@@ -257,4 +258,70 @@ TEST(GeoMapImages, LoadingReportsProgressAndClearForgetsTheImage) {
     EXPECT_EQ(m.CalibData().NumCalQuads, 0);
     EXPECT_EQ(m.MapBitmap()->Width(), 64);  // the pixels stay
   }
+}
+
+// A grid step finer than a pixel: the loop used to stop only when the value reached the end, so
+// a step that no longer advances (1e-15 on 40 degrees) never ended and 1e-12 meant 10^13 lines.
+// Now at most one line per pixel row or column is drawn: the frame's inside looks as with any
+// other step finer than a pixel (here about two lines per pixel, which the old loop also drew),
+// apart from the labels. For a person to look at: test-output/geomap_synthetic_fine_*.png.
+TEST(GeoMapImages, SyntheticGridFinerThanAPixel) {
+  struct Case {
+    const char* Name;
+    double dLat, dLong;
+  };
+  const Case cases[] = {{"fine_lat", 1e-15, 1}, {"fine_long", 1, 1e-15}, {"fine_both", 1e-12, 1e-5}};
+  const int wid = 600, hgt = 400;
+  // Reference steps of about half a pixel, which the old loop drew too.
+  const double halfRow = 10.0 / (hgt - 60) / 2.1, halfColumn = 10.0 / (wid - 60) / 2.1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const auto make = [&](TGeoMap& M) {
+      M.CreateEmptyMapInMemory(40, 10, 50, 20, c.dLat, c.dLong, wid, hgt, true, nullptr);
+    };
+    ASSERT_EQ(qeltest::InChildWithin(
+                  [&] {
+                    TGeoMap m;
+                    make(m);
+                    return 0;
+                  },
+                  60),
+              0);
+    TGeoMap fine, ref;
+    make(fine);
+    ref.CreateEmptyMapInMemory(40, 10, 50, 20, c.dLat < 1 ? halfRow : 1, c.dLong < 1 ? halfColumn : 1, wid, hgt, true,
+                               nullptr);
+    TPngImage png;
+    png.Assign(fine.MapBitmap());
+    png.SaveToFile((qeltest::GeoMapOutputFolder() / ("geomap_synthetic_" + std::string(c.Name) + ".png")).string());
+    // Inside the frame, away from the labels of the parallels (left and right), the pictures
+    // are the same; the meridians' labels lie outside the frame.
+    int differ = 0, silverRows = 0;
+    for (int y = 31; y < hgt - 30; ++y) {
+      const TColor* a = fine.MapBitmap()->ScanLine(y);
+      const TColor* b = ref.MapBitmap()->ScanLine(y);
+      bool silver = false;
+      for (int x = 160; x < wid - 160; ++x) {
+        differ += a[x] != b[x];
+        silver = silver || a[x] == clSilver;
+      }
+      silverRows += silver;
+    }
+    EXPECT_EQ(differ, 0);
+    // Every row inside the frame carries a parallel (the meridians' dash gaps are white and,
+    // at every column, would hide the parallels in the gap rows).
+    if (c.dLong == 1) {
+      EXPECT_EQ(silverRows, hgt - 61);
+    }
+  }
+  // The file-based form draws the same grid.
+  qeltest::TempDir dir;
+  ASSERT_EQ(qeltest::InChildWithin(
+                [&] {
+                  TGeoMap disk;
+                  disk.CreateAndLoadEmptyMap(dir.File("Fine.map"), 40, 10, 50, 20, 1e-15, 1e-15, 300, 200, nullptr);
+                  return disk.MapImgWidth() == 300 ? 0 : 1;
+                },
+                60),
+            0);
 }

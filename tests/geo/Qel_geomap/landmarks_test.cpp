@@ -268,6 +268,8 @@ TEST(GeoMapLandMarksReader, RootLineSelection) {
       {"listed tags passed over", std::string(kRoot) + "<corners>x</corners><landmark/>\n</geomap><landmark/>", "",
        true, 1},
       {"empty file", "", "", false, 1},
+      {"line ends in the id as references", "<gmlandmarks sig=\"zavrellon\" id=\"a&#13;&#10;b\">\n" + lm, "A\r\nB",
+       true, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -339,4 +341,24 @@ TEST(GeoMapLandMarksDraw, FixedPixels) {
     DrawLandMarkSymbolOnCanvas(&cv, 10, 10, c.kind, fg, bg, 4, c.dir, 8, c.transparent);
     for (const auto& [p, col] : c.pixels) EXPECT_EQ(cv.Pixels(p.X, p.Y), col) << p.X << "," << p.Y;
   }
+}
+
+// The transparent circle draws its outline with a clear brush and gives the caller's style
+// back, so a filled symbol drawn next on the same canvas is filled.
+TEST(GeoMapLandMarksDraw, TransparentCircleKeepsTheCallersBrushStyle) {
+  TBitmap b;
+  b.SetSize(41, 21);
+  TCanvas cv(&b);
+  cv.Brush()->SetColor(clWhite);
+  cv.FillRect(TRect{0, 0, 41, 21});
+  for (const TBrushStyle style : {bsSolid, bsClear}) {
+    cv.Brush()->SetStyle(style);
+    DrawLandMarkSymbolOnCanvas(&cv, 10, 10, lmCircle, clRed, clBlue, 6, 0, 0, true);
+    EXPECT_EQ(cv.Brush()->Style(), style);
+  }
+  EXPECT_EQ(cv.Pixels(10, 10), clWhite);
+  cv.Brush()->SetStyle(bsSolid);
+  DrawLandMarkSymbolOnCanvas(&cv, 10, 10, lmCircle, clRed, clBlue, 6, 0, 0, true);
+  DrawLandMarkSymbolOnCanvas(&cv, 30, 10, lmSquare, clRed, clBlue, 6, 0, 0, false);
+  EXPECT_EQ(cv.Pixels(30, 10), clBlue);
 }

@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "qel/geo/Qel_geomap.h"
+#include "qel/platform/controls/application.h"
 #include "qel/platform/graphics/graphics.h"
 #include "qel/platform/rtl/numconv.h"
 #include "tests/geo/Qel_geomap/geomap_peek.h"
+#include "tests/support/fifo.h"
 
 using namespace qel;
 
@@ -84,6 +86,55 @@ TEST(GeoMapPaint, GraticuleSpacing) {
       EXPECT_NE(m.At(p.X, p.Y), clBlue) << lat;
     }
   }
+}
+
+// A spacing finer than a pixel (the property admits anything above 0): the paint used to draw
+// 1/GratLineDist lines per degree (hours at 1e-9). Now a family draws no more lines than it
+// spans pixels, so the picture is the one of any spacing finer than a pixel (here about half a
+// pixel, which the old loop drew as well). For a person to look at:
+// test-output/geomap_graticule_fine.png (the map covered by lines).
+TEST(GeoMapPaint, GraticuleFinerThanAPixel) {
+  // The map of MakeMap, and one south and west of the origin.
+  const auto south = [](TPaintPeek& M, bool South) {
+    if (South) M.CreateEmptyMapInMemory(-14.5, -24, -10.5, -20, 1, 1, 600, 400, false, nullptr);
+  };
+  for (const bool s : {false, true})
+    for (const double dist : {1e-5, 1e-9, 1e-300}) {
+      SCOPED_TRACE(dist);
+      SCOPED_TRACE(s ? "south-west" : "north-east");
+      TPaintPeek ref;
+      MakeMap(ref);
+      south(ref, s);
+      ref.SetShowGraticule(sgLines);
+      ref.SetGratLineDist(4.0 / 600 / 2.1);
+      ref.ConstructInternalMapImg();
+      const auto paint = [&](TPaintPeek& M) {
+        MakeMap(M);
+        south(M, s);
+        M.SetShowGraticule(sgLines);
+        M.SetGratLineDist(dist);
+        M.ConstructInternalMapImg();
+      };
+      ASSERT_EQ(qeltest::InChildWithin(
+                    [&] {
+                      TPaintPeek m;
+                      paint(m);
+                      return 0;
+                    },
+                    60),
+                0);
+      TPaintPeek m;
+      paint(m);
+      if (dist == 1e-9 && !s) SavePicture(m, "geomap_graticule_fine.png");
+      int differ = 0, blue = 0;
+      for (int y = 2; y < 398; ++y)
+        for (int x = 2; x < 598; ++x) {
+          differ += m.At(x, y) != ref.At(x, y);
+          blue += m.At(x, y) == clBlue;
+        }
+      EXPECT_EQ(differ, 0);
+      EXPECT_EQ(blue, 396 * 596);
+    }
 }
 
 TEST(GeoMapPaint, LandMarksClassesHandlerAndBorder) {
@@ -192,6 +243,40 @@ TEST(GeoMapPaint, SuppressPaintAndInvisible) {
   EXPECT_EQ(m.At(0, 0), clBlack);
 }
 
+std::vector<TColor> SurfacePixels(const TGeoMap& M) {
+  const TBitmap& b = M.Surface();
+  std::vector<TColor> px;
+  for (int y = 0; y < b.Height(); ++y) px.insert(px.end(), b.ScanLine(y), b.ScanLine(y) + b.Width());
+  return px;
+}
+
+// The screen itself (the control's surface) through the control layer's repaint, which erases
+// first unless the control covers its surface. For a person to look at:
+// test-output/geomap_repaint_suppressed.png, the screen after a suppressed repaint (the map, not
+// white).
+TEST(GeoMapPaint, SuppressedRepaintLeavesTheScreen) {
+  TPaintPeek m;
+  MakeMap(m);
+  m.SetShowGraticule(sgLines);
+  m.Repaint();
+  const std::vector<TColor> shown = SurfacePixels(m);
+  const TPoint p = m.PixelOf(12, 21.3);
+  ASSERT_EQ(m.Surface().ScanLine(p.Y)[p.X], clBlue);  // a parallel on the screen
+  m.SetSuppressPaint(true);
+  m.AddLandMark(12, 22, 0);  // a change that asks for a paint
+  m.Repaint();
+  Application()->ProcessMessages();
+  TPngImage png;
+  png.Assign(&m.Surface());
+  png.SaveToFile((qeltest::GeoMapOutputFolder() / "geomap_repaint_suppressed.png").string());
+  EXPECT_TRUE(SurfacePixels(m) == shown);
+  // Unsuppressed, the repaint shows the change and covers the whole surface.
+  m.SetSuppressPaint(false);
+  m.Repaint();
+  EXPECT_FALSE(SurfacePixels(m) == shown);
+  EXPECT_EQ(m.Surface().ScanLine(p.Y)[p.X], clBlue);
+}
+
 TEST(GeoMapPaint, MouseTrace) {
   TPaintPeek m;
   MakeMap(m);
@@ -234,6 +319,32 @@ TEST(GeoMapPaint, RenderedPicture) {
   EXPECT_EQ(m.At(p.X, p.Y - 8), clBlue);
   const TPoint t = m.PixelOf(13.4, 20.6);  // the filled triangle, drawn after a transparent caption
   EXPECT_EQ(m.At(t.X, t.Y), clYellow);
+}
+
+// A transparent circle clears the brush for its outline only: the filled symbols after it, with
+// or without a caption, are filled. For a person to look at:
+// test-output/geomap_after_transparent_circle.png (a hollow circle, then a filled square, a
+// filled triangle with a caption and a filled circle, all with yellow insides).
+TEST(GeoMapPaint, FilledSymbolsAfterATransparentCircle) {
+  TPaintPeek m;
+  MakeMap(m);
+  m.AddLandMark(12, 21, 0, lmCircle, 0, "", 0, 0, clRed, clYellow, 8, true, 0, 0);
+  m.AddLandMark(12, 22, 0, lmSquare, 0, "", 0, 0, clRed, clYellow, 8, false, 0, 0);
+  m.AddLandMark(13, 21, 0, lmTriangle, 0, "", 0, 0, clRed, clYellow, 10, false, 0, 0);
+  TLandMark lm = m.LandMarkData(3);
+  lm.Caption.Text = "filled";
+  lm.Caption.FontName = "DejaVu Sans";
+  m.SetLandMarkData(3, lm);
+  m.AddLandMark(13, 22, 0, lmCircle, 0, "", 0, 0, clRed, clYellow, 8, false, 0, 0);
+  m.ConstructInternalMapImg();
+  SavePicture(m, "geomap_after_transparent_circle.png");
+  const TPoint hollow = m.PixelOf(12, 21);
+  EXPECT_EQ(m.At(hollow.X, hollow.Y), clWhite);
+  for (const auto& [lat, lon] : {std::pair{12.0, 22.0}, std::pair{13.0, 21.0}, std::pair{13.0, 22.0}}) {
+    const TPoint p = m.PixelOf(lat, lon);
+    EXPECT_EQ(m.At(p.X, p.Y), clYellow) << lat << " " << lon;
+  }
+  EXPECT_EQ(m.AuxBmp->Canvas()->Brush()->Style(), bsSolid);
 }
 
 // For a person to look at: test-output/geomap_utm.png, a UTM-calibrated map with a 1 km grid.

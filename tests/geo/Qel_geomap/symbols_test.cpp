@@ -122,3 +122,24 @@ TEST(SymbolRepository, ReaderBlocksKindsAndRanges) {
   ASSERT_EQ(r.NumEntries(), 1);
   EXPECT_EQ(r.Symbols(1).Properties.Kind, lmSpade);
 }
+
+// Names and the id with CR and LF come back byte for byte (a line end used to cut the tag and
+// lose the name, and made the block unfindable).
+TEST(SymbolRepository, LineEndsInNamesAndIdRoundTrip) {
+  TSymbolRepository r;
+  r.SetNEntries(3);
+  const std::string names[3] = {"North\nSouth", "\r\n<&>\"\r", std::string(20, '\n') + "tail"};
+  for (int k = 0; k < 3; ++k) {
+    TSymbol s = DefaultSymbolRecord();
+    s.Name = names[k];
+    r.SetValues(k + 1, s);
+  }
+  const std::string path = SymbolFile("lineends");
+  r.StoreOnFile(path, "set\r\n1");
+  EXPECT_NE(ReadAll(path).find("name=\"North&#10;South\""), std::string::npos);
+  TSymbolRepository b;
+  ASSERT_TRUE(b.LoadFromFile(path, "SET\r\n1"));
+  ASSERT_EQ(b.NumEntries(), 3);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(b.Symbols(k + 1).Name.str(), names[k]) << k;
+  EXPECT_FALSE(b.LoadFromFile(path, "set1"));
+}

@@ -52,11 +52,63 @@ void ForEachCalGroup(const std::string& Content, F&& Group) {
   }
 }
 
-// Integer after the first comma of the text (from its start without a comma).
-int32_t CalIntAfterComma(const std::string& Text) {
-  const size_t c = Text.find(',');
-  int pos = c == std::string::npos ? 1 : static_cast<int>(c) + 2;
-  return ScanDecimalInString(Text, pos);
+// A field without the blanks and line ends around it.
+std::string_view TrimCalField(std::string_view Field) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!Field.empty() && blank(Field.front())) Field.remove_prefix(1);
+  while (!Field.empty() && blank(Field.back())) Field.remove_suffix(1);
+  return Field;
+}
+
+// The field as quoted in a refusal: at most 40 bytes of it.
+std::string QuotedCalField(std::string_view Field) {
+  return "\"" + std::string(Field.substr(0, 40)) + (Field.size() > 40 ? "...\"" : "\"");
+}
+
+// A number of the document reads whole or the document is refused: the scanner must take the
+// field to its end, with a digit before any exponent (a damaged or missing number never reads
+// as 0 or as its leading digits).
+double CalFloat(std::string_view Field, bool AllowExp, TDecPSep DecPSep, std::string_view Element,
+                const TCalRaise& Raise) {
+  const std::string_view f = TrimCalField(Field);
+  bool digit = false;
+  for (size_t i = 0; i < f.size() && f[i] != 'e' && f[i] != 'E'; ++i) digit = digit || (f[i] >= '0' && f[i] <= '9');
+  const char last = f.empty() ? '\0' : f.back();
+  const bool endsWell = (last >= '0' && last <= '9') || last == '.' || (last == ',' && DecPSep != dsDot);
+  int pos = 1;
+  const double v = digit && endsWell ? ScanFloatInString(f, AllowExp, DecPSep, pos) : 0.0;
+  if (!digit || !endsWell || pos != static_cast<int>(f.size()) + 1)
+    FailCalRead(Raise, "damaged number in <" + std::string(Element) + ">: " + QuotedCalField(Field));
+  return v;
+}
+
+int32_t CalInt(std::string_view Field, std::string_view Element, const TCalRaise& Raise) {
+  const std::string_view f = TrimCalField(Field);
+  const bool digit = f.find_first_of("0123456789") != std::string_view::npos;
+  int pos = 1;
+  const int32_t v = digit ? ScanDecimalInString(f, pos) : 0;
+  // The float scanner reads the same digits without wrapping: a difference is an overflow.
+  int fpos = 1;
+  if (!digit || pos != static_cast<int>(f.size()) + 1 || ScanFloatInString(f, false, dsDot, fpos) != v)
+    FailCalRead(Raise, "damaged number in <" + std::string(Element) + ">: " + QuotedCalField(Field));
+  return v;
+}
+
+// The comma-separated fields of a group, exactly Count of them.
+std::vector<std::string_view> CalGroupFields(std::string_view Group, size_t Count, std::string_view Element,
+                                             const TCalRaise& Raise) {
+  std::vector<std::string_view> fields;
+  size_t from = 0;
+  for (;;) {
+    const size_t c = Group.find(',', from);
+    fields.push_back(Group.substr(from, c == std::string_view::npos ? std::string_view::npos : c - from));
+    if (c == std::string_view::npos) break;
+    from = c + 1;
+  }
+  if (fields.size() != Count)
+    FailCalRead(Raise, "expected " + std::to_string(Count) + " numbers in a group of <" + std::string(Element) +
+                           ">: \"[" + std::string(Group.substr(0, 40)) + (Group.size() > 40 ? "...]\"" : "]\""));
+  return fields;
 }
 
 void ReadCalLineElement(const std::string& Attr, const std::string& Content, TCalibData& D, bool DropShortLines,
@@ -74,19 +126,17 @@ void ReadCalLineElement(const std::string& Attr, const std::string& Content, TCa
     line.LineType = gtlMeridian;
   else
     FailCalRead(Raise, "invalid type of graticule line: type=\"" + type + "\"");
-  int pos = 1;
-  line.LineValue = ScanFloatInString(ScanForXMLAttrib(Attr, "value"), true, dsBoth, pos);
-  pos = 1;
-  const int32_t count = ScanDecimalInString(ScanForXMLAttrib(Attr, "npoints"), pos);
+  line.LineValue = CalFloat(ScanForXMLAttrib(Attr, "value"), true, dsBoth, "calline value", Raise);
+  const int32_t count = CalInt(ScanForXMLAttrib(Attr, "npoints"), "calline npoints", Raise);
   if (count < 0) FailCalRead(Raise, "negative number of calibration points");
   ForEachCalGroup(Content, [&](const std::string& g) {
     if (line.NumPoints >= kMaxCalPointsPerLine)
       FailCalRead(Raise,
                   "too many points in a calibration line (at most " + std::to_string(kMaxCalPointsPerLine) + ")");
-    int p = 1;
+    const auto f = CalGroupFields(g, 2, "calline", Raise);
     TCalPoint& pt = line.CalPoints[static_cast<size_t>(line.NumPoints)];
-    pt.X = ScanDecimalInString(g, p);
-    pt.Y = CalIntAfterComma(g);
+    pt.X = CalInt(f[0], "calline", Raise);
+    pt.Y = CalInt(f[1], "calline", Raise);
     ++line.NumPoints;
   });
   if (line.NumPoints != count)
@@ -98,18 +148,19 @@ void ReadCalCornersElement(const std::string& Content, TCalibData& D, const TCal
   size_t k = 0;
   ForEachCalGroup(Content, [&](const std::string& g) {
     if (k >= D.Corners.size()) FailCalRead(Raise, "too many corners (at most 4)");
+    // Latitude up to the first comma, longitude after it (which may hold a decimal comma).
     const size_t c = g.find(',');
-    int pos = c == std::string::npos ? 1 : static_cast<int>(c) + 2;
-    D.Corners[k].Longit = ScanFloatInString(g, true, dsBoth, pos);
-    pos = 1;
-    D.Corners[k].Latit = ScanFloatInString(c == std::string::npos ? std::string() : g.substr(0, c), true, dsBoth, pos);
+    if (c == std::string::npos)
+      FailCalRead(Raise, "expected 2 numbers in a group of <corners>: \"[" + g.substr(0, 40) + "]\"");
+    const double lat = CalFloat(std::string_view(g).substr(0, c), true, dsBoth, "corners", Raise);
+    D.Corners[k].Longit = CalFloat(std::string_view(g).substr(c + 1), true, dsBoth, "corners", Raise);
+    D.Corners[k].Latit = lat;
     ++k;
   });
 }
 
 void ReadCalQuadsElement(const std::string& Attr, const std::string& Content, TCalibData& D, const TCalRaise& Raise) {
-  int pos = 1;
-  const int32_t count = ScanDecimalInString(ScanForXMLAttrib(Attr, "npoints"), pos);
+  const int32_t count = CalInt(ScanForXMLAttrib(Attr, "npoints"), "calquads npoints", Raise);
   if (count < 0) FailCalRead(Raise, "negative number of calibration points");
   const std::string tooMany = "too many calibration quads (at most " + std::to_string(kMaxCalQuads) + ")";
   if (count > kMaxCalQuads) FailCalRead(Raise, tooMany);
@@ -117,15 +168,12 @@ void ReadCalQuadsElement(const std::string& Attr, const std::string& Content, TC
   int32_t k = 0;
   ForEachCalGroup(Content, [&](const std::string& g) {
     if (k >= kMaxCalQuads) FailCalRead(Raise, tooMany);
+    const auto f = CalGroupFields(g, 4, "calquads", Raise);
     TCalQuad& q = D.CalQuads[static_cast<size_t>(k)];
-    int p = 1;
-    q.Latitude = ScanFloatInString(g, false, dsDot, p);
-    ++p;
-    q.Longitude = ScanFloatInString(g, false, dsDot, p);
-    ++p;
-    q.MapX = ScanDecimalInString(g, p);
-    ++p;
-    q.MapY = ScanDecimalInString(g, p);
+    q.Latitude = CalFloat(f[0], false, dsDot, "calquads", Raise);
+    q.Longitude = CalFloat(f[1], false, dsDot, "calquads", Raise);
+    q.MapX = CalInt(f[2], "calquads", Raise);
+    q.MapY = CalInt(f[3], "calquads", Raise);
     ++k;
   });
   if (k != count) FailCalRead(Raise, "specified number of calibration points and actual number does not match");
@@ -142,6 +190,12 @@ std::string EscapeCalText(std::string_view Text) {
       case '<': s += "&lt;"; break;
       case '>': s += "&gt;"; break;
       case '"': s += "&quot;"; break;
+      // Line ends as character references: the readers take a document line by line. The
+      // equals sign too: the root line's attributes are found by their name and "=", which a
+      // value written before them must not hold.
+      case '\r': s += "&#13;"; break;
+      case '\n': s += "&#10;"; break;
+      case '=': s += "&#61;"; break;
       default: s += c;
     }
   }
@@ -150,7 +204,7 @@ std::string EscapeCalText(std::string_view Text) {
 
 std::string UnescapeCalText(std::string_view Text) {
   static constexpr std::pair<std::string_view, char> kEntities[] = {
-      {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}};
+      {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&#13;", '\r'}, {"&#10;", '\n'}, {"&#61;", '='}};
   std::string s;
   s.reserve(Text.size());
   for (size_t i = 0; i < Text.size();) {
@@ -278,17 +332,9 @@ void ReadCalBlockTags(TCalLineSource& Source, TCalibData& Data, bool DropShortLi
     switch (tag) {
       case 2: ReadCalLineElement(attr, content, Data, DropShortLines, Raise); break;
       case 3: ReadCalCornersElement(content, Data, Raise); break;
-      case 4: {
-        int pos = 1;
-        Data.Resolution = ScanFloatInString(content, true, dsBoth, pos);
-        break;
-      }
+      case 4: Data.Resolution = CalFloat(content, true, dsBoth, "resolution", Raise); break;
       case 8: ReadCalQuadsElement(attr, content, Data, Raise); break;
-      case 12: {
-        int pos = 1;
-        Data.UTMZone = ScanDecimalInString(content, pos);
-        break;
-      }
+      case 12: Data.UTMZone = CalInt(content, "utmzone", Raise); break;
       case 13: Data.UTMSouth = LowerAZ(content) == "true"; break;
       case 14: {
         const auto it = std::find(GeoEllipsoidId.begin(), GeoEllipsoidId.end(), content);

@@ -16,6 +16,8 @@ class TStream;
 
 namespace qel::geomap_internal {
 
+// The markup characters as entities (&amp; &lt; &gt; &quot;) and CR, LF and "=" as character
+// references (&#13; &#10; &#61;), so every byte of a name, caption or id comes back.
 std::string EscapeCalText(std::string_view Text);
 std::string UnescapeCalText(std::string_view Text);
 
@@ -75,8 +77,9 @@ using TCalRaise = std::function<void(const std::string& Reason)>;
 
 // Reads a block's elements into Data up to "/geomap" (or an unknown tag, or the end). The map
 // drops lines of fewer than 3 points (DropShortLines), the parser keeps them. A document that
-// would take any count past its limit, or gives a negative count, or an unknown ellipsoid, is
-// refused through Raise, with every count still within its limit.
+// would take any count past its limit, or gives a negative count, or an unknown ellipsoid, or a
+// number that does not read whole, is refused through Raise, with every count still within its
+// limit.
 void ReadCalBlockTags(TCalLineSource& Source, TCalibData& Data, bool DropShortLines, const TCalRaise& Raise);
 
 }  // namespace qel::geomap_internal
