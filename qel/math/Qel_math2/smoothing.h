@@ -6,6 +6,12 @@
 // places at each end repeat the nearest computed value, and DestVec's OnChange fires once.
 // They raise EQELMath2Error ("Routine: reason") before writing anything: a missing vector,
 // a range not longer than the window, a window length out of range, an even window length.
+// SourceVec may be DestVec: every value is formed from the samples as they were.
+//
+// Accuracy: each value is its formula evaluated in double in the order written below (the tests
+// compare every CPU level with the formulas bit for bit). Cost: WinLen multiplications and
+// additions per value; the median sorts its WinLen values with SortArray per value (one progress
+// step per pass).
 #pragma once
 
 #include <array>
@@ -63,20 +69,27 @@ inline constexpr TGolayTable Golay2ndDeriv = math2_golay::MakeGolay2ndDeriv();
 // First-derivative divisors D_h = h(h + 1)(2h + 1)/3 for h = 2..12 (entry h - 2).
 inline constexpr std::array<int32_t, 11> GolayFirstDerivDiv = {10, 28, 60, 110, 182, 280, 408, 570, 770, 1012, 1300};
 
+// The value at centre i (x = SourceVec); every sum adds its terms by increasing k.
+// (0 + x[i - h] + ... + x[i + h]) / WinLen.
 QELNUMORIX_EXPORT void MovingAverageSmooth(const TVector* SourceVec, int FirstElem, int LastElem, TVector* DestVec,
                                            int WinLen);
+// The middle quartile of TVector::Quartiles over x[i], x[i + 1], x[i - 1], x[i + 2], x[i - 2], ...
 QELNUMORIX_EXPORT void MovingMedianSmooth(const TVector* SourceVec, int FirstElem, int LastElem, TVector* DestVec,
                                           int WinLen);
+// ((h + 1) x[i] + sum_k (h + 1 - k) (x[i + k] + x[i - k])) * 4 / (WinLen + 1)^2.
 QELNUMORIX_EXPORT void WeightedAverageSmooth(const TVector* SourceVec, int FirstElem, int LastElem, TVector* DestVec,
                                              int WinLen);
-// WinLen 5..25 for the three Savitzky-Golay routines.
+// WinLen 5..25 for the three Savitzky-Golay routines. Smoothing and second derivative:
+// (c_0 x[i] + sum_k c_k (x[i + k] + x[i - k])) / N with the row of GolayPoly or Golay2ndDeriv;
+// first derivative: (0 + (-h) x[i - h] + ... + h x[i + h]) / D_h.
 QELNUMORIX_EXPORT void PolynomialSmooth(const TVector* SourceVec, int FirstElem, int LastElem, TVector* DestVec,
                                         int WinLen);
 QELNUMORIX_EXPORT void FirstDeriv(const TVector* SourceVec, int FirstElem, int LastElem, TVector* DestVec, int WinLen);
 QELNUMORIX_EXPORT void SecondDeriv(const TVector* SourceVec, int FirstElem, int LastElem, TVector* DestVec, int WinLen);
 
-// DestVec (resized to SourceVec's size)[i - FirstElem + 1] := sum_k x[j_k] FilterKernel[k],
+// DestVec (resized to SourceVec's size)[i - FirstElem + 1] := 0 + x[j_1] FilterKernel[1] + ...,
 // j_k = i - K div 2 + k - 1 held to FirstElem..LastElem; any kernel length K below the range.
+// DestVec may be SourceVec or FilterKernel: the values as they were act.
 QELNUMORIX_EXPORT void MovingKernelFilter(const TVector* SourceVec, int FirstElem, int LastElem, TVector* DestVec,
                                           const TVector* FilterKernel);
 

@@ -1,4 +1,5 @@
-// TVector: construction, sizing, element access, length, dichotomy and copies.
+// TVector: construction, sizing, element access (also in place for the library's units), length,
+// dichotomy and copies.
 #include <cstdint>
 
 #include "qel/math/Qel_vector/internal/core.h"
@@ -69,5 +70,8 @@ void TVector::CopyToArray(TDouble2DArray& DestArray, int LowElem, int HighElem, 
                           bool AsColumn) const {
   vi::CopyToArray(*this, DestArray, LowElem, HighElem, DestCol, DestRow, AsColumn);
 }
+
+const double* numorix_internal::ElementsOf(const TVector& v) { return vi::Access::Vec(v).data(); }
+double* numorix_internal::ElementsOf(TVector& v) { return vi::Access::Vec(v).data(); }
 
 }  // namespace qel
