@@ -13,6 +13,7 @@
 #include "qel/math/Qel_math1.h"
 #include "qel/math/Qel_math2/unit.h"
 #include "qel/math/Qel_vector.h"
+#include "qel/math/internal/vectorstore.h"
 #include "qel/platform/rtl/numconv.h"
 #include "qel/platform/rtl/simd.h"
 

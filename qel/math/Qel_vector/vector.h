@@ -276,13 +276,4 @@ class QELNUMORIX_EXPORT TVector : public TComponent {
   std::vector<double> FVec;
 };
 
-namespace numorix_internal {
-// Elements 1..NrOfElem of v in place, for the library's own units (not exported: a host cannot
-// link them). The pointer holds until v is resized. A store through it fires no event and leaves
-// IsEmpty as it is: the caller clears IsEmpty and fires OnChange once it is done, and runs no
-// code of the host (handlers, feedback) while it holds the pointer.
-QELNUMORIX_NO_EXPORT const double* ElementsOf(const TVector& v);
-QELNUMORIX_NO_EXPORT double* ElementsOf(TVector& v);
-}  // namespace numorix_internal
-
 }  // namespace qel

@@ -4,6 +4,7 @@
 
 #include "qel/math/Qel_vector/internal/core.h"
 #include "qel/math/Qel_vector/vector.h"
+#include "qel/math/internal/vectorstore.h"
 
 namespace qel {
 
