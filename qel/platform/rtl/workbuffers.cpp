@@ -40,7 +40,7 @@ TWorkBuffer::TWorkBuffer(size_t n) {
       return;
     }
   }
-  FData = new double[n]();
+  FData = new double[n];
   FSize = n;
 }
 
