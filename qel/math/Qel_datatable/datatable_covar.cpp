@@ -87,6 +87,45 @@ class TCovarBlock {
     }
   }
 
+  // The mean MeanVarOfNumCells gives for table column Col over rows LoR..HiR, when every cell
+  // of those rows is a number of an interval or ratio column: the same four lanes shifted by the
+  // first value, taken from runs of the matrix's column instead of cell by cell (the one pass over
+  // the block ahead of the products). False, Mean untouched, for any other column.
+  bool NumberColumnMean(int Col, int LoR, int HiR, double& Mean) {
+    const TMScaleType scale = FTable.GetMScaleType(Col);
+    if (scale != stInterval && scale != stRatio) return false;
+    di::Access::MakeValidRowRange(FTable, LoR, HiR);
+    const TMatrix& m = *FTable.NumericData;
+    if (LoR < 1 || HiR < LoR || Col > m.NrOfColumns() || HiR > m.NrOfRows()) return false;
+    const uint8_t* s = &di::Access::CState(FTable)[static_cast<size_t>(Col - 1) * FTable.NrOfRows()];
+    uint8_t any = 0;
+    for (int r = LoR; r <= HiR; ++r) any |= s[r - 1];
+    if ((any & di::csNotNumber) != 0) return false;
+    const size_t count = static_cast<size_t>(HiR - LoR + 1);
+    constexpr size_t kRun = 4096;  // a multiple of four: every run starts at lane 0
+    FLine.resize(std::min(count, kRun));
+    double shift = 0, l0 = 0, l1 = 0, l2 = 0, l3 = 0;
+    for (size_t r0 = 0; r0 < count; r0 += kRun) {
+      const size_t len = std::min(kRun, count - r0);
+      const int first = LoR + static_cast<int>(r0);
+      m.CopyColTo1DArray(FLine, Col, first, first + static_cast<int>(len) - 1, 0);
+      const double* x = FLine.data();
+      if (r0 == 0) shift = x[0];
+      size_t t = 0;
+      for (; t + 4 <= len; t += 4) {
+        l0 += x[t] - shift;
+        l1 += x[t + 1] - shift;
+        l2 += x[t + 2] - shift;
+        l3 += x[t + 3] - shift;
+      }
+      if (t < len) l0 += x[t] - shift;
+      if (t + 1 < len) l1 += x[t + 1] - shift;
+      if (t + 2 < len) l2 += x[t + 2] - shift;
+    }
+    Mean = TShiftedSums(shift, (l0 + l1) + (l2 + l3), 0.0).Mean(static_cast<double>(static_cast<int>(count)));
+    return true;
+  }
+
   // Whether every cell of block columns 0..k-1, rows 0..m-1 inside the table is a number.
   bool AllNumbers(size_t k, size_t m) const {
     const int64_t r0 = std::max<int64_t>(FLoR, 1);
@@ -128,19 +167,19 @@ bool TDataTable::CalcCovar(TMatrix* CovarMat, int LoC, int HiC, int LoR, int HiR
     devSums.assign(k, di::TLaneSum{});
     rawSquares.assign(k, di::TLaneSum{});
   });
+  TCovarBlock block(*this, LoC, LoR);
   if (Mode > 0)
     for (size_t i = 0; i < k; ++i) {
       // A column outside the table is zeros without a numeric cell: mean 0, as for a column
       // whose cells are all without a number (the range rule would take another column's).
       const int col = LoC + static_cast<int>(i);
-      if (Mode == 1 && ColInside(col)) {
+      if (Mode == 1 && ColInside(col) && !block.NumberColumnMean(col, LoR, HiR, means[i])) {
         double variance = 0;
         MeanVarOfNumCells(col, LoR, col, HiR, means[i], variance);
       }
       StepCovarProgress();
     }
 
-  TCovarBlock block(*this, LoC, LoR);
   const bool known = Mode >= 0 && Mode <= 4;
   const bool pearson = Mode == 2 || Mode == 3;
   const bool masked = known && m > 0 && !block.AllNumbers(k, m);
