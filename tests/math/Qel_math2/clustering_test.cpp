@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "qel/math/Qel_math2.h"
 #include "qel/math/Qel_matrix.h"
 #include "qel/math/Qel_vector.h"
+#include "qel/platform/rtl/workbuffers.h"
 #include "tests/math/Qel_math2/helpers.h"
 
 namespace qel {
@@ -389,6 +391,30 @@ TEST(AgglomClustering, HostDistancesAndTheEventPutBack) {
   double d = -1;
   data.OnCalcDistance(nullptr, 1, 2, d);
   EXPECT_TRUE(ownCalled);
+}
+
+// The distances live in a work buffer kept between calls, so a call gets it as another left it:
+// the results must not depend on what it holds.
+TEST(AgglomClustering, WorkStorageLeftFullOfNaNChangesNothing) {
+  TMatrix data;
+  FillRandom(data, 3, 300, 13);
+  const auto run = [&data] {
+    TIntMatrix dendro;
+    TVector merge, pos;
+    EXPECT_EQ(AgglomClustering(nullptr, &data, dmEuclid, cmAvgLink, 0.5, &dendro, &merge, &pos, nullptr, nullptr), 0);
+    std::vector<double> all = ValuesOf(merge);
+    for (const double x : ValuesOf(pos)) all.push_back(x);
+    for (int r = 1; r <= dendro.NrOfRows(); ++r)
+      for (int c = 1; c <= 3; ++c) all.push_back(dendro.GetVal(c, r));
+    return all;
+  };
+  const std::vector<double> first = run();
+  {
+    std::vector<TWorkBuffer> dirty;
+    for (const size_t size : {size_t{300} * 299 / 2 + 1, size_t{1} << 16, size_t{1} << 17}) dirty.emplace_back(size);
+    for (TWorkBuffer& b : dirty) std::fill_n(b.get(), b.size(), std::numeric_limits<double>::quiet_NaN());
+  }
+  EXPECT_TRUE(qeltest::SameBits(run(), first));
 }
 
 // FNV-1a over the bits of the three results.

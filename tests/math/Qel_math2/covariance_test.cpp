@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -9,6 +10,7 @@
 
 #include "qel/math/Qel_math2.h"
 #include "qel/math/Qel_matrix.h"
+#include "qel/platform/rtl/workbuffers.h"
 #include "tests/math/Qel_math2/helpers.h"
 #include "tests/support/cpu_levels.h"
 
@@ -156,6 +158,26 @@ TEST(CalcCovar, SameBitsOnEveryCpuLevel) {
       else
         EXPECT_TRUE(SameBits(CellsOf(cov), first)) << "mode " << mode;
     });
+  }
+}
+
+// The packed block lives in a work buffer kept between calls, so a call gets it as another left
+// it: the results must not depend on what it holds (37 variables: three columns of padding).
+TEST(CalcCovar, WorkStorageLeftFullOfNaNChangesNothing) {
+  TMatrix data;
+  FillRandom(data, 37, 600, 12);
+  for (const int mode : {0, 1, 4}) {
+    TMatrix first, again;
+    first.Resize(37, 37);
+    again.Resize(37, 37);
+    ASSERT_TRUE(CalcCovar(&data, &first, 0, 0, 0, 0, mode));
+    {
+      std::vector<TWorkBuffer> dirty;
+      for (const size_t size : {size_t{40} * 600, size_t{1} << 15, size_t{1} << 17}) dirty.emplace_back(size);
+      for (TWorkBuffer& b : dirty) std::fill_n(b.get(), b.size(), std::numeric_limits<double>::quiet_NaN());
+    }
+    ASSERT_TRUE(CalcCovar(&data, &again, 0, 0, 0, 0, mode));
+    EXPECT_TRUE(SameBits(CellsOf(again), CellsOf(first))) << "mode " << mode;
   }
 }
 
