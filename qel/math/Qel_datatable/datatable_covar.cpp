@@ -25,6 +25,7 @@
 #include "qel/math/Qel_datatable/internal/access.h"
 #include "qel/math/Qel_datatable/internal/covarkernels.h"
 #include "qel/math/Qel_datatable/internal/lanesum.h"
+#include "qel/platform/rtl/workbuffers.h"
 
 namespace qel {
 
@@ -231,7 +232,9 @@ bool TDataTable::CalcCovar(TMatrix* CovarMat, int LoC, int HiC, int LoR, int HiR
   const size_t arrays = masked ? (pearson ? 4 : 2) : 1;
 
   std::vector<double> acc[csumCount];
-  std::vector<double> data;
+  // The chunk's columns: Gather writes every row of the block's columns (zeros past the block),
+  // so only the columns that round a panel up to four are cleared.
+  TWorkBuffer data;
   size_t i0 = 0;
   while (i0 < k) {
     if (AbortMathProc) break;
@@ -248,12 +251,14 @@ bool TDataTable::CalcCovar(TMatrix* CovarMat, int LoC, int HiC, int LoR, int HiR
     const size_t rows = chunkRowsFor(arrays, stride);
     AllocOrRaise<EQELDataTableError>(*this, [&] {
       for (TCovarSum s : sums) acc[s].assign(height * stride * 4, 0.0);
-      data.assign(arrays * rows * stride, 0.0);
+      if (data.size() < arrays * rows * stride) data = TWorkBuffer(arrays * rows * stride);
     });
-    double* values = data.data();
+    double* values = data.get();
     double* counts = masked ? values + rows * stride : nullptr;
     double* squares = masked && pearson ? counts + rows * stride : nullptr;
     double* rawSq = masked && pearson ? squares + rows * stride : nullptr;
+    for (size_t a = 0; a < arrays; ++a)
+      std::fill(values + (a * stride + i1) * rows, values + (a + 1) * stride * rows, 0.0);
     for (size_t r0 = 0; r0 < m && !sums.empty(); r0 += rows) {
       const size_t live = std::min(rows, m - r0);
       for (size_t c = 0; c < i1; ++c) {

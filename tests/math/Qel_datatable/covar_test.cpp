@@ -2,6 +2,7 @@
 // model in long double, on every processor path.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -11,6 +12,7 @@
 
 #include "qel/base/Qel_qelbase/progress.h"
 #include "qel/math/Qel_datatable.h"
+#include "qel/platform/rtl/workbuffers.h"
 #include "tests/math/Qel_datatable/helpers.h"
 #include "tests/support/cpu_levels.h"
 #include "tests/support/exact_moments.h"
@@ -366,6 +368,28 @@ TEST(DataTableCovar, RecordedResultsToTheBit) {
         const uint64_t got = TableCovarFingerprint(res);
         EXPECT_EQ(got, c.Expected[mode]) << "mode " << mode << std::hex << ": 0x" << got;
       });
+  }
+}
+
+// The chunks of columns may come from work buffers kept between calls (here: 300 columns with
+// missing cells, four arrays of 16 rows), so a call gets them as another left them: the results
+// must not depend on what they hold.
+TEST(DataTableCovar, WorkStorageLeftFullOfNaNChangesNothing) {
+  TDataTable t;
+  RandomTable(t, 301, 40, 0.0, 1.0, 0.1, 8);
+  for (const int mode : {0, 2}) {
+    TMatrix first, again;
+    first.Resize(301, 301);
+    again.Resize(301, 301);
+    ASSERT_TRUE(t.CalcCovar(&first, 1, 301, 1, 40, mode));
+    {
+      std::vector<TWorkBuffer> dirty;
+      for (const size_t size : {size_t{1} << 14, size_t{20000}, size_t{1} << 15, size_t{1} << 16})
+        dirty.emplace_back(size);
+      for (TWorkBuffer& b : dirty) std::fill_n(b.get(), b.size(), std::numeric_limits<double>::quiet_NaN());
+    }
+    ASSERT_TRUE(t.CalcCovar(&again, 1, 301, 1, 40, mode));
+    EXPECT_EQ(TableCovarFingerprint(again), TableCovarFingerprint(first)) << "mode " << mode;
   }
 }
 
