@@ -225,7 +225,8 @@ bool TDataTable::CalcCovar(TMatrix* CovarMat, int LoC, int HiC, int LoR, int HiR
   if (known && m > 0) {
     if (masked) sums.push_back(csumN);
     sums.push_back(csumS);
-    if (pearson && masked) sums.insert(sums.end(), {csumSx, csumSy, csumSxx, csumSyy, csumRxx, csumRyy});
+    if (pearson && masked)
+      for (TCovarSum s : {csumSx, csumSy, csumSxx, csumSyy, csumRxx, csumRyy}) sums.push_back(s);
   }
   // What a chunk holds: the values (less the mean for mode 1, the shift for r), which count,
   // their squares and, for the guard of r, the squares of the raw values.
