@@ -1,10 +1,13 @@
 // The data table beside its peers in the same run.
 //
-// CalcCovar on 10^5 rows x 50 columns, every cell a number, against a covariance (and a
-// correlation) built on OpenBLAS's dsyrk: column means, centring, the product of the centred
-// block with itself, the scaling; the centring works on a fresh copy of the cells made with the
-// timer paused. Mode 0 of either is the plain product of the block with itself over m - 1. CalcCovar runs on one
-// thread, so OpenBLAS is measured on one thread and, for reference, on eight.
+// CalcCovar on 10^5 rows x 50 columns, every cell a number, against what a user would write with
+// OpenBLAS: the column means (dgemv), a centred copy of the block and dsyrk (A'A / (m - 1)),
+// Pearson's r scaled by the diagonal after it (modes 2 and 3), dsyrk of the block itself for the
+// plain product (mode 0); the squared distances of mode 4 are set beside the covariance. The
+// table and its peer run one after the other in every iteration (which goes first alternates);
+// each reports the median of its own times and "ratio" is the table's median over the peer's.
+// The peer's centred copy and result live in buffers made once, as a user repeating the job
+// would keep them. Both run on one thread.
 //
 // SortRows of 10^6 rows (a random key column and three more columns, states moving along)
 // against std::sort doing the same job (the keys sorted with their row numbers, then every
@@ -16,6 +19,7 @@
 #include <cblas.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <numeric>
@@ -50,48 +54,90 @@ void LoadTable(qel::TDataTable& t, const std::vector<double>& cells, int nc, int
     for (int r = 1; r <= nr; ++r) t.NumericData->SetVal(c, r, cells[size_t(c - 1) * nr + (r - 1)]);
 }
 
-void BM_CalcCovar(benchmark::State& state) {
+// Runs First and Second once per iteration, alternating which goes first, and reports the
+// median time of each and the ratio of the first's over the second's.
+template <class F1, class F2>
+void TimeAlternately(benchmark::State& state, F1&& First, F2&& Second) {
+  using Clock = std::chrono::steady_clock;
+  std::vector<double> t1, t2;
+  bool firstFirst = true;
+  for (auto _ : state) {
+    double d1 = 0, d2 = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+      const bool runFirst = (pass == 0) == firstFirst;
+      const auto start = Clock::now();
+      if (runFirst)
+        First();
+      else
+        Second();
+      const double d = std::chrono::duration<double>(Clock::now() - start).count();
+      (runFirst ? d1 : d2) = d;
+    }
+    firstFirst = !firstFirst;
+    t1.push_back(d1);
+    t2.push_back(d2);
+    state.SetIterationTime(d1 + d2);
+  }
+  const auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t h = v.size() / 2;
+    return v.size() % 2 != 0 ? v[h] : (v[h - 1] + v[h]) / 2;
+  };
+  const double m1 = median(t1), m2 = median(t2);
+  state.counters["table_ms"] = m1 * 1e3;
+  state.counters["peer_ms"] = m2 * 1e3;
+  state.counters["ratio"] = m1 / m2;
+}
+
+// The peer: the plain product of the block with itself / (m - 1) (Mode 0), the covariance
+// (1, 4) or Pearson's r (2, 3) through dgemv and dsyrk.
+struct TCovarPeer {
+  std::vector<double> Ones, Means, Centred, C;
+  TCovarPeer()
+      : Ones(kCovarRows, 1.0),
+        Means(kCovarCols),
+        Centred(size_t{kCovarRows} * kCovarCols, 0.0),  // its pages in before the timing
+        C(size_t{kCovarCols} * kCovarCols) {}
+  void Run(const double* a, int Mode) {
+    const int m = kCovarRows, k = kCovarCols;
+    const double scale = 1.0 / (m - 1);
+    if (Mode == 0) {
+      cblas_dsyrk(CblasColMajor, CblasLower, CblasTrans, k, m, scale, a, m, 0.0, C.data(), k);
+      benchmark::DoNotOptimize(C.data());
+      return;
+    }
+    cblas_dgemv(CblasColMajor, CblasTrans, m, k, 1.0 / m, a, m, Ones.data(), 1, 0.0, Means.data(), 1);
+    for (int j = 0; j < k; ++j) {
+      const double* src = a + size_t(j) * m;
+      double* dst = Centred.data() + size_t(j) * m;
+      const double mean = Means[size_t(j)];
+      for (int r = 0; r < m; ++r) dst[r] = src[r] - mean;
+    }
+    cblas_dsyrk(CblasColMajor, CblasLower, CblasTrans, k, m, scale, Centred.data(), m, 0.0, C.data(), k);
+    if (Mode == 2 || Mode == 3) {
+      for (int j = 0; j < k; ++j) Means[size_t(j)] = std::sqrt(C[size_t(j) * k + j]);
+      for (int j = 0; j < k; ++j)
+        for (int i = j; i < k; ++i) {
+          const double r = C[size_t(j) * k + i] / (Means[size_t(i)] * Means[size_t(j)]);
+          C[size_t(j) * k + i] = Mode == 3 ? r * r : r;
+        }
+    }
+    benchmark::DoNotOptimize(C.data());
+  }
+};
+
+void BM_CalcCovarVsBlas(benchmark::State& state) {
   const int mode = static_cast<int>(state.range(0));
+  openblas_set_num_threads(1);
+  const std::vector<double> cells = CovarCells();
   qel::TDataTable t;
-  LoadTable(t, CovarCells(), kCovarCols, kCovarRows);
+  LoadTable(t, cells, kCovarCols, kCovarRows);
   qel::TMatrix res;
   res.Resize(kCovarCols, kCovarCols);
-  for (auto _ : state) benchmark::DoNotOptimize(t.CalcCovar(&res, 1, kCovarCols, 1, kCovarRows, mode));
-}
-
-// The product of the block with itself / (m - 1) (Mode 0), the covariance (1) or Pearson's r
-// (2) through dsyrk.
-void DsyrkCovariance(std::vector<double>& a, std::vector<double>& c, int Mode) {
-  const int m = kCovarRows, k = kCovarCols;
-  for (int j = 0; j < k && Mode > 0; ++j) {
-    double* col = a.data() + size_t(j) * m;
-    double s = 0;
-    for (int r = 0; r < m; ++r) s += col[r];
-    const double mean = s / m;
-    for (int r = 0; r < m; ++r) col[r] -= mean;
-  }
-  cblas_dsyrk(CblasColMajor, CblasLower, CblasTrans, k, m, 1.0 / (m - 1), a.data(), m, 0.0, c.data(), k);
-  if (Mode == 2) {
-    std::vector<double> sd(static_cast<size_t>(k));
-    for (int j = 0; j < k; ++j) sd[size_t(j)] = std::sqrt(c[size_t(j) * k + j]);
-    for (int j = 0; j < k; ++j)
-      for (int i = j; i < k; ++i) c[size_t(j) * k + i] /= sd[size_t(i)] * sd[size_t(j)];
-  }
-}
-
-void BM_dsyrk(benchmark::State& state) {
-  const int mode = static_cast<int>(state.range(0));
-  openblas_set_num_threads(static_cast<int>(state.range(1)));
-  const std::vector<double> cells = CovarCells();
-  std::vector<double> a(cells.size()), c(size_t{kCovarCols} * kCovarCols);
-  for (auto _ : state) {
-    state.PauseTiming();
-    std::copy(cells.begin(), cells.end(), a.begin());
-    state.ResumeTiming();
-    DsyrkCovariance(a, c, mode);
-    benchmark::DoNotOptimize(c.data());
-  }
-  openblas_set_num_threads(1);
+  TCovarPeer peer;
+  TimeAlternately(
+      state, [&] { benchmark::DoNotOptimize(t.CalcCovar(&res, 1, kCovarCols, 1, kCovarRows, mode)); },
+      [&] { peer.Run(cells.data(), mode); });
 }
 
 constexpr int kSortRows = 1000000;
@@ -171,17 +217,11 @@ void BM_std_sort_Keys(benchmark::State& state) {
 }
 
 // Repetitions with medians: the machine is shared.
-BENCHMARK(BM_CalcCovar)
+BENCHMARK(BM_CalcCovarVsBlas)
     ->ArgName("mode")
     ->DenseRange(0, 4)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Repetitions(7)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_dsyrk)
-    ->ArgsProduct({{0, 1, 2}, {1, 8}})
-    ->ArgNames({"mode", "threads"})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
     ->Repetitions(7)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_SortRows)

@@ -1,13 +1,20 @@
 // The modelling unit beside OpenBLAS (and its LAPACK) in the same run: CalcEigVec (cyclic
-// Jacobi) against dsyev with eigenvectors on random symmetric n x n matrices, CalcCovar (raw
-// cross products and covariances) against dsyrk (A'A, one triangle) on rows x columns blocks.
-// AgglomClustering (Ward) and k-means run on random objects of four variables; no peer follows
-// the same rules. Every iteration starts from the same input, copied outside the timed region;
-// OpenBLAS runs on one thread.
+// Jacobi) against dsyev with eigenvectors on random symmetric n x n matrices; CalcCovar against
+// what a user would write with the BLAS: the column means (dgemv), a centred copy of the block
+// and dsyrk (A'A / (n - 1), one triangle), the raw cross products (mode 0) as dsyrk on the block
+// itself, Pearson's r (mode 2) with the scaling after dsyrk. CalcCovar and its peer run one
+// after the other in every iteration (which goes first alternates); each reports the median of
+// its own times and "ratio" is CalcCovar's median over the peer's. The peer's centred copy and
+// result live in buffers made once, outside the timed region, as a user repeating the job would
+// keep them. AgglomClustering (Ward) and k-means run on random objects of four variables; no peer
+// follows the same rules: AgglomClustering is timed at n and 2n objects in turn and "growth" is
+// the ratio of the two medians. OpenBLAS runs on one thread.
 #include <benchmark/benchmark.h>
 #include <cblas.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -77,37 +84,112 @@ void BM_dsyev(benchmark::State& state) {
   }
 }
 
-// range(0) rows (observations), range(1) columns (variables), range(2) the mode.
-void BM_CalcCovar(benchmark::State& state) {
-  const int rows = static_cast<int>(state.range(0)), cols = static_cast<int>(state.range(1));
-  const int mode = static_cast<int>(state.range(2));
-  qel::TMatrix data, cov;
-  Load(data, cols, rows, RandomValues(static_cast<size_t>(rows) * cols));
-  cov.Resize(cols, cols);
-  for (auto _ : state) benchmark::DoNotOptimize(qel::CalcCovar(&data, &cov, 0, 0, 0, 0, mode));
+// Runs First and Second once per iteration, alternating which goes first, and reports the
+// median time of each ("first_ms", "second_ms") and their ratio, second over first when
+// SecondOverFirst, else first over second.
+template <class F1, class F2>
+void TimeAlternately(benchmark::State& state, F1&& First, F2&& Second, const char* RatioName, bool SecondOverFirst) {
+  using Clock = std::chrono::steady_clock;
+  std::vector<double> t1, t2;
+  bool firstFirst = true;
+  for (auto _ : state) {
+    double d1 = 0, d2 = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+      const bool runFirst = (pass == 0) == firstFirst;
+      const auto start = Clock::now();
+      if (runFirst)
+        First();
+      else
+        Second();
+      const double d = std::chrono::duration<double>(Clock::now() - start).count();
+      (runFirst ? d1 : d2) = d;
+    }
+    firstFirst = !firstFirst;
+    t1.push_back(d1);
+    t2.push_back(d2);
+    state.SetIterationTime(d1 + d2);
+  }
+  const auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t h = v.size() / 2;
+    return v.size() % 2 != 0 ? v[h] : (v[h - 1] + v[h]) / 2;
+  };
+  const double m1 = median(t1), m2 = median(t2);
+  state.counters["first_ms"] = m1 * 1e3;
+  state.counters["second_ms"] = m2 * 1e3;
+  state.counters[RatioName] = SecondOverFirst ? m2 / m1 : m1 / m2;
 }
 
-void BM_dsyrk(benchmark::State& state) {
+// The peer of CalcCovar on a column-major block a of rows x cols: mode 0 dsyrk of the block, mode
+// 1 the covariance (means by dgemv, a centred copy, dsyrk), mode 2 Pearson's r (the same, then
+// scaled by the diagonal). The lower triangle of c receives the result.
+struct TCovarPeer {
+  int Rows, Cols;
+  std::vector<double> Ones, Means, Centred, C;
+  TCovarPeer(int rows, int cols)
+      : Rows(rows),
+        Cols(cols),
+        Ones(static_cast<size_t>(rows), 1.0),
+        Means(static_cast<size_t>(cols)),
+        Centred(static_cast<size_t>(rows) * cols),
+        C(static_cast<size_t>(cols) * cols) {
+    std::fill(Centred.begin(), Centred.end(), 0.0);  // its pages in before the timing
+  }
+  void Run(const double* a, int Mode) {
+    const double scale = 1.0 / (Rows - 1);
+    if (Mode == 0) {
+      cblas_dsyrk(CblasColMajor, CblasLower, CblasTrans, Cols, Rows, scale, a, Rows, 0.0, C.data(), Cols);
+      return;
+    }
+    cblas_dgemv(CblasColMajor, CblasTrans, Rows, Cols, 1.0 / Rows, a, Rows, Ones.data(), 1, 0.0, Means.data(), 1);
+    for (int j = 0; j < Cols; ++j) {
+      const double* src = a + static_cast<size_t>(j) * Rows;
+      double* dst = Centred.data() + static_cast<size_t>(j) * Rows;
+      const double m = Means[static_cast<size_t>(j)];
+      for (int r = 0; r < Rows; ++r) dst[r] = src[r] - m;
+    }
+    cblas_dsyrk(CblasColMajor, CblasLower, CblasTrans, Cols, Rows, scale, Centred.data(), Rows, 0.0, C.data(), Cols);
+    if (Mode == 2) {
+      for (int j = 0; j < Cols; ++j) Means[static_cast<size_t>(j)] = std::sqrt(C[static_cast<size_t>(j) * Cols + j]);
+      for (int j = 0; j < Cols; ++j)
+        for (int i = j; i < Cols; ++i)
+          C[static_cast<size_t>(j) * Cols + i] /= Means[static_cast<size_t>(i)] * Means[static_cast<size_t>(j)];
+    }
+    benchmark::DoNotOptimize(C.data());
+  }
+};
+
+// range(0) rows (observations), range(1) columns (variables), range(2) the mode. "ratio" is
+// CalcCovar's median time over the peer's.
+void BM_CalcCovarVsBlas(benchmark::State& state) {
   openblas_set_num_threads(1);
   const int rows = static_cast<int>(state.range(0)), cols = static_cast<int>(state.range(1));
-  const std::vector<double> a = RandomValues(static_cast<size_t>(rows) * cols);
-  std::vector<double> c(static_cast<size_t>(cols) * cols);
-  for (auto _ : state) {
-    cblas_dsyrk(CblasColMajor, CblasLower, CblasTrans, cols, rows, 1.0 / (rows - 1), a.data(), rows, 0.0, c.data(),
-                cols);
-    benchmark::DoNotOptimize(c.data());
-  }
+  const int mode = static_cast<int>(state.range(2));
+  const std::vector<double> cells = RandomValues(static_cast<size_t>(rows) * cols);
+  qel::TMatrix data, cov;
+  Load(data, cols, rows, cells);
+  cov.Resize(cols, cols);
+  TCovarPeer peer(rows, cols);
+  TimeAlternately(
+      state, [&] { benchmark::DoNotOptimize(qel::CalcCovar(&data, &cov, 0, 0, 0, 0, mode)); },
+      [&] { peer.Run(cells.data(), mode); }, "ratio", false);
 }
 
-void BM_AgglomClustering(benchmark::State& state) {
+// AgglomClustering (Ward, Euclidean) at range(0) and twice as many objects in turn; "growth" is
+// the ratio of the two medians.
+void BM_AgglomClusteringGrowth(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  qel::TMatrix data;
-  Load(data, 4, n, RandomValues(static_cast<size_t>(n) * 4));
+  qel::TMatrix small, large;
+  Load(small, 4, n, RandomValues(static_cast<size_t>(n) * 4, 1));
+  Load(large, 4, 2 * n, RandomValues(static_cast<size_t>(n) * 8, 2));
   qel::TIntMatrix dendro;
   qel::TVector merge, pos;
-  for (auto _ : state)
-    benchmark::DoNotOptimize(qel::AgglomClustering(nullptr, &data, qel::dmEuclid, qel::cmWard, 0.5, &dendro, &merge,
-                                                   &pos, nullptr, nullptr));
+  const auto run = [&](qel::TMatrix& m) {
+    benchmark::DoNotOptimize(
+        qel::AgglomClustering(nullptr, &m, qel::dmEuclid, qel::cmWard, 0.5, &dendro, &merge, &pos, nullptr, nullptr));
+  };
+  TimeAlternately(
+      state, [&] { run(small); }, [&] { run(large); }, "growth", true);
 }
 
 void BM_kMeansClustering(benchmark::State& state) {
@@ -128,15 +210,25 @@ void BM_kMeansClustering(benchmark::State& state) {
 
 BENCHMARK(BM_CalcEigVec)->Arg(50)->Arg(100)->Arg(200)->Arg(500)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_dsyev)->Arg(50)->Arg(100)->Arg(200)->Arg(500)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CalcCovar)
-    ->Args({1000, 100, 0})
-    ->Args({10000, 200, 0})
-    ->Args({2000, 500, 0})
-    ->Args({10000, 200, 1})
+// Repetitions with medians: the machine is shared.
+BENCHMARK(BM_CalcCovarVsBlas)
+    ->ArgNames({"rows", "cols", "mode"})
+    ->ArgsProduct({{100000}, {50}, {0, 1, 2}})
+    ->ArgsProduct({{10000}, {200}, {0, 1, 2}})
     ->Args({2000, 500, 1})
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_dsyrk)->Args({1000, 100})->Args({10000, 200})->Args({2000, 500})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AgglomClustering)->Arg(1000)->Arg(3000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_AgglomClusteringGrowth)
+    ->ArgName("n")
+    ->Arg(1000)
+    ->Arg(2000)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_kMeansClustering)->Args({1000, 10})->Args({10000, 10})->Args({10000, 50})->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) { return qelbench::RunWithBestBlasKernels(argc, argv); }

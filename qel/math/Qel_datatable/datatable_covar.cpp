@@ -25,6 +25,7 @@
 #include "qel/math/Qel_datatable/internal/access.h"
 #include "qel/math/Qel_datatable/internal/covarkernels.h"
 #include "qel/math/Qel_datatable/internal/lanesum.h"
+#include "qel/platform/rtl/workbuffers.h"
 
 namespace qel {
 
@@ -87,6 +88,45 @@ class TCovarBlock {
     }
   }
 
+  // The mean MeanVarOfNumCells gives for table column Col over rows LoR..HiR, when every cell
+  // of those rows is a number of an interval or ratio column: the same four lanes shifted by the
+  // first value, taken from runs of the matrix's column instead of cell by cell (the one pass over
+  // the block ahead of the products). False, Mean untouched, for any other column.
+  bool NumberColumnMean(int Col, int LoR, int HiR, double& Mean) {
+    const TMScaleType scale = FTable.GetMScaleType(Col);
+    if (scale != stInterval && scale != stRatio) return false;
+    di::Access::MakeValidRowRange(FTable, LoR, HiR);
+    const TMatrix& m = *FTable.NumericData;
+    if (LoR < 1 || HiR < LoR || Col > m.NrOfColumns() || HiR > m.NrOfRows()) return false;
+    const uint8_t* s = &di::Access::CState(FTable)[static_cast<size_t>(Col - 1) * FTable.NrOfRows()];
+    uint8_t any = 0;
+    for (int r = LoR; r <= HiR; ++r) any |= s[r - 1];
+    if ((any & di::csNotNumber) != 0) return false;
+    const size_t count = static_cast<size_t>(HiR - LoR + 1);
+    constexpr size_t kRun = 4096;  // a multiple of four: every run starts at lane 0
+    FLine.resize(std::min(count, kRun));
+    double shift = 0, l0 = 0, l1 = 0, l2 = 0, l3 = 0;
+    for (size_t r0 = 0; r0 < count; r0 += kRun) {
+      const size_t len = std::min(kRun, count - r0);
+      const int first = LoR + static_cast<int>(r0);
+      m.CopyColTo1DArray(FLine, Col, first, first + static_cast<int>(len) - 1, 0);
+      const double* x = FLine.data();
+      if (r0 == 0) shift = x[0];
+      size_t t = 0;
+      for (; t + 4 <= len; t += 4) {
+        l0 += x[t] - shift;
+        l1 += x[t + 1] - shift;
+        l2 += x[t + 2] - shift;
+        l3 += x[t + 3] - shift;
+      }
+      if (t < len) l0 += x[t] - shift;
+      if (t + 1 < len) l1 += x[t + 1] - shift;
+      if (t + 2 < len) l2 += x[t + 2] - shift;
+    }
+    Mean = TShiftedSums(shift, (l0 + l1) + (l2 + l3), 0.0).Mean(static_cast<double>(static_cast<int>(count)));
+    return true;
+  }
+
   // Whether every cell of block columns 0..k-1, rows 0..m-1 inside the table is a number.
   bool AllNumbers(size_t k, size_t m) const {
     const int64_t r0 = std::max<int64_t>(FLoR, 1);
@@ -128,19 +168,19 @@ bool TDataTable::CalcCovar(TMatrix* CovarMat, int LoC, int HiC, int LoR, int HiR
     devSums.assign(k, di::TLaneSum{});
     rawSquares.assign(k, di::TLaneSum{});
   });
+  TCovarBlock block(*this, LoC, LoR);
   if (Mode > 0)
     for (size_t i = 0; i < k; ++i) {
       // A column outside the table is zeros without a numeric cell: mean 0, as for a column
       // whose cells are all without a number (the range rule would take another column's).
       const int col = LoC + static_cast<int>(i);
-      if (Mode == 1 && ColInside(col)) {
+      if (Mode == 1 && ColInside(col) && !block.NumberColumnMean(col, LoR, HiR, means[i])) {
         double variance = 0;
         MeanVarOfNumCells(col, LoR, col, HiR, means[i], variance);
       }
       StepCovarProgress();
     }
 
-  TCovarBlock block(*this, LoC, LoR);
   const bool known = Mode >= 0 && Mode <= 4;
   const bool pearson = Mode == 2 || Mode == 3;
   const bool masked = known && m > 0 && !block.AllNumbers(k, m);
@@ -185,14 +225,17 @@ bool TDataTable::CalcCovar(TMatrix* CovarMat, int LoC, int HiC, int LoR, int HiR
   if (known && m > 0) {
     if (masked) sums.push_back(csumN);
     sums.push_back(csumS);
-    if (pearson && masked) sums.insert(sums.end(), {csumSx, csumSy, csumSxx, csumSyy, csumRxx, csumRyy});
+    if (pearson && masked)
+      for (TCovarSum s : {csumSx, csumSy, csumSxx, csumSyy, csumRxx, csumRyy}) sums.push_back(s);
   }
   // What a chunk holds: the values (less the mean for mode 1, the shift for r), which count,
   // their squares and, for the guard of r, the squares of the raw values.
   const size_t arrays = masked ? (pearson ? 4 : 2) : 1;
 
   std::vector<double> acc[csumCount];
-  std::vector<double> data;
+  // The chunk's columns: Gather writes every row of the block's columns (zeros past the block),
+  // so only the columns that round a panel up to four are cleared.
+  TWorkBuffer data;
   size_t i0 = 0;
   while (i0 < k) {
     if (AbortMathProc) break;
@@ -209,12 +252,14 @@ bool TDataTable::CalcCovar(TMatrix* CovarMat, int LoC, int HiC, int LoR, int HiR
     const size_t rows = chunkRowsFor(arrays, stride);
     AllocOrRaise<EQELDataTableError>(*this, [&] {
       for (TCovarSum s : sums) acc[s].assign(height * stride * 4, 0.0);
-      data.assign(arrays * rows * stride, 0.0);
+      if (data.size() < arrays * rows * stride) data = TWorkBuffer(arrays * rows * stride);
     });
-    double* values = data.data();
+    double* values = data.get();
     double* counts = masked ? values + rows * stride : nullptr;
     double* squares = masked && pearson ? counts + rows * stride : nullptr;
     double* rawSq = masked && pearson ? squares + rows * stride : nullptr;
+    for (size_t a = 0; a < arrays; ++a)
+      std::fill(values + (a * stride + i1) * rows, values + (a + 1) * stride * rows, 0.0);
     for (size_t r0 = 0; r0 < m && !sums.empty(); r0 += rows) {
       const size_t live = std::min(rows, m - r0);
       for (size_t c = 0; c < i1; ++c) {

@@ -96,6 +96,11 @@ QELNUMORIX_EXPORT void EstimateByKNN(const TMatrix* DataMat, const TVector* Targ
 // distances from before each merge. ProcStat grows by 1 per merge and FeedbackProc (not
 // MathFeedBackProc) hears of each. Clears AbortMathProc and polls it before each merge: 0 done,
 // -1 aborted (the results cleared to 0).
+// Cost: the distances of all pairs of objects, n (n - 1) / 2 doubles (half an n x n matrix: 64 MB
+// for 4000 objects), which the platform's work buffers keep for the next call (up to 128 MiB in
+// all), so that repeated calls do not fault that memory in again; n (n - 1) / 2 distances, then per
+// merge a pass over the slots and a scan of the row of each slot whose nearest later slot moved:
+// about n^2 steps for typical data, n^3 at worst.
 QELNUMORIX_EXPORT int AgglomClustering(TObject* Sender, TMatrix* DataMat, TDistMode DistMode, TClusterMethod Method,
                                        double FlexParam, TIntMatrix* Dendrogram, TVector* MergeDist, TVector* NodePos,
                                        TFeedbackProc FeedbackProc, const TOnCalcDistanceEvent& OnCalcDist);

@@ -1,12 +1,18 @@
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <limits>
+#include <new>
+#include <optional>
 #include <vector>
 
 #include "qel/math/Qel_math2/clustering.h"
 #include "qel/math/Qel_math2/internal/progress.h"
+#include "qel/math/Qel_math2/unit.h"
 #include "qel/math/Qel_matrix.h"
 #include "qel/math/Qel_vector.h"
+#include "qel/platform/rtl/workbuffers.h"
 
 namespace qel {
 
@@ -29,13 +35,53 @@ double LanceWilliams(TClusterMethod Method, double a, double dik, double djk, do
   return 0.0;
 }
 
-// The distance matrix of the merges and, per active slot i, the smallest distance to an active
-// slot j > i with the first such j: the first closest pair of all is then the first slot whose
+// The distances of the n slots, each pair once: the row of slot i holds its distances to the
+// slots j > i, contiguous, rows one after the other (n (n - 1) / 2 doubles, half the memory of the
+// square matrix and so half the cache misses of the merges' walks down a column). They live in a
+// work buffer kept between calls: a call on no more objects than an earlier one faults no page
+// in, and nothing is cleared, since every cell is written before it is read.
+class TAgglomDistances {
+ public:
+  // The distances of the rows of DataMat by DistanceOfObjects (what CalcDistMat stores), pairs
+  // i < j with i ascending, then j ascending: the order in which a host's event is asked.
+  TAgglomDistances(TMatrix& DataMat, TDistMode Mode) : FN(static_cast<size_t>(DataMat.NrOfRows())) {
+    try {
+      // One cell more in front: Row(0) points at it, one before the distance of slots 0 and 1.
+      FCells = TWorkBuffer(FN * (FN - 1) / 2 + 1);
+      FRow.resize(FN);
+    } catch (const std::bad_alloc&) {
+      throw EQELMath2Error("AgglomClustering: not enough memory");
+    }
+    const auto n = static_cast<int64_t>(FN);
+    for (size_t i = 0; i < FN; ++i) {
+      const auto ii = static_cast<int64_t>(i);
+      FRow[i] = static_cast<size_t>(ii * (2 * n - ii - 3) / 2);
+      double* row = Row(i);
+      for (size_t j = i + 1; j < FN; ++j)
+        row[j] = DataMat.DistanceOfObjects(Mode, static_cast<int>(i) + 1, static_cast<int>(j) + 1);
+    }
+  }
+
+  size_t Count() const { return FN; }
+  // Row(i)[j] is the distance of i and j, for j > i only.
+  double* Row(size_t i) { return FCells.get() + FRow[i]; }
+  const double* Row(size_t i) const { return FCells.get() + FRow[i]; }
+  // The distance of two different slots.
+  double& operator()(size_t a, size_t b) { return a < b ? Row(a)[b] : Row(b)[a]; }
+
+ private:
+  size_t FN;
+  TWorkBuffer FCells;
+  std::vector<size_t> FRow;  // where each row would start, so that Row(i)[j] needs no subtraction
+};
+
+// The merges over the distances and, per active slot i, the smallest distance to an active slot
+// j > i with the first such j: the first closest pair of all is then the first slot whose
 // minimum is smallest, with its j, as a scan of every pair would find it.
 class TAgglomerator {
  public:
-  explicit TAgglomerator(TMatrix& D) : FD(D), FN(D.NrOfRows()) {
-    const size_t n = static_cast<size_t>(FN);
+  explicit TAgglomerator(TAgglomDistances& D) : FD(D), FN(static_cast<int>(D.Count())) {
+    const size_t n = D.Count();
     FId.resize(n);
     FSize.assign(n, 1);
     FMin.resize(n);
@@ -67,45 +113,52 @@ class TAgglomerator {
       }
   }
 
-  // Merges slot i into slot j (i < j) as cluster NewId.
+  // Merges slot i into slot j (i < j) as cluster NewId. The merged cluster's distance to each
+  // slot k replaces that of j, and the rows before j see at once whether their minimum moved:
+  // a row's minimum reads only its own cells, and of those the merge changes the one of j.
   void Merge(int i, int j, int NewId, TClusterMethod Method, double FlexParam) {
-    const double dij = D(i, j);
-    const int ni = FSize[static_cast<size_t>(i)], nj = FSize[static_cast<size_t>(j)];
-    FId[static_cast<size_t>(i)] = 0;
-    FSize[static_cast<size_t>(i)] = 0;
+    const size_t si = static_cast<size_t>(i), sj = static_cast<size_t>(j);
+    const double dij = FD(si, sj);
+    const int ni = FSize[si], nj = FSize[sj];
+    FId[si] = 0;
+    FSize[si] = 0;
     for (int k = 0; k < FN; ++k) {
+      // The cells of i and j in the rows before them lie a row apart: asked for ahead.
+      constexpr int kAhead = 32;
+      if (k + kAhead < j) {
+        const double* ahead = FD.Row(static_cast<size_t>(k + kAhead));
+        __builtin_prefetch(ahead + j, 1);
+        if (k + kAhead < i) __builtin_prefetch(ahead + i, 0);
+      }
       if (!Active(k) || k == j) continue;
-      const double v = LanceWilliams(Method, FlexParam, D(i, k), D(j, k), dij, ni, nj, FSize[static_cast<size_t>(k)]);
-      FD.SetVal(k + 1, j + 1, v);
-      FD.SetVal(j + 1, k + 1, v);
-    }
-    FId[static_cast<size_t>(j)] = NewId;
-    FSize[static_cast<size_t>(j)] = ni + nj;
-    // Rows before j saw their distance to j change, and some pointed at i or j.
-    for (int k = 0; k < j; ++k) {
-      if (!Active(k)) continue;
-      const size_t kk = static_cast<size_t>(k);
-      const double v = D(k, j);
-      if (FArg[kk] == i || (FArg[kk] == j && !(v <= FMin[kk]))) {
+      const size_t sk = static_cast<size_t>(k);
+      double& djk = FD(sj, sk);
+      const double v = LanceWilliams(Method, FlexParam, FD(si, sk), djk, dij, ni, nj, FSize[sk]);
+      djk = v;
+      if (k > j) continue;
+      // Rows before j saw their distance to j change, and some pointed at i or j.
+      if (FArg[sk] == i || (FArg[sk] == j && !(v <= FMin[sk]))) {
         RowMinimum(k);
-      } else if (v < FMin[kk] || (v == FMin[kk] && j < FArg[kk])) {
-        FMin[kk] = v;
-        FArg[kk] = j;
+      } else if (v < FMin[sk] || (v == FMin[sk] && j < FArg[sk])) {
+        FMin[sk] = v;
+        FArg[sk] = j;
       }
     }
+    FId[sj] = NewId;
+    FSize[sj] = ni + nj;
     RowMinimum(j);
   }
 
  private:
   bool Active(int i) const { return FId[static_cast<size_t>(i)] > 0; }
-  double D(int i, int j) const { return FD.GetVal(i + 1, j + 1); }
 
   void RowMinimum(int i) {
+    const double* row = FD.Row(static_cast<size_t>(i));
     double best = std::numeric_limits<double>::infinity();
     int arg = -1;
     for (int j = i + 1; j < FN; ++j)
       if (Active(j)) {
-        const double v = D(i, j);
+        const double v = row[j];
         if (v < best) {
           best = v;
           arg = j;
@@ -115,7 +168,7 @@ class TAgglomerator {
     FArg[static_cast<size_t>(i)] = arg;
   }
 
-  TMatrix& FD;
+  TAgglomDistances& FD;
   int FN;
   std::vector<int> FId, FSize, FArg;
   std::vector<double> FMin;
@@ -147,18 +200,17 @@ int AgglomClustering(TObject* Sender, TMatrix* DataMat, TDistMode DistMode, TClu
   if (!(FlexParam >= 0.5)) FlexParam = 0.5;
   if (FlexParam > 1.0) FlexParam = 1.0;
   const int n = DataMat->NrOfRows();
-  TMatrix D;
-  D.Resize(n, n);
+  std::optional<TAgglomDistances> D;
   {
     TDistanceEventSwap swap(*DataMat, OnCalcDist);
-    DataMat->CalcDistMat(DistMode, &D);
+    D.emplace(*DataMat, DistMode);
   }
   if (MergeDist->NrOfElem() != n - 1) MergeDist->Resize(n - 1);
   if (NodePos->NrOfElem() != 2 * n - 1) NodePos->Resize(2 * n - 1);
   if (Dendrogram->NrOfColumns() != 3 || Dendrogram->NrOfRows() != n - 1) Dendrogram->Resize(3, n - 1);
 
   AbortMathProc = false;
-  TAgglomerator merges(D);
+  TAgglomerator merges(*D);
   for (int s = 1; s <= n - 1; ++s) {
     if (math2_internal::AbortRequested()) {
       result = -1;

@@ -1,7 +1,11 @@
 #include "qel/platform/rtl/workbuffers.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 
 namespace qel {
@@ -22,6 +26,21 @@ constinit std::mutex gLock;
 constinit TEntry gCache[kSlots] = {};
 constinit size_t gCached = 0;  // doubles held
 
+// New buffers of this many doubles (4 MiB) and more are offered huge pages.
+constexpr size_t kMinHuge = size_t{1} << 19;
+
+// Asks the system to back the whole pages of a new buffer with huge pages where it can: routines
+// that walk a large buffer a row apart (the clustering's distance triangle) would otherwise miss
+// the address translation cache on nearly every step, and a first touch faults 2 MiB at a time
+// instead of 4 KiB. Where the system gives huge pages to every mapping, or to none, this changes
+// nothing.
+void OfferHugePages(double* Data, size_t n) {
+  static const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const uintptr_t lo = (reinterpret_cast<uintptr_t>(Data) + page - 1) / page * page;
+  const uintptr_t hi = reinterpret_cast<uintptr_t>(Data + n) / page * page;
+  if (hi > lo) ::madvise(reinterpret_cast<void*>(lo), hi - lo, MADV_HUGEPAGE);
+}
+
 }  // namespace
 
 TWorkBuffer::TWorkBuffer(size_t n) {
@@ -40,8 +59,9 @@ TWorkBuffer::TWorkBuffer(size_t n) {
       return;
     }
   }
-  FData = new double[n]();
+  FData = new double[n];
   FSize = n;
+  if (n >= kMinHuge) OfferHugePages(FData, n);
 }
 
 TWorkBuffer::~TWorkBuffer() { reset(); }

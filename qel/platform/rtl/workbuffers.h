@@ -15,8 +15,9 @@ namespace qel {
 class QELRTL_EXPORT TWorkBuffer {
  public:
   TWorkBuffer() = default;
-  // At least n doubles, their values undefined (a new buffer is cleared once, by the calling
-  // thread). Raises std::bad_alloc.
+  // At least n doubles, their values undefined: a kept buffer holds what its last user left, a
+  // new one is not cleared (its users write before they read, and clearing would cost a pass
+  // over memory as large as the work). Raises std::bad_alloc.
   explicit TWorkBuffer(size_t n);
   ~TWorkBuffer();
   TWorkBuffer(TWorkBuffer&& o) noexcept : FData(std::exchange(o.FData, nullptr)), FSize(std::exchange(o.FSize, 0)) {}

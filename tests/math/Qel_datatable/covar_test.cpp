@@ -2,13 +2,17 @@
 // model in long double, on every processor path.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
 
 #include "qel/base/Qel_qelbase/progress.h"
 #include "qel/math/Qel_datatable.h"
+#include "qel/platform/rtl/workbuffers.h"
 #include "tests/math/Qel_datatable/helpers.h"
 #include "tests/support/cpu_levels.h"
 #include "tests/support/exact_moments.h"
@@ -278,6 +282,115 @@ TEST(DataTableCovar, EdgesOfTheBlockAndTheModes) {
   EXPECT_TRUE(t.CalcCovar(&res, 2, 4, 1, 6, 1));
   for (int i = 1; i <= 3; ++i) EXPECT_EQ(res.GetVal(3, i), 0.0);
   EXPECT_TRUE(t.CalcCovar(&res, 1, 0, 1, 6, 1));  // an empty block
+}
+
+// FNV-1a over the bits of the cells, column by column.
+uint64_t TableCovarFingerprint(const TMatrix& m) {
+  uint64_t h = 14695981039346656037ull;
+  for (int c = 1; c <= m.NrOfColumns(); ++c)
+    for (int r = 1; r <= m.NrOfRows(); ++r) {
+      const double x = m.GetVal(c, r);
+      uint64_t bits;
+      std::memcpy(&bits, &x, sizeof bits);
+      for (int b = 0; b < 8; ++b) h = (h ^ ((bits >> (8 * b)) & 0xFF)) * 1099511628211ull;
+    }
+  return h;
+}
+
+// The lanes fix the order of every sum, and the means of mode 1 are those of MeanVarOfNumCells,
+// so the results are fixed to the bit: these fingerprints were recorded from an earlier
+// implementation and hold on every processor path. Every cell a number, pairwise deletion, a
+// nominal column (mean 0 in mode 1), a large offset, a block beyond the table, values that are
+// not finite beside missing cells, and more columns than one panel holds.
+TEST(DataTableCovar, RecordedResultsToTheBit) {
+  struct Case {
+    BlockCase Block;
+    bool NotFinite;
+    uint64_t Expected[5];  // modes 0 to 4
+  };
+  const Case cases[] = {
+      {{7, 5000, 0.0, 1.0, 0.0, 1, 7, 1, 5000},
+       false,
+       {0xa758f00797681f89ull, 0xd6559f94226d2892ull, 0xbe84752266840dbcull, 0x03f07a444a3ca318ull,
+        0x1bcd3157b088b131ull}},
+      {{7, 5000, 3.0, 1.0, 0.0, 3, 6, 17, 4099},
+       false,
+       {0x8655bb4cccd9f402ull, 0x756864dad7528111ull, 0x68c7e2e9f073e181ull, 0xa52fb61d8631e2f5ull,
+        0x464603418dc0466dull}},
+      {{7, 5000, 0.0, 1.0, 0.08, 1, 7, 1, 5000},
+       false,
+       {0xca19a72f5f2fdbf1ull, 0x6b635ba7af665781ull, 0x66243b638ced5fa8ull, 0x9b3a4162f9853178ull,
+        0x17385732473de9f1ull}},
+      {{6, 301, 1e6, 0.01, 0.1, 2, 6, 3, 299},
+       false,
+       {0x592e44388b05ecf2ull, 0x0803725266a94f09ull, 0x08fcd3dbd26e37f8ull, 0x8c84c4efe08097b8ull,
+        0x49b6273b06ec3f9dull}},
+      {{3, 40, 5.0, 2.0, 0.1, 0, 4, -2, 45},
+       false,
+       {0x98df80873bd45f9dull, 0xe154c29e02ff36b9ull, 0x7fb44737b9fd0f58ull, 0x1353a86388689d80ull,
+        0x95e3da5f6b61dbcdull}},
+      {{3, 40, 5.0, 2.0, 0.0, 0, 4, -2, 45},
+       false,
+       {0x28196ea85bc5371bull, 0x360500716a25244aull, 0xf591c1dab1b10e5cull, 0x5abd9f3c76f52618ull,
+        0x0cc9eedb99842179ull}},
+      {{5, 30, 0.0, 1.0, 0.2, 1, 5, 1, 30},
+       true,
+       {0xb34baa920e268940ull, 0x8ae40285023ec398ull, 0x30c89c80e2082e08ull, 0xff1dc9af778b46e0ull,
+        0xbfc86331c8397ee9ull}},
+      {{60, 50, 0.0, 1.0, 0.1, 1, 60, 1, 50},
+       false,
+       {0x17b05eacbda14e6full, 0x600185334e0c725bull, 0x2ef578a550899725ull, 0xeeca2bf193b6d7a9ull,
+        0x257929180b6253c9ull}},
+      {{60, 50, 0.0, 1.0, 0.0, 1, 60, 1, 50},
+       false,
+       {0x57b3354c5edfbe0bull, 0xff870139d91b8959ull, 0x102199031899bf4dull, 0x5a7b5f3a99311609ull,
+        0x9435cc3e243ac6e9ull}},
+  };
+  for (const Case& c : cases) {
+    const BlockCase& b = c.Block;
+    SCOPED_TRACE(testing::Message() << b.nc << " x " << b.nr << " missing " << b.Missing << " block " << b.LoC << ".."
+                                    << b.HiC << ", " << b.LoR << ".." << b.HiR);
+    TDataTable t;
+    RandomTable(t, b.nc, b.nr, b.Offset, b.Scale, b.Missing, 29);
+    if (c.NotFinite) {
+      t.SetElem(3, 4, std::numeric_limits<double>::infinity());
+      t.SetCellState(3, 4, 0);
+      t.SetElem(4, 9, std::numeric_limits<double>::quiet_NaN());
+      t.SetCellState(4, 9, 0);
+    }
+    const int k = b.HiC - b.LoC + 1;
+    for (int mode = 0; mode <= 4; ++mode)
+      qeltest::ForEachCpuLevel([&](TCpuLevel) {
+        TMatrix res;
+        res.Resize(k + 1, k);
+        res.Fill(-7);
+        ASSERT_TRUE(t.CalcCovar(&res, b.LoC, b.HiC, b.LoR, b.HiR, mode));
+        const uint64_t got = TableCovarFingerprint(res);
+        EXPECT_EQ(got, c.Expected[mode]) << "mode " << mode << std::hex << ": 0x" << got;
+      });
+  }
+}
+
+// The chunks of columns may come from work buffers kept between calls (here: 300 columns with
+// missing cells, four arrays of 16 rows), so a call gets them as another left them: the results
+// must not depend on what they hold.
+TEST(DataTableCovar, WorkStorageLeftFullOfNaNChangesNothing) {
+  TDataTable t;
+  RandomTable(t, 301, 40, 0.0, 1.0, 0.1, 8);
+  for (const int mode : {0, 2}) {
+    TMatrix first, again;
+    first.Resize(301, 301);
+    again.Resize(301, 301);
+    ASSERT_TRUE(t.CalcCovar(&first, 1, 301, 1, 40, mode));
+    {
+      std::vector<TWorkBuffer> dirty;
+      for (const size_t size : {size_t{1} << 14, size_t{20000}, size_t{1} << 15, size_t{1} << 16})
+        dirty.emplace_back(size);
+      for (TWorkBuffer& b : dirty) std::fill_n(b.get(), b.size(), std::numeric_limits<double>::quiet_NaN());
+    }
+    ASSERT_TRUE(t.CalcCovar(&again, 1, 301, 1, 40, mode));
+    EXPECT_EQ(TableCovarFingerprint(again), TableCovarFingerprint(first)) << "mode " << mode;
+  }
 }
 
 int gFeedbackCalls = 0;

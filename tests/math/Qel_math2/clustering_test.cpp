@@ -2,13 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "qel/base/Qel_univconst.h"
 #include "qel/math/Qel_math2.h"
 #include "qel/math/Qel_matrix.h"
 #include "qel/math/Qel_vector.h"
+#include "qel/platform/rtl/workbuffers.h"
 #include "tests/math/Qel_math2/helpers.h"
 
 namespace qel {
@@ -372,12 +378,107 @@ TEST(AgglomClustering, HostDistancesAndTheEventPutBack) {
   TOnCalcDistanceEvent host = [](TObject*, int r1, int r2, double& d) { d = (r1 - r2) * (r1 - r2); };
   TIntMatrix dendro;
   TVector merge, pos;
-  ASSERT_EQ(AgglomClustering(nullptr, &data, dmUserDef, cmSingleLink, 0, &dendro, &merge, &pos, nullptr, host), 0);
+  std::vector<std::pair<int, int>> asked;
+  TOnCalcDistanceEvent recording = [&](TObject* Sender, int r1, int r2, double& d) {
+    asked.emplace_back(r1, r2);
+    host(Sender, r1, r2, d);
+  };
+  ASSERT_EQ(AgglomClustering(nullptr, &data, dmUserDef, cmSingleLink, 0, &dendro, &merge, &pos, nullptr, recording), 0);
   EXPECT_FALSE(ownCalled);
+  // Each pair once, in the order of the distance matrix's rows.
+  EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{{1, 2}, {1, 3}, {1, 4}, {2, 3}, {2, 4}, {3, 4}}));
   EXPECT_EQ(ValuesOf(merge), (std::vector<double>{1, 1, 1}));
   double d = -1;
   data.OnCalcDistance(nullptr, 1, 2, d);
   EXPECT_TRUE(ownCalled);
+}
+
+// The distances live in a work buffer kept between calls, so a call gets it as another left it:
+// the results must not depend on what it holds.
+TEST(AgglomClustering, WorkStorageLeftFullOfNaNChangesNothing) {
+  TMatrix data;
+  FillRandom(data, 3, 300, 13);
+  const auto run = [&data] {
+    TIntMatrix dendro;
+    TVector merge, pos;
+    EXPECT_EQ(AgglomClustering(nullptr, &data, dmEuclid, cmAvgLink, 0.5, &dendro, &merge, &pos, nullptr, nullptr), 0);
+    std::vector<double> all = ValuesOf(merge);
+    for (const double x : ValuesOf(pos)) all.push_back(x);
+    for (int r = 1; r <= dendro.NrOfRows(); ++r)
+      for (int c = 1; c <= 3; ++c) all.push_back(dendro.GetVal(c, r));
+    return all;
+  };
+  const std::vector<double> first = run();
+  {
+    std::vector<TWorkBuffer> dirty;
+    for (const size_t size : {size_t{300} * 299 / 2 + 1, size_t{1} << 16, size_t{1} << 17}) dirty.emplace_back(size);
+    for (TWorkBuffer& b : dirty) std::fill_n(b.get(), b.size(), std::numeric_limits<double>::quiet_NaN());
+  }
+  EXPECT_TRUE(qeltest::SameBits(run(), first));
+}
+
+// FNV-1a over the bits of the three results.
+uint64_t AgglomFingerprint(const TIntMatrix& Dendrogram, const TVector& MergeDist, const TVector& NodePos) {
+  uint64_t h = 14695981039346656037ull;
+  const auto add = [&h](uint64_t bits, int bytes) {
+    for (int b = 0; b < bytes; ++b) h = (h ^ ((bits >> (8 * b)) & 0xFF)) * 1099511628211ull;
+  };
+  for (int r = 1; r <= Dendrogram.NrOfRows(); ++r)
+    for (int c = 1; c <= Dendrogram.NrOfColumns(); ++c) add(static_cast<uint32_t>(Dendrogram.GetVal(c, r)), 4);
+  for (const TVector* v : {&MergeDist, &NodePos})
+    for (const double x : ValuesOf(*v)) {
+      uint64_t bits;
+      std::memcpy(&bits, &x, sizeof bits);
+      add(bits, 8);
+    }
+  return h;
+}
+
+// The merges, their distances and the node positions follow from the distances and the
+// Lance-Williams rules in a fixed order, so they are fixed to the bit: these fingerprints were
+// recorded from an earlier implementation. Random objects, and objects on a small grid whose many
+// equal distances make the first of several closest pairs count.
+TEST(AgglomClustering, RecordedResultsToTheBit) {
+  TMatrix sets[2];
+  FillRandom(sets[0], 4, 300, 31);
+  {
+    std::mt19937 gen(32);
+    sets[1].Resize(3, 250);
+    for (int c = 1; c <= 3; ++c)
+      for (int r = 1; r <= 250; ++r) sets[1].SetVal(c, r, static_cast<double>(gen() % 4));
+  }
+  const TDistMode modes[] = {dmEuclid, dmEuclidSqr, dmManhattan};
+  const uint64_t expected[2][3][6] = {
+      {
+          {0x91684cb9687ce509ull, 0xa89c165b24784213ull, 0x5205067a8a0d8f71ull, 0x3357cf09b3fa3466ull,
+           0x2d8d1f8f9d4eeae6ull, 0xc522c2c7a477a49cull},
+          {0xdb496d06dad7e76aull, 0xd585ec7655178cc0ull, 0xeb508954379f2b61ull, 0x9c78f762a4a29f93ull,
+           0x85e84e50a9918511ull, 0x582ca9cf8044bdcdull},
+          {0xac14cf712f10d079ull, 0x02d2935ec06cc9cdull, 0xf296c36793d42e96ull, 0x8aa42846b932dea7ull,
+           0x0e4e324a512350e3ull, 0xb7ca5c08cbced648ull},
+      },
+      {
+          {0x47279af0789be0c3ull, 0x37c788a8c044b6c5ull, 0x01ffeb26fc7b5af1ull, 0x5a70e29e6d7fb39full,
+           0x067de79786e39041ull, 0x36a5e817a6105b10ull},
+          {0x47279af0789be0c3ull, 0x58b9422d9b78f68aull, 0xe87479bf71e17b4full, 0x18df853105211073ull,
+           0x0cf6524848dc8c08ull, 0x54eefe4bcbab96efull},
+          {0x47279af0789be0c3ull, 0xc370dcd62e6de5bfull, 0x502d3f1d3df7e4d3ull, 0x647d2bac17557665ull,
+           0xf65dd34785defd56ull, 0x7c1bebb1290c66d8ull},
+      },
+  };
+  for (int set = 0; set < 2; ++set)
+    for (int m = 0; m < 3; ++m)
+      for (int method = cmSingleLink; method <= cmUpgma; ++method) {
+        SCOPED_TRACE(testing::Message() << "set " << set << ", distance " << int(modes[m]) << ", "
+                                        << ClusterMethodID[method]);
+        TIntMatrix dendro;
+        TVector merge, pos;
+        ASSERT_EQ(AgglomClustering(nullptr, &sets[set], modes[m], static_cast<TClusterMethod>(method), 0.6, &dendro,
+                                   &merge, &pos, nullptr, nullptr),
+                  0);
+        const uint64_t got = AgglomFingerprint(dendro, merge, pos);
+        EXPECT_EQ(got, expected[set][m][method]) << std::hex << "0x" << got;
+      }
 }
 
 }  // namespace

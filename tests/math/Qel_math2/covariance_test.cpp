@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 #include "qel/math/Qel_math2.h"
 #include "qel/math/Qel_matrix.h"
+#include "qel/platform/rtl/workbuffers.h"
 #include "tests/math/Qel_math2/helpers.h"
 #include "tests/support/cpu_levels.h"
 
@@ -151,6 +157,83 @@ TEST(CalcCovar, SameBitsOnEveryCpuLevel) {
         first = CellsOf(cov);
       else
         EXPECT_TRUE(SameBits(CellsOf(cov), first)) << "mode " << mode;
+    });
+  }
+}
+
+// The packed block lives in a work buffer kept between calls, so a call gets it as another left
+// it: the results must not depend on what it holds (37 variables: three columns of padding).
+TEST(CalcCovar, WorkStorageLeftFullOfNaNChangesNothing) {
+  TMatrix data;
+  FillRandom(data, 37, 600, 12);
+  for (const int mode : {0, 1, 4}) {
+    TMatrix first, again;
+    first.Resize(37, 37);
+    again.Resize(37, 37);
+    ASSERT_TRUE(CalcCovar(&data, &first, 0, 0, 0, 0, mode));
+    {
+      std::vector<TWorkBuffer> dirty;
+      for (const size_t size : {size_t{40} * 600, size_t{1} << 15, size_t{1} << 17}) dirty.emplace_back(size);
+      for (TWorkBuffer& b : dirty) std::fill_n(b.get(), b.size(), std::numeric_limits<double>::quiet_NaN());
+    }
+    ASSERT_TRUE(CalcCovar(&data, &again, 0, 0, 0, 0, mode));
+    EXPECT_TRUE(SameBits(CellsOf(again), CellsOf(first))) << "mode " << mode;
+  }
+}
+
+// FNV-1a over the bits of the cells.
+uint64_t CovarFingerprint(const std::vector<double>& Cells) {
+  uint64_t h = 14695981039346656037ull;
+  for (const double x : Cells) {
+    uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    for (int b = 0; b < 8; ++b) h = (h ^ ((bits >> (8 * b)) & 0xFF)) * 1099511628211ull;
+  }
+  return h;
+}
+
+// The order of the sums is fixed (each cross product one fused running sum over the rows in
+// order, the moments shifted sums in row order), so the results are fixed to the bit: these
+// fingerprints were recorded from an earlier implementation of that order and hold on
+// every processor path. Blocks of more than 32 variables and more than 256 rows, blocks reaching
+// beyond the matrix, values far from 0 and values that are not finite.
+TEST(CalcCovar, RecordedResultsToTheBit) {
+  struct Case {
+    int Data;  // which data set
+    int LowCol, HighCol, LowRow, HighRow, Mode;
+    uint64_t Expected;
+  };
+  TMatrix sets[3];
+  FillRandom(sets[0], 37, 300, 21, 1e3, 1e3 + 1.0);
+  FillRandom(sets[1], 70, 1000, 22);
+  FillRandom(sets[2], 9, 40, 23, -5.0, 20.0);
+  sets[2].SetVal(3, 7, std::numeric_limits<double>::infinity());
+  sets[2].SetVal(5, 11, std::numeric_limits<double>::quiet_NaN());
+  const Case cases[] = {
+      {0, 0, 0, 0, 0, 0, 0xb2dd340ae8c3c271ull},     {0, 0, 0, 0, 0, 1, 0x6863b64fd55498bcull},
+      {0, 0, 0, 0, 0, 2, 0xb1374327c42034daull},     {0, 0, 0, 0, 0, 3, 0x052d917ac4153168ull},
+      {0, 0, 0, 0, 0, 4, 0xcdfe35133560c6bfull},     {0, 0, 0, 0, 0, 5, 0x4c38b3df84ddae97ull},
+      {0, 0, 0, 0, 0, -1, 0x4c38b3df84ddae97ull},    {1, 3, 70, 5, 1000, 0, 0x4864a3550a5d6829ull},
+      {1, 3, 70, 5, 1000, 1, 0x6e2f433ab1607e29ull}, {1, 3, 70, 5, 1000, 2, 0xfbbe928d029a5119ull},
+      {1, 3, 70, 5, 1000, 4, 0xd54772d49ebc38b5ull}, {1, 1, 33, 2, 258, 1, 0xc10a98cafd6514daull},
+      {2, 0, 0, 0, 0, 0, 0x46279aa2ca12c811ull},     {2, 0, 0, 0, 0, 1, 0x8ce90106594bf321ull},
+      {2, 0, 0, 0, 0, 2, 0x5ad8f713927cc556ull},     {2, 0, 0, 0, 0, 4, 0x6af1ae08097deb8full},
+      {2, 7, 12, 30, 45, 0, 0xef3b4465b43ca24aull},  {2, 7, 12, 30, 45, 1, 0x8d86133a4125e7d9ull},
+      {2, 7, 12, 30, 45, 2, 0x6d95384ad1551021ull},  {2, 7, 12, 30, 45, 4, 0x82544a441a35179dull},
+      {2, -1, 4, -3, 10, 1, 0x7ee5c78311de0668ull},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "data " << c.Data << ", columns " << c.LowCol << ".." << c.HighCol << ", rows "
+                                    << c.LowRow << ".." << c.HighRow << ", mode " << c.Mode);
+    const TMatrix& data = sets[c.Data];
+    const int nv = c.LowCol == 0 && c.HighCol == 0 ? data.NrOfColumns() : c.HighCol - c.LowCol + 1;
+    qeltest::ForEachCpuLevel([&](TCpuLevel) {
+      TMatrix cov;
+      cov.Resize(nv + 1, nv + 2);
+      cov.Fill(-9);
+      ASSERT_TRUE(CalcCovar(&data, &cov, c.LowCol, c.HighCol, c.LowRow, c.HighRow, c.Mode));
+      const uint64_t got = CovarFingerprint(CellsOf(cov));
+      EXPECT_EQ(got, c.Expected) << std::hex << "0x" << got;
     });
   }
 }

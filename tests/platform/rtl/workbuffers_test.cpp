@@ -7,8 +7,7 @@
 namespace qel {
 namespace {
 
-// A large buffer given back serves the next request it fits, pages and all; a new one comes
-// cleared.
+// A large buffer given back serves the next request it fits, pages and all.
 TEST(WorkBuffer, AReleasedBufferServesTheNextRequestItFits) {
   constexpr size_t kLarge = size_t{1} << 20;
   TWorkBuffer a(kLarge);
@@ -23,7 +22,6 @@ TEST(WorkBuffer, AReleasedBufferServesTheNextRequestItFits) {
   EXPECT_EQ(b.size(), kLarge);
   TWorkBuffer c(kLarge);
   EXPECT_NE(c.get(), kept);
-  EXPECT_TRUE(std::all_of(c.get(), c.get() + kLarge, [](double v) { return v == 0.0; }));
 
   TWorkBuffer d = std::move(b);
   EXPECT_EQ(d.get(), kept);
