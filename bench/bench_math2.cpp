@@ -126,8 +126,10 @@ void BM_kMeansClustering(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_CalcEigVec)->Arg(50)->Arg(100)->Arg(200)->Arg(500)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_dsyev)->Arg(50)->Arg(100)->Arg(200)->Arg(500)->Unit(benchmark::kMillisecond);
+// The eigen decomposition and its peer, calls alternated when run with
+// --benchmark_enable_random_interleaving.
+BENCHMARK(BM_CalcEigVec)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Arg(500)->Arg(800)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_dsyev)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Arg(500)->Arg(800)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CalcCovar)
     ->Args({1000, 100, 0})
     ->Args({10000, 200, 0})

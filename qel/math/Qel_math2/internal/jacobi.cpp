@@ -1,0 +1,530 @@
+#include "qel/math/Qel_math2/internal/jacobi.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "qel/platform/rtl/simd.h"
+
+namespace qel::math2_internal {
+
+namespace {
+
+// e := e - s (f + e tau), f := f + s (e - f tau), old values on the right, each bracket and each
+// update one fused step (std::fma becomes one instruction where the caller is compiled for FMA).
+[[gnu::always_inline]] inline void JacobiRotate(double& e, double& f, double s, double tau) {
+  const double e0 = e, f0 = f;
+  e = std::fma(-s, std::fma(e0, tau, f0), e0);
+  f = std::fma(s, std::fma(-f0, tau, e0), f0);
+}
+
+// The rotation of pair (i, x) from a = a(i, x) after the earlier pairs, d and z updated; a is
+// then what a(i, x) becomes. False where the pair is skipped. Compiled once, for every CPU level.
+[[gnu::noinline]] bool JacobiPairRotation(const TJacobiPass& P, size_t i, size_t x, double& a, double& s,
+                                          double& tau) {
+  double& di = P.d[i];
+  double& dx = P.d[x];
+  const double g = 200.0 * std::fabs(a);
+  if (P.Pass > 4 && std::fabs(di) + g == std::fabs(di) && std::fabs(dx) + g == std::fabs(dx)) {
+    a = 0.0;
+    return false;
+  }
+  if (!(std::fabs(a) > P.Thresh)) return false;
+  double h = dx - di;
+  double t;
+  if (std::fabs(h) + g == std::fabs(h)) {
+    t = a / h;
+  } else {
+    const double theta = 0.5 * h / a;
+    t = 1.0 / (std::fabs(theta) + std::sqrt(theta * theta + 1.0));
+    if (theta < 0.0) t = -t;
+  }
+  const double c = 1.0 / std::sqrt(t * t + 1.0);
+  s = t * c;
+  tau = s / (1.0 + c);
+  h = t * a;
+  P.z[i] -= h;
+  P.z[x] += h;
+  di -= h;
+  dx += h;
+  a = 0.0;
+  return true;
+}
+
+// A row of the block in one step of the pass's wavefront: row r on the columns x0 .. x0 + 3, with
+// a(p0 + r, x0 + c) in a[c] while the row's earlier pairs reach them.
+struct TJacobiGroupRow {
+  size_t r, x0;
+  double a[4];
+};
+
+[[gnu::always_inline]] inline bool JacobiApplied(const TJacobiPass& P, size_t r, size_t q) {
+  return ((P.Mask[q - P.p0 - 1] >> r) & 1u) != 0;
+}
+
+[[gnu::always_inline]] inline double* JacobiRotOf(const TJacobiPass& P, size_t r, size_t q) {
+  return P.Rot + 2 * ((q - P.p0 - 1) * kJacobiBlock + r);
+}
+
+struct TJacobiOpsBaseline {
+  static void RotatePairs(double* e, double* f, size_t n, double s, double tau) {
+    for (size_t k = 0; k < n; ++k) JacobiRotate(e[k], f[k], s, tau);
+  }
+
+  // The parts of the rows' earlier pairs (p0 + r, q), q < x0, that fall into the row's four
+  // columns: first those with q in the block (cells in the block's rows), then the rest.
+  static void Chains(TJacobiGroupRow* G, size_t count, const TJacobiPass& P) {
+    const size_t n = P.n, p0 = P.p0, pe = p0 + P.kb;
+    for (size_t k = 0; k < count; ++k) {
+      TJacobiGroupRow& g = G[k];
+      for (size_t q = p0 + g.r + 1; q < g.x0; ++q) {
+        if (!JacobiApplied(P, g.r, q)) continue;
+        const double* rot = JacobiRotOf(P, g.r, q);
+        for (size_t c = 0; c < 4; ++c) {
+          double& f = q < pe ? P.Rows[(q - p0) * n + g.x0 + c] : P.A[(g.x0 + c) * n + q];
+          JacobiRotate(g.a[c], f, rot[0], rot[1]);
+        }
+      }
+    }
+  }
+
+  // e[j] with F[c * n + j], j < len, by the pairs c of Applied in order (rot[c]: s, tau).
+  static void RotateFour(double* e, double* F, size_t n, size_t len, const double* const* rot, unsigned Applied) {
+    for (size_t j = 0; j < len; ++j)
+      for (size_t c = 0; c < 4; ++c)
+        if ((Applied >> c) & 1u) JacobiRotate(e[j], F[c * n + j], rot[c][0], rot[c][1]);
+  }
+};
+
+#if QEL_CPU_X86
+
+[[gnu::always_inline]] QEL_TARGET_V3 inline void JacobiRotateAvx2(__m256d& e, __m256d& f, const double* rot) {
+  const __m256d vs = _mm256_broadcast_sd(rot), vt = _mm256_broadcast_sd(rot + 1);
+  const __m256d e0 = e, f0 = f;
+  e = _mm256_fnmadd_pd(vs, _mm256_fmadd_pd(e0, vt, f0), e0);
+  f = _mm256_fmadd_pd(vs, _mm256_fnmadd_pd(f0, vt, e0), f0);
+}
+
+[[gnu::always_inline]] QEL_TARGET_V3 inline void JacobiTranspose(__m256d& r0, __m256d& r1, __m256d& r2, __m256d& r3) {
+  const __m256d t0 = _mm256_unpacklo_pd(r0, r1), t1 = _mm256_unpackhi_pd(r0, r1);
+  const __m256d t2 = _mm256_unpacklo_pd(r2, r3), t3 = _mm256_unpackhi_pd(r2, r3);
+  r0 = _mm256_permute2f128_pd(t0, t2, 0x20);
+  r1 = _mm256_permute2f128_pd(t1, t3, 0x20);
+  r2 = _mm256_permute2f128_pd(t0, t2, 0x31);
+  r3 = _mm256_permute2f128_pd(t1, t3, 0x31);
+}
+
+// The rows' sums side by side: the four columns of a row are one vector, the column cells of four
+// pairs q one 4 x 4 tile, turned so that each pair meets a vector. The rows of the wavefront are
+// independent and take their tiles in turn.
+QEL_TARGET_V3 void JacobiChainsAvx2(TJacobiGroupRow* G, size_t count, const TJacobiPass& P) {
+  const size_t n = P.n, p0 = P.p0, pe = p0 + P.kb;
+  for (size_t q = p0 + 1; q < pe; ++q) {
+    const unsigned m = P.Mask[q - p0 - 1];
+    if (m == 0) continue;
+    const double* rot = P.Rot + 2 * (q - p0 - 1) * kJacobiBlock;
+    double* row = P.Rows + (q - p0) * n;
+    for (size_t k = 0; k < count; ++k) {
+      TJacobiGroupRow& g = G[k];
+      if (((m >> g.r) & 1u) == 0) continue;
+      __m256d a = _mm256_loadu_pd(g.a), f = _mm256_loadu_pd(row + g.x0);
+      JacobiRotateAvx2(a, f, rot + 2 * g.r);
+      _mm256_storeu_pd(g.a, a);
+      _mm256_storeu_pd(row + g.x0, f);
+    }
+  }
+  size_t qEnd = pe;
+  for (size_t k = 0; k < count; ++k) qEnd = std::max(qEnd, G[k].x0);
+  for (size_t qb = pe; qb < qEnd; qb += 4) {
+    uint32_t m4;
+    std::memcpy(&m4, P.Mask + (qb - p0 - 1), sizeof m4);
+    if (m4 == 0) continue;
+    const double* rotq = P.Rot + 2 * (qb - p0 - 1) * kJacobiBlock;
+    for (size_t k = 0; k < count; ++k) {
+      TJacobiGroupRow& g = G[k];
+      const uint32_t m = (m4 >> g.r) & 0x01010101u;
+      if (qb >= g.x0 || m == 0) continue;
+      double* T = P.A + g.x0 * n + qb;
+      __m256d u0 = _mm256_loadu_pd(T), u1 = _mm256_loadu_pd(T + n);
+      __m256d u2 = _mm256_loadu_pd(T + 2 * n), u3 = _mm256_loadu_pd(T + 3 * n);
+      JacobiTranspose(u0, u1, u2, u3);
+      __m256d a = _mm256_loadu_pd(g.a);
+      const double* rot = rotq + 2 * g.r;
+      if (m & 1u) JacobiRotateAvx2(a, u0, rot);
+      if (m & 0x100u) JacobiRotateAvx2(a, u1, rot + 2 * kJacobiBlock);
+      if (m & 0x10000u) JacobiRotateAvx2(a, u2, rot + 4 * kJacobiBlock);
+      if (m & 0x1000000u) JacobiRotateAvx2(a, u3, rot + 6 * kJacobiBlock);
+      _mm256_storeu_pd(g.a, a);
+      JacobiTranspose(u0, u1, u2, u3);
+      _mm256_storeu_pd(T, u0);
+      _mm256_storeu_pd(T + n, u1);
+      _mm256_storeu_pd(T + 2 * n, u2);
+      _mm256_storeu_pd(T + 3 * n, u3);
+    }
+  }
+}
+
+// len is a multiple of 4.
+QEL_TARGET_V3 void JacobiRotateFourAvx2(double* e, double* F, size_t n, size_t len, const double* const* rot,
+                                        unsigned Applied) {
+  double* F1 = F + n;
+  double* F2 = F + 2 * n;
+  double* F3 = F + 3 * n;
+  if (Applied == 15u) {
+    for (size_t j = 0; j < len; j += 4) {
+      __m256d v = _mm256_loadu_pd(e + j);
+      __m256d f0 = _mm256_loadu_pd(F + j), f1 = _mm256_loadu_pd(F1 + j);
+      __m256d f2 = _mm256_loadu_pd(F2 + j), f3 = _mm256_loadu_pd(F3 + j);
+      JacobiRotateAvx2(v, f0, rot[0]);
+      _mm256_storeu_pd(F + j, f0);
+      JacobiRotateAvx2(v, f1, rot[1]);
+      _mm256_storeu_pd(F1 + j, f1);
+      JacobiRotateAvx2(v, f2, rot[2]);
+      _mm256_storeu_pd(F2 + j, f2);
+      JacobiRotateAvx2(v, f3, rot[3]);
+      _mm256_storeu_pd(F3 + j, f3);
+      _mm256_storeu_pd(e + j, v);
+    }
+    return;
+  }
+  double* Fc[4] = {F, F1, F2, F3};
+  for (size_t j = 0; j < len; j += 4) {
+    __m256d v = _mm256_loadu_pd(e + j);
+    for (size_t c = 0; c < 4; ++c) {
+      if (((Applied >> c) & 1u) == 0) continue;
+      __m256d f = _mm256_loadu_pd(Fc[c] + j);
+      JacobiRotateAvx2(v, f, rot[c]);
+      _mm256_storeu_pd(Fc[c] + j, f);
+    }
+    _mm256_storeu_pd(e + j, v);
+  }
+}
+
+struct TJacobiOpsAvx2 {
+  QEL_TARGET_V3 static void RotatePairs(double* e, double* f, size_t n, double s, double tau) {
+    const __m256d vs = _mm256_set1_pd(s), vt = _mm256_set1_pd(tau);
+    size_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+      const __m256d e0 = _mm256_loadu_pd(e + k), e1 = _mm256_loadu_pd(e + k + 4);
+      const __m256d f0 = _mm256_loadu_pd(f + k), f1 = _mm256_loadu_pd(f + k + 4);
+      _mm256_storeu_pd(e + k, _mm256_fnmadd_pd(vs, _mm256_fmadd_pd(e0, vt, f0), e0));
+      _mm256_storeu_pd(e + k + 4, _mm256_fnmadd_pd(vs, _mm256_fmadd_pd(e1, vt, f1), e1));
+      _mm256_storeu_pd(f + k, _mm256_fmadd_pd(vs, _mm256_fnmadd_pd(f0, vt, e0), f0));
+      _mm256_storeu_pd(f + k + 4, _mm256_fmadd_pd(vs, _mm256_fnmadd_pd(f1, vt, e1), f1));
+    }
+    for (; k + 4 <= n; k += 4) {
+      const __m256d e0 = _mm256_loadu_pd(e + k), f0 = _mm256_loadu_pd(f + k);
+      _mm256_storeu_pd(e + k, _mm256_fnmadd_pd(vs, _mm256_fmadd_pd(e0, vt, f0), e0));
+      _mm256_storeu_pd(f + k, _mm256_fmadd_pd(vs, _mm256_fnmadd_pd(f0, vt, e0), f0));
+    }
+    for (; k < n; ++k) JacobiRotate(e[k], f[k], s, tau);
+  }
+  static void Chains(TJacobiGroupRow* G, size_t count, const TJacobiPass& P) { JacobiChainsAvx2(G, count, P); }
+  static void RotateFour(double* e, double* F, size_t n, size_t len, const double* const* rot, unsigned Applied) {
+    JacobiRotateFourAvx2(e, F, n, len, rot, Applied);
+  }
+};
+
+#endif
+
+// One block's pass (see jacobi.h). The block's rows live in Rows (row r at Rows + r * n, indexed
+// by column) while the pass runs; column x of the triangle below them is A + x * n. Applied[r]
+// lists the columns of row r's applied rotations in order. The members are inlined into one
+// function per instruction set.
+//
+// The columns inside the block go one by one, every row in turn. The columns below it go in
+// groups of four as a wavefront: step t takes row r on group t - r, so that the rows' steps are
+// independent (row r + 1 reaches a group after row r has left it) and their long chains (the sums
+// over the earlier pairs, the rotation angles) overlap.
+template <class K>
+struct TJacobiBlockRun {
+  const TJacobiPass& P;
+  const size_t n, p0, kb, pe;  // pe: the first row below the block
+  size_t Count[kJacobiBlock] = {};
+
+  [[gnu::always_inline]] explicit TJacobiBlockRun(const TJacobiPass& Pass)
+      : P(Pass), n(Pass.n), p0(Pass.p0), kb(Pass.kb), pe(Pass.p0 + Pass.kb) {}
+
+  [[gnu::always_inline]] double* Row(size_t r) const { return P.Rows + r * n; }
+
+  // Pair (p0 + r, x), a = a(p0 + r, x) after the earlier pairs of the row: its rotation, logged.
+  [[gnu::always_inline]] bool Decide(size_t r, size_t x, double a) {
+    double* Ri = Row(r);
+    if (x >= P.RowEnd[r]) {
+      Ri[x] = a;
+      return false;
+    }
+    double s = 0.0, tau = 0.0;
+    const bool applied = JacobiPairRotation(P, p0 + r, x, a, s, tau);
+    Ri[x] = a;
+    if (!applied) return false;
+    double* rot = JacobiRotOf(P, r, x);
+    rot[0] = s;
+    rot[1] = tau;
+    P.Mask[x - p0 - 1] = static_cast<uint8_t>(P.Mask[x - p0 - 1] | (1u << r));
+    P.Applied[r * n + Count[r]++] = static_cast<uint32_t>(x);
+    return true;
+  }
+
+  // Row r on column x alone: the earlier pairs, the pair, and its rotation of the cells of
+  // column x between the row and x (the rest waits in the log, or reaches the later columns
+  // through Applied).
+  [[gnu::always_inline]] void ColumnRow(size_t r, size_t x) {
+    double* T = P.A + x * n;
+    const uint32_t* L = P.Applied + r * n;
+    const size_t qEnd = std::min(x, P.RowEnd[r]);
+    double a = Row(r)[x];
+    for (size_t t = 0; t < Count[r] && L[t] < qEnd; ++t) {
+      const size_t q = L[t];
+      const double* rot = JacobiRotOf(P, r, q);
+      JacobiRotate(a, q < pe ? Row(q - p0)[x] : T[q], rot[0], rot[1]);
+    }
+    if (!Decide(r, x, a)) return;
+    const double* rot = JacobiRotOf(P, r, x);
+    double* Ri = Row(r);
+    const size_t jb = std::min(x, pe);
+    for (size_t j = p0 + r + 1; j < jb; ++j) JacobiRotate(Ri[j], Row(j - p0)[x], rot[0], rot[1]);
+    if (x > pe) K::RotatePairs(Ri + pe, T + pe, x - pe, rot[0], rot[1]);
+  }
+
+  // The rotations of row g.r's pairs on the group's columns (Applied: which were applied).
+  [[gnu::always_inline]] void GroupRotations(const TJacobiGroupRow& g, unsigned Applied) {
+    if (Applied == 0) return;
+    const size_t r = g.r, x0 = g.x0;
+    double* Ri = Row(r);
+    const double* rot[4] = {JacobiRotOf(P, r, x0), JacobiRotOf(P, r, x0 + 1), JacobiRotOf(P, r, x0 + 2),
+                            JacobiRotOf(P, r, x0 + 3)};
+    for (size_t c = 0; c < 4; ++c)
+      if ((Applied >> c) & 1u)
+        for (size_t j = p0 + r + 1; j < pe; ++j) JacobiRotate(Ri[j], Row(j - p0)[x0 + c], rot[c][0], rot[c][1]);
+    if (x0 > pe) K::RotateFour(Ri + pe, P.A + x0 * n + pe, n, x0 - pe, rot, Applied);
+    for (size_t c = 1; c < 4; ++c)
+      if ((Applied >> c) & 1u)
+        for (size_t j = x0; j < x0 + c; ++j) JacobiRotate(Ri[j], P.A[(x0 + c) * n + j], rot[c][0], rot[c][1]);
+  }
+
+  [[gnu::always_inline]] void Wavefront() {
+    const size_t groups = (n - pe) / 4;
+    TJacobiGroupRow G[kJacobiBlock];
+    for (size_t t = 0; groups > 0 && t + 1 < groups + kb; ++t) {
+      size_t count = 0;
+      for (size_t r = t + 1 > groups ? t + 1 - groups : 0; r < kb && r <= t; ++r) {
+        TJacobiGroupRow& g = G[count++];
+        g.r = r;
+        g.x0 = pe + 4 * (t - r);
+        std::copy_n(Row(r) + g.x0, 4, g.a);
+      }
+      K::Chains(G, count, P);
+      unsigned applied[kJacobiBlock] = {};
+      for (size_t c = 0; c < 4; ++c)
+        for (size_t k = 0; k < count; ++k) {
+          const TJacobiGroupRow& g = G[k];
+          const size_t x = g.x0 + c;
+          double* T = P.A + x * n;
+          double a = g.a[c];
+          for (size_t q = g.x0; q < x; ++q)
+            if (JacobiApplied(P, g.r, q)) {
+              const double* rot = JacobiRotOf(P, g.r, q);
+              JacobiRotate(a, T[q], rot[0], rot[1]);
+            }
+          if (Decide(g.r, x, a)) applied[k] |= 1u << c;
+        }
+      for (size_t k = 0; k < count; ++k) GroupRotations(G[k], applied[k]);
+    }
+    // The last columns (fewer than four), row after row.
+    for (size_t r = 0; r < kb; ++r)
+      for (size_t x = pe + 4 * groups; x < n; ++x) ColumnRow(r, x);
+  }
+
+  [[gnu::always_inline]] void Run() {
+    for (size_t y = p0 + 1; y < n; ++y) {
+      const double* col = P.A + y * n + p0;
+      const size_t rows = std::min(kb, y - p0);
+      for (size_t r = 0; r < rows; ++r) Row(r)[y] = col[r];
+    }
+    std::fill(P.Mask, P.Mask + (n - p0 - 1), uint8_t{0});
+    for (size_t x = p0 + 1; x < n && x < pe; ++x)
+      for (size_t r = 0; r < x - p0; ++r) ColumnRow(r, x);
+    if (pe < n) Wavefront();
+    // Pair (i, x) also rotates a(j, i) with a(j, x) for the block's rows j above i; those cells
+    // take the rotations of row j first, all of them.
+    for (size_t r = 1; r < kb; ++r) {
+      const size_t i = p0 + r;
+      const uint32_t* L = P.Applied + r * n;
+      for (size_t t = 0; t < Count[r]; ++t) {
+        const size_t x = L[t];
+        const double* rot = JacobiRotOf(P, r, x);
+        for (size_t j = 0; j < r; ++j) JacobiRotate(Row(j)[i], Row(j)[x], rot[0], rot[1]);
+      }
+    }
+    for (size_t y = p0 + 1; y < n; ++y) {
+      double* col = P.A + y * n + p0;
+      const size_t rows = std::min(kb, y - p0);
+      for (size_t r = 0; r < rows; ++r) col[r] = Row(r)[y];
+    }
+  }
+};
+
+void JacobiBlockPassBaseline(const TJacobiPass& P) { TJacobiBlockRun<TJacobiOpsBaseline>(P).Run(); }
+
+void JacobiApplyBlockBaseline(double* S, size_t StripStride, size_t ColStride, size_t Strips, size_t w,
+                              const TJacobiBlock& B, size_t n) {
+  for (size_t x = B.p0 + 1; x < n; ++x) {
+    const unsigned m = B.Mask[x - B.p0 - 1];
+    if (m == 0) continue;
+    const double* rot = B.Rot + 2 * (x - B.p0 - 1) * kJacobiBlock;
+    for (size_t r = 0; r < B.kb; ++r) {
+      if ((m & (1u << r)) == 0) continue;
+      for (size_t t = 0; t < Strips; ++t) {
+        double* e = S + t * StripStride + (B.p0 + r) * ColStride;
+        double* f = S + t * StripStride + x * ColStride;
+        for (size_t k = 0; k < w; ++k) JacobiRotate(e[k], f[k], rot[2 * r], rot[2 * r + 1]);
+      }
+    }
+  }
+}
+
+#if QEL_CPU_X86
+
+QEL_TARGET_V3 void JacobiBlockPassAvx2(const TJacobiPass& P) { TJacobiBlockRun<TJacobiOpsAvx2>(P).Run(); }
+
+template <bool Full>
+[[gnu::always_inline]] QEL_TARGET_V3 inline __m256d JacobiLoad(const double* p, __m256i lanes) {
+  if constexpr (Full)
+    return _mm256_loadu_pd(p);
+  else
+    return _mm256_maskload_pd(p, lanes);
+}
+
+template <bool Full>
+[[gnu::always_inline]] QEL_TARGET_V3 inline void JacobiStore(double* p, __m256i lanes, __m256d v) {
+  if constexpr (Full)
+    _mm256_storeu_pd(p, v);
+  else
+    _mm256_maskstore_pd(p, lanes, v);
+}
+
+// Rotations (p0 + r, x) for r in [r0, r1) of the block, on Strips strips of 4 (Full) or fewer
+// rows: the columns p0 + r0 .. p0 + r1 - 1 among themselves through memory, then held in
+// registers while every later column passes them. Each column takes its rotations in order.
+template <int Strips, bool Full>
+QEL_TARGET_V3 void JacobiApplyQuarter(double* S, size_t StripStride, size_t ColStride, __m256i lanes,
+                                      const TJacobiBlock& B, size_t r0, size_t r1, size_t n) {
+  const size_t p0 = B.p0, c0 = p0 + r0, c1 = p0 + r1;
+  double* S1 = S + (Strips > 1 ? StripStride : 0);
+  for (size_t x = c0 + 1; x < c1; ++x) {
+    const unsigned m = B.Mask[x - p0 - 1];
+    const double* rot = B.Rot + 2 * (x - p0 - 1) * kJacobiBlock;
+    for (size_t r = r0; r < x - p0; ++r) {
+      if ((m & (1u << r)) == 0) continue;
+      const size_t e = (p0 + r) * ColStride, f = x * ColStride;
+      __m256d ve = JacobiLoad<Full>(S + e, lanes), vf = JacobiLoad<Full>(S + f, lanes);
+      JacobiRotateAvx2(ve, vf, rot + 2 * r);
+      JacobiStore<Full>(S + e, lanes, ve);
+      JacobiStore<Full>(S + f, lanes, vf);
+      if constexpr (Strips > 1) {
+        ve = JacobiLoad<Full>(S1 + e, lanes), vf = JacobiLoad<Full>(S1 + f, lanes);
+        JacobiRotateAvx2(ve, vf, rot + 2 * r);
+        JacobiStore<Full>(S1 + e, lanes, ve);
+        JacobiStore<Full>(S1 + f, lanes, vf);
+      }
+    }
+  }
+  if (c1 >= n) return;
+  const size_t k = r1 - r0;
+  const __m256d zero = _mm256_setzero_pd();
+  const auto at = [&](double* base, size_t c) { return base + (c0 + c) * ColStride; };
+  __m256d u0 = JacobiLoad<Full>(at(S, 0), lanes);
+  __m256d u1 = k > 1 ? JacobiLoad<Full>(at(S, 1), lanes) : zero;
+  __m256d u2 = k > 2 ? JacobiLoad<Full>(at(S, 2), lanes) : zero;
+  __m256d u3 = k > 3 ? JacobiLoad<Full>(at(S, 3), lanes) : zero;
+  __m256d w0 = zero, w1 = zero, w2 = zero, w3 = zero;
+  if constexpr (Strips > 1) {
+    w0 = JacobiLoad<Full>(at(S1, 0), lanes);
+    w1 = k > 1 ? JacobiLoad<Full>(at(S1, 1), lanes) : zero;
+    w2 = k > 2 ? JacobiLoad<Full>(at(S1, 2), lanes) : zero;
+    w3 = k > 3 ? JacobiLoad<Full>(at(S1, 3), lanes) : zero;
+  }
+  for (size_t x = c1; x < n; ++x) {
+    const unsigned m = (B.Mask[x - p0 - 1] >> r0) & 15u;
+    if (m == 0) continue;
+    const double* rot = B.Rot + 2 * ((x - p0 - 1) * kJacobiBlock + r0);
+    double* f0p = S + x * ColStride;
+    __m256d f0 = JacobiLoad<Full>(f0p, lanes);
+    __m256d f1 = zero;
+    if constexpr (Strips > 1) f1 = JacobiLoad<Full>(S1 + x * ColStride, lanes);
+    if (m & 1u) {
+      JacobiRotateAvx2(u0, f0, rot);
+      if constexpr (Strips > 1) JacobiRotateAvx2(w0, f1, rot);
+    }
+    if (m & 2u) {
+      JacobiRotateAvx2(u1, f0, rot + 2);
+      if constexpr (Strips > 1) JacobiRotateAvx2(w1, f1, rot + 2);
+    }
+    if (m & 4u) {
+      JacobiRotateAvx2(u2, f0, rot + 4);
+      if constexpr (Strips > 1) JacobiRotateAvx2(w2, f1, rot + 4);
+    }
+    if (m & 8u) {
+      JacobiRotateAvx2(u3, f0, rot + 6);
+      if constexpr (Strips > 1) JacobiRotateAvx2(w3, f1, rot + 6);
+    }
+    JacobiStore<Full>(f0p, lanes, f0);
+    if constexpr (Strips > 1) JacobiStore<Full>(S1 + x * ColStride, lanes, f1);
+  }
+  JacobiStore<Full>(at(S, 0), lanes, u0);
+  if (k > 1) JacobiStore<Full>(at(S, 1), lanes, u1);
+  if (k > 2) JacobiStore<Full>(at(S, 2), lanes, u2);
+  if (k > 3) JacobiStore<Full>(at(S, 3), lanes, u3);
+  if constexpr (Strips > 1) {
+    JacobiStore<Full>(at(S1, 0), lanes, w0);
+    if (k > 1) JacobiStore<Full>(at(S1, 1), lanes, w1);
+    if (k > 2) JacobiStore<Full>(at(S1, 2), lanes, w2);
+    if (k > 3) JacobiStore<Full>(at(S1, 3), lanes, w3);
+  }
+}
+
+// The block's rows four at a time: all rotations of rows 0 .. 3 before those of rows 4 .. 7
+// keeps each cell's order.
+template <int Strips, bool Full>
+QEL_TARGET_V3 void JacobiApplyBlockStrips(double* S, size_t StripStride, size_t ColStride, __m256i lanes,
+                                          const TJacobiBlock& B, size_t n) {
+  for (size_t r0 = 0; r0 < B.kb; r0 += 4)
+    JacobiApplyQuarter<Strips, Full>(S, StripStride, ColStride, lanes, B, r0, std::min(B.kb, r0 + 4), n);
+}
+
+QEL_TARGET_V3 void JacobiApplyBlockAvx2(double* S, size_t StripStride, size_t ColStride, size_t Strips, size_t w,
+                                        const TJacobiBlock& B, size_t n) {
+  if (w == 4) {
+    const __m256i all = _mm256_set1_epi64x(-1);
+    if (Strips == 2)
+      JacobiApplyBlockStrips<2, true>(S, StripStride, ColStride, all, B, n);
+    else
+      JacobiApplyBlockStrips<1, true>(S, StripStride, ColStride, all, B, n);
+  } else {
+    const __m256i lanes = _mm256_set_epi64x(0, w > 2 ? -1 : 0, w > 1 ? -1 : 0, -1);
+    JacobiApplyBlockStrips<1, false>(S, StripStride, ColStride, lanes, B, n);
+  }
+}
+
+#endif
+
+}  // namespace
+
+TJacobiKernels SelectJacobiKernels() {
+  static constexpr TCpuPath<TJacobiBlockPass> kPasses[] = {
+#if QEL_CPU_X86
+    {kCpuV3, &JacobiBlockPassAvx2},
+#endif
+    {kCpuBaseline, &JacobiBlockPassBaseline}
+  };
+  static constexpr TCpuPath<TJacobiApplyBlock> kApply[] = {
+#if QEL_CPU_X86
+    {kCpuV3, &JacobiApplyBlockAvx2},
+#endif
+    {kCpuBaseline, &JacobiApplyBlockBaseline}
+  };
+  return {SelectCpuPath(kPasses), SelectCpuPath(kApply)};
+}
+
+}  // namespace qel::math2_internal
