@@ -66,23 +66,30 @@ constexpr size_t kJacobiLogBlocksMax = 16;
 using math2_internal::kJacobiBlock;
 
 // The cyclic Jacobi iteration on the upper triangle of A (column by column, a(r, c) at
-// A[r + c * n], 0-based), the eigenvectors V and the eigenvalues d (see internal/jacobi.h for
+// A[r + c * Lda], 0-based), the eigenvectors V and the eigenvalues d (see internal/jacobi.h for
 // the blocked sweep). Each cell takes the rotations of the plain order, in that order. V is
-// kept in strips of 4 rows (cell (r, c) at V[r0 * n + c * w + r - r0], r0 = r rounded down to
-// a multiple of 4, w the strip's rows) and turned row by row at the end.
+// worked on in strips of 4 rows (cell (r, c) at V[(r / 4) * 4 * Ldv + 4 * c + r % 4], the last
+// strip padded with rows of zeros) and copied row by row into the store at the end. Lda and
+// Ldv are chosen so that the columns of a tile, and the strips worked on side by side, do not
+// fall on the same offsets within 4 KiB pages (at n = 512, 1024, ... they otherwise would).
 class TJacobi {
  public:
   explicit TJacobi(int n)
       : FN(static_cast<size_t>(n)),
+        FLda(FN < 64 ? FN : FN + (96 - FN % 64) % 64),
+        FLdv(FN + (24 - FN % 16) % 16),
+        FStrips((FN + 3) / 4),
         FLogBlocks(std::clamp<size_t>(kJacobiLogBytes / (std::max<size_t>(FN, 1) * (16 * kJacobiBlock + 1)), 1,
                                       kJacobiLogBlocksMax)),
         FKernels(math2_internal::SelectJacobiKernels()) {
-    const size_t n2 = FN * FN, rows = kJacobiBlock * FN, rot = FLogBlocks * 2 * kJacobiBlock * FN;
+    const size_t a = FLda * FN, v = FStrips * 4 * FLdv, rows = kJacobiBlock * FN;
+    const size_t rot = FLogBlocks * 2 * kJacobiBlock * FN;
     const size_t masks = (FLogBlocks * FN + 7) / 8, applied = (kJacobiBlock * FN + 1) / 2;
-    FWork = TWorkBuffer(n2 + rows + rot + masks + applied + 2 * FN);
+    FWork = TWorkBuffer(a + v + rows + rot + masks + applied + 2 * FN);
     double* w = FWork.get();
     FA = w;
-    FRows = (w += n2);
+    FV = (w += a);
+    FRows = (w += v);
     FRot = (w += rows);
     FMask = reinterpret_cast<uint8_t*>(w += rot);
     FApplied = reinterpret_cast<uint32_t*>(w += masks);
@@ -90,19 +97,20 @@ class TJacobi {
     FZ = w + FN;
   }
 
-  // The triangle, to be filled before Run and read after it.
+  // The triangle, a(r, c) at A()[r + c * Lda()], to be filled before Run and read after it.
   double* A() const { return FA; }
+  size_t Lda() const { return FLda; }
 
-  bool Run(double* V, double* d) {
-    FV = V;
+  // Vectors: the store's n x n array, row by row.
+  bool Run(double* Vectors, double* d) {
     FD = d;
     AbortMathProc = false;
     bool result = true;
     const size_t n = FN;
-    std::fill(FV, FV + n * n, 0.0);
+    std::fill(FV, FV + FStrips * 4 * FLdv, 0.0);
     for (size_t p = 0; p < n; ++p) {
       FV[VCell(p, p)] = 1.0;
-      FB[p] = FD[p] = FA[p + p * n];
+      FB[p] = FD[p] = FA[p + p * FLda];
       FZ[p] = 0.0;
     }
     int pass = 1;
@@ -123,15 +131,13 @@ class TJacobi {
       }
     }
     if (AbortRequested()) result = false;
-    VectorsByRow();
+    for (size_t r = 0; r < n; ++r)
+      for (size_t c = 0; c < n; ++c) Vectors[r * n + c] = FV[VCell(r, c)];
     return result;
   }
 
  private:
-  size_t VCell(size_t r, size_t c) const {
-    const size_t r0 = r & ~size_t{3};
-    return r0 * FN + c * std::min<size_t>(4, FN - r0) + (r - r0);
-  }
+  size_t VCell(size_t r, size_t c) const { return (r / 4) * 4 * FLdv + 4 * c + r % 4; }
 
   // Sum of |a(p, q)| over p < q, row by row (rows of a block read from columns first).
   double OffDiagonalSum() {
@@ -140,7 +146,7 @@ class TJacobi {
     for (size_t p0 = 0; p0 + 1 < n; p0 += kJacobiBlock) {
       const size_t kb = std::min(kJacobiBlock, n - 1 - p0);
       for (size_t y = p0 + 1; y < n; ++y)
-        for (size_t r = 0; r < kb && p0 + r < y; ++r) FRows[r * n + y] = FA[p0 + r + y * n];
+        for (size_t r = 0; r < kb && p0 + r < y; ++r) FRows[r * n + y] = FA[p0 + r + y * FLda];
       for (size_t r = 0; r < kb; ++r)
         for (size_t q = p0 + r + 1; q < n; ++q) sm += std::fabs(FRows[r * n + q]);
     }
@@ -170,8 +176,8 @@ class TJacobi {
       }
       double* rot = FRot + logged * 2 * kJacobiBlock * n;
       uint8_t* mask = FMask + logged * n;
-      const math2_internal::TJacobiPass P{FA,    n,  FD,     FZ,        pass, thresh, p0, kb,
-                                          rowEnd, FRows, FApplied, rot, mask};
+      const math2_internal::TJacobiPass P{FA,     FLda,  n,        FD,  FZ,  pass, thresh, p0,
+                                          kb,     rowEnd, FRows, FApplied, rot, mask};
       FKernels.BlockPass(P);
       FLog[logged++] = {p0, kb, rot, mask};
       if (logged == FLogBlocks) {
@@ -188,57 +194,41 @@ class TJacobi {
     }
   }
 
-  // The logged blocks' rotations of the cells above each block, and of V, strip by strip, each
-  // strip taking the blocks in order; the strips stay in the cache meanwhile.
+  // The logged blocks' rotations of the cells above each block, and of V, strip by strip (two
+  // side by side where there are two), each strip taking the blocks in order; the strips stay
+  // in the cache meanwhile.
   void ApplyLog(size_t count) {
     if (count == 0) return;
     const size_t n = FN;
-    const auto apply = [&](double* S, size_t StripStride, size_t ColStride, size_t Strips, size_t w, size_t b) {
-      FKernels.ApplyBlock(S, StripStride, ColStride, Strips, w, FLog[b], n);
-    };
-    // Above the blocks: strips of rows j .. j + 3 (two at a time) of the blocks that start below.
     const size_t above = FLog[count - 1].p0;
     for (size_t j = 0; j + 4 <= above;) {
       const size_t strips = j + 8 <= above ? 2 : 1;
       for (size_t b = 0; b < count; ++b)
         if (j + 4 * strips <= FLog[b].p0)
-          apply(FA + j, 4, n, strips, 4, b);
+          FKernels.ApplyBlock(FA + j, 4, FLda, strips, FLog[b], n);
         else if (j + 4 <= FLog[b].p0)
-          apply(FA + j, 4, n, 1, 4, b);
+          FKernels.ApplyBlock(FA + j, 4, FLda, 1, FLog[b], n);
       j += 4 * strips;
     }
-    for (size_t r0 = 0; r0 < n;) {
-      const size_t w = std::min<size_t>(4, n - r0);
-      const size_t strips = r0 + 8 <= n ? 2 : 1;
-      for (size_t b = 0; b < count; ++b) apply(FV + r0 * n, 4 * n, w, strips, w, b);
-      r0 += 4 * strips;
+    for (size_t s = 0; s < FStrips;) {
+      const size_t strips = s + 2 <= FStrips ? 2 : 1;
+      for (size_t b = 0; b < count; ++b) FKernels.ApplyBlock(FV + s * 4 * FLdv, 4 * FLdv, 4, strips, FLog[b], n);
+      s += strips;
     }
   }
 
-  // V's strips turned into rows in place (each strip holds the same rows either way).
-  void VectorsByRow() {
-    const size_t n = FN;
-    for (size_t r0 = 0; r0 < n; r0 += 4) {
-      const size_t w = std::min<size_t>(4, n - r0);
-      double* S = FV + r0 * n;
-      std::copy(S, S + w * n, FRows);
-      for (size_t c = 0; c < n; ++c)
-        for (size_t k = 0; k < w; ++k) S[k * n + c] = FRows[c * w + k];
-    }
-  }
-
-  size_t FN;
+  size_t FN, FLda, FLdv, FStrips;
   size_t FLogBlocks;
   math2_internal::TJacobiKernels FKernels;
   TWorkBuffer FWork;  // kept between calls (see TWorkBuffer)
   double* FA = nullptr;
+  double* FV = nullptr;
   double* FRows = nullptr;
   double* FRot = nullptr;
   uint8_t* FMask = nullptr;
   uint32_t* FApplied = nullptr;
   double* FB = nullptr;
   double* FZ = nullptr;
-  double* FV = nullptr;
   double* FD = nullptr;
   math2_internal::TJacobiBlock FLog[kJacobiLogBlocksMax];
 };
@@ -255,7 +245,6 @@ bool CalcEigVec(TMatrix* Mat) {
   if (Mat == nullptr) return false;
   const int n = Mat->NrOfColumns();
   if (n > kMaxEigenSize) return false;
-  const size_t nn = static_cast<size_t>(n);
   std::optional<TJacobi> jacobi;
   try {
     jacobi.emplace(n);
@@ -263,13 +252,14 @@ bool CalcEigVec(TMatrix* Mat) {
     throw EQELMath2Error("CalcEigVec: not enough memory");
   }
   double* a = jacobi->A();
+  const size_t lda = jacobi->Lda();
   for (int c = 1; c <= n; ++c)
-    for (int r = 1; r <= c; ++r) a[static_cast<size_t>(r - 1) + static_cast<size_t>(c - 1) * nn] = Mat->GetVal(c, r);
+    for (int r = 1; r <= c; ++r) a[static_cast<size_t>(r - 1) + static_cast<size_t>(c - 1) * lda] = Mat->GetVal(c, r);
   math2_internal::PrepareEigenStore(n);
   math2_internal::TEigenStore& st = math2_internal::EigenStore();
   const bool result = jacobi->Run(st.Vectors, st.Values);
   for (int c = 2; c <= n; ++c)
-    for (int r = 1; r < c; ++r) Mat->SetVal(c, r, a[static_cast<size_t>(r - 1) + static_cast<size_t>(c - 1) * nn]);
+    for (int r = 1; r < c; ++r) Mat->SetVal(c, r, a[static_cast<size_t>(r - 1) + static_cast<size_t>(c - 1) * lda]);
   return result;
 }
 

@@ -53,9 +53,9 @@ namespace {
 
 // A row of the block in one step of the pass's wavefront: row r on the columns x0 .. x0 + 3, with
 // a(p0 + r, x0 + c) in a[c] while the row's earlier pairs reach them.
-struct TJacobiGroupRow {
-  size_t r, x0;
+struct alignas(64) TJacobiGroupRow {
   double a[4];
+  size_t r, x0;
 };
 
 [[gnu::always_inline]] inline bool JacobiApplied(const TJacobiPass& P, size_t r, size_t q) {
@@ -81,18 +81,18 @@ struct TJacobiOpsBaseline {
         if (!JacobiApplied(P, g.r, q)) continue;
         const double* rot = JacobiRotOf(P, g.r, q);
         for (size_t c = 0; c < 4; ++c) {
-          double& f = q < pe ? P.Rows[(q - p0) * n + g.x0 + c] : P.A[(g.x0 + c) * n + q];
+          double& f = q < pe ? P.Rows[(q - p0) * n + g.x0 + c] : P.A[(g.x0 + c) * P.Lda + q];
           JacobiRotate(g.a[c], f, rot[0], rot[1]);
         }
       }
     }
   }
 
-  // e[j] with F[c * n + j], j < len, by the pairs c of Applied in order (rot[c]: s, tau).
-  static void RotateFour(double* e, double* F, size_t n, size_t len, const double* const* rot, unsigned Applied) {
+  // e[j] with F[c * ld + j], j < len, by the pairs c of Applied in order (rot[c]: s, tau).
+  static void RotateFour(double* e, double* F, size_t ld, size_t len, const double* const* rot, unsigned Applied) {
     for (size_t j = 0; j < len; ++j)
       for (size_t c = 0; c < 4; ++c)
-        if ((Applied >> c) & 1u) JacobiRotate(e[j], F[c * n + j], rot[c][0], rot[c][1]);
+        if ((Applied >> c) & 1u) JacobiRotate(e[j], F[c * ld + j], rot[c][0], rot[c][1]);
   }
 };
 
@@ -115,61 +115,111 @@ struct TJacobiOpsBaseline {
 }
 
 // The rows' sums side by side: the four columns of a row are one vector, the column cells of four
-// pairs q one 4 x 4 tile, turned so that each pair meets a vector. The rows of the wavefront are
-// independent and take their tiles in turn.
-QEL_TARGET_V3 void JacobiChainsAvx2(TJacobiGroupRow* G, size_t count, const TJacobiPass& P) {
+// pairs q one 4 x 4 tile, turned so that each pair meets a vector. Bundles of R rows of the
+// wavefront (independent chains) take their tiles in turn, their sums held in registers.
+template <int R>
+[[gnu::always_inline]] QEL_TARGET_V3 inline void JacobiChainTiles(TJacobiGroupRow* G, size_t qFrom, size_t qTo,
+                                                                  const TJacobiPass& P) {
+  const size_t ld = P.Lda, p0 = P.p0;
+  __m256d a[R];
+  double* T[R];
+  unsigned r[R];
+#pragma GCC unroll 4
+  for (int k = 0; k < R; ++k) {
+    a[k] = _mm256_load_pd(G[k].a);
+    T[k] = P.A + G[k].x0 * ld;
+    r[k] = static_cast<unsigned>(G[k].r);
+  }
+  for (size_t qb = qFrom; qb < qTo; qb += 4) {
+    uint32_t m4;
+    std::memcpy(&m4, P.Mask + (qb - p0 - 1), sizeof m4);
+    if (m4 == 0) continue;
+    const double* rotq = P.Rot + 2 * (qb - p0 - 1) * kJacobiBlock;
+#pragma GCC unroll 4
+    for (int k = 0; k < R; ++k) {
+      const uint32_t m = (m4 >> r[k]) & 0x01010101u;
+      if (m == 0) continue;
+      double* t = T[k] + qb;
+      __m256d u0 = _mm256_loadu_pd(t), u1 = _mm256_loadu_pd(t + ld);
+      __m256d u2 = _mm256_loadu_pd(t + 2 * ld), u3 = _mm256_loadu_pd(t + 3 * ld);
+      JacobiTranspose(u0, u1, u2, u3);
+      const double* rot = rotq + 2 * r[k];
+      if (m & 1u) JacobiRotateAvx2(a[k], u0, rot);
+      if (m & 0x100u) JacobiRotateAvx2(a[k], u1, rot + 2 * kJacobiBlock);
+      if (m & 0x10000u) JacobiRotateAvx2(a[k], u2, rot + 4 * kJacobiBlock);
+      if (m & 0x1000000u) JacobiRotateAvx2(a[k], u3, rot + 6 * kJacobiBlock);
+      JacobiTranspose(u0, u1, u2, u3);
+      _mm256_storeu_pd(t, u0);
+      _mm256_storeu_pd(t + ld, u1);
+      _mm256_storeu_pd(t + 2 * ld, u2);
+      _mm256_storeu_pd(t + 3 * ld, u3);
+    }
+  }
+#pragma GCC unroll 4
+  for (int k = 0; k < R; ++k) _mm256_store_pd(G[k].a, a[k]);
+}
+
+// The pairs q inside the block: their cells lie in the block's rows, four columns side by side.
+template <int R>
+[[gnu::always_inline]] QEL_TARGET_V3 inline void JacobiChainRows(TJacobiGroupRow* G, const TJacobiPass& P) {
   const size_t n = P.n, p0 = P.p0, pe = p0 + P.kb;
+  __m256d a[R];
+#pragma GCC unroll 4
+  for (int k = 0; k < R; ++k) a[k] = _mm256_load_pd(G[k].a);
   for (size_t q = p0 + 1; q < pe; ++q) {
     const unsigned m = P.Mask[q - p0 - 1];
     if (m == 0) continue;
     const double* rot = P.Rot + 2 * (q - p0 - 1) * kJacobiBlock;
     double* row = P.Rows + (q - p0) * n;
-    for (size_t k = 0; k < count; ++k) {
-      TJacobiGroupRow& g = G[k];
-      if (((m >> g.r) & 1u) == 0) continue;
-      __m256d a = _mm256_loadu_pd(g.a), f = _mm256_loadu_pd(row + g.x0);
-      JacobiRotateAvx2(a, f, rot + 2 * g.r);
-      _mm256_storeu_pd(g.a, a);
-      _mm256_storeu_pd(row + g.x0, f);
+#pragma GCC unroll 4
+    for (int k = 0; k < R; ++k) {
+      if (((m >> G[k].r) & 1u) == 0) continue;
+      __m256d f = _mm256_loadu_pd(row + G[k].x0);
+      JacobiRotateAvx2(a[k], f, rot + 2 * G[k].r);
+      _mm256_storeu_pd(row + G[k].x0, f);
     }
   }
-  size_t qEnd = pe;
-  for (size_t k = 0; k < count; ++k) qEnd = std::max(qEnd, G[k].x0);
-  for (size_t qb = pe; qb < qEnd; qb += 4) {
-    uint32_t m4;
-    std::memcpy(&m4, P.Mask + (qb - p0 - 1), sizeof m4);
-    if (m4 == 0) continue;
-    const double* rotq = P.Rot + 2 * (qb - p0 - 1) * kJacobiBlock;
-    for (size_t k = 0; k < count; ++k) {
-      TJacobiGroupRow& g = G[k];
-      const uint32_t m = (m4 >> g.r) & 0x01010101u;
-      if (qb >= g.x0 || m == 0) continue;
-      double* T = P.A + g.x0 * n + qb;
-      __m256d u0 = _mm256_loadu_pd(T), u1 = _mm256_loadu_pd(T + n);
-      __m256d u2 = _mm256_loadu_pd(T + 2 * n), u3 = _mm256_loadu_pd(T + 3 * n);
-      JacobiTranspose(u0, u1, u2, u3);
-      __m256d a = _mm256_loadu_pd(g.a);
-      const double* rot = rotq + 2 * g.r;
-      if (m & 1u) JacobiRotateAvx2(a, u0, rot);
-      if (m & 0x100u) JacobiRotateAvx2(a, u1, rot + 2 * kJacobiBlock);
-      if (m & 0x10000u) JacobiRotateAvx2(a, u2, rot + 4 * kJacobiBlock);
-      if (m & 0x1000000u) JacobiRotateAvx2(a, u3, rot + 6 * kJacobiBlock);
-      _mm256_storeu_pd(g.a, a);
-      JacobiTranspose(u0, u1, u2, u3);
-      _mm256_storeu_pd(T, u0);
-      _mm256_storeu_pd(T + n, u1);
-      _mm256_storeu_pd(T + 2 * n, u2);
-      _mm256_storeu_pd(T + 3 * n, u3);
+#pragma GCC unroll 4
+  for (int k = 0; k < R; ++k) _mm256_store_pd(G[k].a, a[k]);
+}
+
+// G holds rows r, r + 1, ... (columns x0 falling by 4 from row to row): in bundles of up to four,
+// each bundle over the pairs all its rows need, then its first rows over the rest.
+QEL_TARGET_V3 void JacobiChainsAvx2(TJacobiGroupRow* G, size_t count, const TJacobiPass& P) {
+  const size_t pe = P.p0 + P.kb;
+  for (size_t k0 = 0; k0 < count; k0 += 4) {
+    TJacobiGroupRow* g = G + k0;
+    const size_t R = std::min<size_t>(4, count - k0);
+    switch (R) {
+      case 4:
+        JacobiChainRows<4>(g, P);
+        JacobiChainTiles<4>(g, pe, g[3].x0, P);
+        break;
+      case 3:
+        JacobiChainRows<3>(g, P);
+        JacobiChainTiles<3>(g, pe, g[2].x0, P);
+        break;
+      case 2:
+        JacobiChainRows<2>(g, P);
+        JacobiChainTiles<2>(g, pe, g[1].x0, P);
+        break;
+      default:
+        JacobiChainRows<1>(g, P);
+        JacobiChainTiles<1>(g, pe, g[0].x0, P);
+        break;
     }
+    if (R > 3) JacobiChainTiles<3>(g, g[3].x0, g[2].x0, P);
+    if (R > 2) JacobiChainTiles<2>(g, g[2].x0, g[1].x0, P);
+    if (R > 1) JacobiChainTiles<1>(g, g[1].x0, g[0].x0, P);
   }
 }
 
 // len is a multiple of 4.
-QEL_TARGET_V3 void JacobiRotateFourAvx2(double* e, double* F, size_t n, size_t len, const double* const* rot,
+QEL_TARGET_V3 void JacobiRotateFourAvx2(double* e, double* F, size_t ld, size_t len, const double* const* rot,
                                         unsigned Applied) {
-  double* F1 = F + n;
-  double* F2 = F + 2 * n;
-  double* F3 = F + 3 * n;
+  double* F1 = F + ld;
+  double* F2 = F + 2 * ld;
+  double* F3 = F + 3 * ld;
   if (Applied == 15u) {
     for (size_t j = 0; j < len; j += 4) {
       __m256d v = _mm256_loadu_pd(e + j);
@@ -220,15 +270,15 @@ struct TJacobiOpsAvx2 {
     for (; k < n; ++k) JacobiRotate(e[k], f[k], s, tau);
   }
   static void Chains(TJacobiGroupRow* G, size_t count, const TJacobiPass& P) { JacobiChainsAvx2(G, count, P); }
-  static void RotateFour(double* e, double* F, size_t n, size_t len, const double* const* rot, unsigned Applied) {
-    JacobiRotateFourAvx2(e, F, n, len, rot, Applied);
+  static void RotateFour(double* e, double* F, size_t ld, size_t len, const double* const* rot, unsigned Applied) {
+    JacobiRotateFourAvx2(e, F, ld, len, rot, Applied);
   }
 };
 
 #endif
 
 // One block's pass (see jacobi.h). The block's rows live in Rows (row r at Rows + r * n, indexed
-// by column) while the pass runs; column x of the triangle below them is A + x * n. Applied[r]
+// by column) while the pass runs; column x of the triangle below them is A + x * Lda. Applied[r]
 // lists the columns of row r's applied rotations in order. The members are inlined into one
 // function per instruction set.
 //
@@ -270,7 +320,7 @@ struct TJacobiBlockRun {
   // column x between the row and x (the rest waits in the log, or reaches the later columns
   // through Applied).
   [[gnu::always_inline]] void ColumnRow(size_t r, size_t x) {
-    double* T = P.A + x * n;
+    double* T = P.A + x * P.Lda;
     const uint32_t* L = P.Applied + r * n;
     const size_t qEnd = std::min(x, P.RowEnd[r]);
     double a = Row(r)[x];
@@ -297,10 +347,10 @@ struct TJacobiBlockRun {
     for (size_t c = 0; c < 4; ++c)
       if ((Applied >> c) & 1u)
         for (size_t j = p0 + r + 1; j < pe; ++j) JacobiRotate(Ri[j], Row(j - p0)[x0 + c], rot[c][0], rot[c][1]);
-    if (x0 > pe) K::RotateFour(Ri + pe, P.A + x0 * n + pe, n, x0 - pe, rot, Applied);
+    if (x0 > pe) K::RotateFour(Ri + pe, P.A + x0 * P.Lda + pe, P.Lda, x0 - pe, rot, Applied);
     for (size_t c = 1; c < 4; ++c)
       if ((Applied >> c) & 1u)
-        for (size_t j = x0; j < x0 + c; ++j) JacobiRotate(Ri[j], P.A[(x0 + c) * n + j], rot[c][0], rot[c][1]);
+        for (size_t j = x0; j < x0 + c; ++j) JacobiRotate(Ri[j], P.A[(x0 + c) * P.Lda + j], rot[c][0], rot[c][1]);
   }
 
   [[gnu::always_inline]] void Wavefront() {
@@ -320,7 +370,7 @@ struct TJacobiBlockRun {
         for (size_t k = 0; k < count; ++k) {
           const TJacobiGroupRow& g = G[k];
           const size_t x = g.x0 + c;
-          double* T = P.A + x * n;
+          double* T = P.A + x * P.Lda;
           double a = g.a[c];
           for (size_t q = g.x0; q < x; ++q)
             if (JacobiApplied(P, g.r, q)) {
@@ -338,7 +388,7 @@ struct TJacobiBlockRun {
 
   [[gnu::always_inline]] void Run() {
     for (size_t y = p0 + 1; y < n; ++y) {
-      const double* col = P.A + y * n + p0;
+      const double* col = P.A + y * P.Lda + p0;
       const size_t rows = std::min(kb, y - p0);
       for (size_t r = 0; r < rows; ++r) Row(r)[y] = col[r];
     }
@@ -358,7 +408,7 @@ struct TJacobiBlockRun {
       }
     }
     for (size_t y = p0 + 1; y < n; ++y) {
-      double* col = P.A + y * n + p0;
+      double* col = P.A + y * P.Lda + p0;
       const size_t rows = std::min(kb, y - p0);
       for (size_t r = 0; r < rows; ++r) col[r] = Row(r)[y];
     }
@@ -367,8 +417,8 @@ struct TJacobiBlockRun {
 
 void JacobiBlockPassBaseline(const TJacobiPass& P) { TJacobiBlockRun<TJacobiOpsBaseline>(P).Run(); }
 
-void JacobiApplyBlockBaseline(double* S, size_t StripStride, size_t ColStride, size_t Strips, size_t w,
-                              const TJacobiBlock& B, size_t n) {
+void JacobiApplyBlockBaseline(double* S, size_t StripStride, size_t ColStride, size_t Strips, const TJacobiBlock& B,
+                              size_t n) {
   for (size_t x = B.p0 + 1; x < n; ++x) {
     const unsigned m = B.Mask[x - B.p0 - 1];
     if (m == 0) continue;
@@ -378,7 +428,7 @@ void JacobiApplyBlockBaseline(double* S, size_t StripStride, size_t ColStride, s
       for (size_t t = 0; t < Strips; ++t) {
         double* e = S + t * StripStride + (B.p0 + r) * ColStride;
         double* f = S + t * StripStride + x * ColStride;
-        for (size_t k = 0; k < w; ++k) JacobiRotate(e[k], f[k], rot[2 * r], rot[2 * r + 1]);
+        for (size_t k = 0; k < 4; ++k) JacobiRotate(e[k], f[k], rot[2 * r], rot[2 * r + 1]);
       }
     }
   }
@@ -388,28 +438,12 @@ void JacobiApplyBlockBaseline(double* S, size_t StripStride, size_t ColStride, s
 
 QEL_TARGET_V3 void JacobiBlockPassAvx2(const TJacobiPass& P) { TJacobiBlockRun<TJacobiOpsAvx2>(P).Run(); }
 
-template <bool Full>
-[[gnu::always_inline]] QEL_TARGET_V3 inline __m256d JacobiLoad(const double* p, __m256i lanes) {
-  if constexpr (Full)
-    return _mm256_loadu_pd(p);
-  else
-    return _mm256_maskload_pd(p, lanes);
-}
-
-template <bool Full>
-[[gnu::always_inline]] QEL_TARGET_V3 inline void JacobiStore(double* p, __m256i lanes, __m256d v) {
-  if constexpr (Full)
-    _mm256_storeu_pd(p, v);
-  else
-    _mm256_maskstore_pd(p, lanes, v);
-}
-
-// Rotations (p0 + r, x) for r in [r0, r1) of the block, on Strips strips of 4 (Full) or fewer
-// rows: the columns p0 + r0 .. p0 + r1 - 1 among themselves through memory, then held in
-// registers while every later column passes them. Each column takes its rotations in order.
-template <int Strips, bool Full>
-QEL_TARGET_V3 void JacobiApplyQuarter(double* S, size_t StripStride, size_t ColStride, __m256i lanes,
-                                      const TJacobiBlock& B, size_t r0, size_t r1, size_t n) {
+// Rotations (p0 + r, x) for r in [r0, r1) of the block, on Strips strips of 4 rows: the columns
+// p0 + r0 .. p0 + r1 - 1 among themselves through memory, then held in registers while every
+// later column passes them. Each column takes its rotations in order.
+template <int Strips>
+QEL_TARGET_V3 void JacobiApplyQuarter(double* S, size_t StripStride, size_t ColStride, const TJacobiBlock& B,
+                                      size_t r0, size_t r1, size_t n) {
   const size_t p0 = B.p0, c0 = p0 + r0, c1 = p0 + r1;
   double* S1 = S + (Strips > 1 ? StripStride : 0);
   for (size_t x = c0 + 1; x < c1; ++x) {
@@ -418,41 +452,43 @@ QEL_TARGET_V3 void JacobiApplyQuarter(double* S, size_t StripStride, size_t ColS
     for (size_t r = r0; r < x - p0; ++r) {
       if ((m & (1u << r)) == 0) continue;
       const size_t e = (p0 + r) * ColStride, f = x * ColStride;
-      __m256d ve = JacobiLoad<Full>(S + e, lanes), vf = JacobiLoad<Full>(S + f, lanes);
+      __m256d ve = _mm256_loadu_pd(S + e), vf = _mm256_loadu_pd(S + f);
       JacobiRotateAvx2(ve, vf, rot + 2 * r);
-      JacobiStore<Full>(S + e, lanes, ve);
-      JacobiStore<Full>(S + f, lanes, vf);
+      _mm256_storeu_pd(S + e, ve);
+      _mm256_storeu_pd(S + f, vf);
       if constexpr (Strips > 1) {
-        ve = JacobiLoad<Full>(S1 + e, lanes), vf = JacobiLoad<Full>(S1 + f, lanes);
+        ve = _mm256_loadu_pd(S1 + e), vf = _mm256_loadu_pd(S1 + f);
         JacobiRotateAvx2(ve, vf, rot + 2 * r);
-        JacobiStore<Full>(S1 + e, lanes, ve);
-        JacobiStore<Full>(S1 + f, lanes, vf);
+        _mm256_storeu_pd(S1 + e, ve);
+        _mm256_storeu_pd(S1 + f, vf);
       }
     }
   }
   if (c1 >= n) return;
   const size_t k = r1 - r0;
   const __m256d zero = _mm256_setzero_pd();
-  const auto at = [&](double* base, size_t c) { return base + (c0 + c) * ColStride; };
-  __m256d u0 = JacobiLoad<Full>(at(S, 0), lanes);
-  __m256d u1 = k > 1 ? JacobiLoad<Full>(at(S, 1), lanes) : zero;
-  __m256d u2 = k > 2 ? JacobiLoad<Full>(at(S, 2), lanes) : zero;
-  __m256d u3 = k > 3 ? JacobiLoad<Full>(at(S, 3), lanes) : zero;
+  double* const e0 = S + c0 * ColStride;
+  double* const e1 = S1 + c0 * ColStride;
+  __m256d u0 = _mm256_loadu_pd(e0);
+  __m256d u1 = k > 1 ? _mm256_loadu_pd(e0 + ColStride) : zero;
+  __m256d u2 = k > 2 ? _mm256_loadu_pd(e0 + 2 * ColStride) : zero;
+  __m256d u3 = k > 3 ? _mm256_loadu_pd(e0 + 3 * ColStride) : zero;
   __m256d w0 = zero, w1 = zero, w2 = zero, w3 = zero;
   if constexpr (Strips > 1) {
-    w0 = JacobiLoad<Full>(at(S1, 0), lanes);
-    w1 = k > 1 ? JacobiLoad<Full>(at(S1, 1), lanes) : zero;
-    w2 = k > 2 ? JacobiLoad<Full>(at(S1, 2), lanes) : zero;
-    w3 = k > 3 ? JacobiLoad<Full>(at(S1, 3), lanes) : zero;
+    w0 = _mm256_loadu_pd(e1);
+    w1 = k > 1 ? _mm256_loadu_pd(e1 + ColStride) : zero;
+    w2 = k > 2 ? _mm256_loadu_pd(e1 + 2 * ColStride) : zero;
+    w3 = k > 3 ? _mm256_loadu_pd(e1 + 3 * ColStride) : zero;
   }
   for (size_t x = c1; x < n; ++x) {
     const unsigned m = (B.Mask[x - p0 - 1] >> r0) & 15u;
     if (m == 0) continue;
     const double* rot = B.Rot + 2 * ((x - p0 - 1) * kJacobiBlock + r0);
     double* f0p = S + x * ColStride;
-    __m256d f0 = JacobiLoad<Full>(f0p, lanes);
+    double* f1p = S1 + x * ColStride;
+    __m256d f0 = _mm256_loadu_pd(f0p);
     __m256d f1 = zero;
-    if constexpr (Strips > 1) f1 = JacobiLoad<Full>(S1 + x * ColStride, lanes);
+    if constexpr (Strips > 1) f1 = _mm256_loadu_pd(f1p);
     if (m & 1u) {
       JacobiRotateAvx2(u0, f0, rot);
       if constexpr (Strips > 1) JacobiRotateAvx2(w0, f1, rot);
@@ -469,41 +505,31 @@ QEL_TARGET_V3 void JacobiApplyQuarter(double* S, size_t StripStride, size_t ColS
       JacobiRotateAvx2(u3, f0, rot + 6);
       if constexpr (Strips > 1) JacobiRotateAvx2(w3, f1, rot + 6);
     }
-    JacobiStore<Full>(f0p, lanes, f0);
-    if constexpr (Strips > 1) JacobiStore<Full>(S1 + x * ColStride, lanes, f1);
+    _mm256_storeu_pd(f0p, f0);
+    if constexpr (Strips > 1) _mm256_storeu_pd(f1p, f1);
   }
-  JacobiStore<Full>(at(S, 0), lanes, u0);
-  if (k > 1) JacobiStore<Full>(at(S, 1), lanes, u1);
-  if (k > 2) JacobiStore<Full>(at(S, 2), lanes, u2);
-  if (k > 3) JacobiStore<Full>(at(S, 3), lanes, u3);
+  _mm256_storeu_pd(e0, u0);
+  if (k > 1) _mm256_storeu_pd(e0 + ColStride, u1);
+  if (k > 2) _mm256_storeu_pd(e0 + 2 * ColStride, u2);
+  if (k > 3) _mm256_storeu_pd(e0 + 3 * ColStride, u3);
   if constexpr (Strips > 1) {
-    JacobiStore<Full>(at(S1, 0), lanes, w0);
-    if (k > 1) JacobiStore<Full>(at(S1, 1), lanes, w1);
-    if (k > 2) JacobiStore<Full>(at(S1, 2), lanes, w2);
-    if (k > 3) JacobiStore<Full>(at(S1, 3), lanes, w3);
+    _mm256_storeu_pd(e1, w0);
+    if (k > 1) _mm256_storeu_pd(e1 + ColStride, w1);
+    if (k > 2) _mm256_storeu_pd(e1 + 2 * ColStride, w2);
+    if (k > 3) _mm256_storeu_pd(e1 + 3 * ColStride, w3);
   }
 }
 
 // The block's rows four at a time: all rotations of rows 0 .. 3 before those of rows 4 .. 7
 // keeps each cell's order.
-template <int Strips, bool Full>
-QEL_TARGET_V3 void JacobiApplyBlockStrips(double* S, size_t StripStride, size_t ColStride, __m256i lanes,
-                                          const TJacobiBlock& B, size_t n) {
-  for (size_t r0 = 0; r0 < B.kb; r0 += 4)
-    JacobiApplyQuarter<Strips, Full>(S, StripStride, ColStride, lanes, B, r0, std::min(B.kb, r0 + 4), n);
-}
-
-QEL_TARGET_V3 void JacobiApplyBlockAvx2(double* S, size_t StripStride, size_t ColStride, size_t Strips, size_t w,
+QEL_TARGET_V3 void JacobiApplyBlockAvx2(double* S, size_t StripStride, size_t ColStride, size_t Strips,
                                         const TJacobiBlock& B, size_t n) {
-  if (w == 4) {
-    const __m256i all = _mm256_set1_epi64x(-1);
+  for (size_t r0 = 0; r0 < B.kb; r0 += 4) {
+    const size_t r1 = std::min(B.kb, r0 + 4);
     if (Strips == 2)
-      JacobiApplyBlockStrips<2, true>(S, StripStride, ColStride, all, B, n);
+      JacobiApplyQuarter<2>(S, StripStride, ColStride, B, r0, r1, n);
     else
-      JacobiApplyBlockStrips<1, true>(S, StripStride, ColStride, all, B, n);
-  } else {
-    const __m256i lanes = _mm256_set_epi64x(0, w > 2 ? -1 : 0, w > 1 ? -1 : 0, -1);
-    JacobiApplyBlockStrips<1, false>(S, StripStride, ColStride, lanes, B, n);
+      JacobiApplyQuarter<1>(S, StripStride, ColStride, B, r0, r1, n);
   }
 }
 

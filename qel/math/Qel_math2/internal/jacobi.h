@@ -30,7 +30,8 @@ struct TJacobiBlock {
 
 // What a block's pass works on.
 struct TJacobiPass {
-  double* A;        // the upper triangle, a(r, c) at A[r + c * n] (r < c)
+  double* A;  // the upper triangle, a(r, c) at A[r + c * Lda] (r < c)
+  size_t Lda;
   size_t n;
   double* d;        // the eigenvalues so far
   double* z;        // their changes in this sweep
@@ -45,12 +46,12 @@ struct TJacobiPass {
 };
 using TJacobiBlockPass = void(const TJacobiPass& P);
 
-// Applies a logged block to Strips (1 or 2) strips of w <= 4 rows of a matrix (w = 4 when there
-// are 2): column y of strip t holds the strip's cells at S[t * StripStride + y * ColStride + 0 ..
-// w - 1]. Pair (p0 + r, x) rotates the cells of column p0 + r with those of column x, for the
-// columns p0 .. n - 1, each cell taking its rotations in the order of the plain iteration.
-using TJacobiApplyBlock = void(double* S, size_t StripStride, size_t ColStride, size_t Strips, size_t w,
-                               const TJacobiBlock& B, size_t n);
+// Applies a logged block to Strips (1 or 2) strips of 4 rows of a matrix: column y of strip t
+// holds the strip's cells at S[t * StripStride + y * ColStride + 0 .. 3]. Pair (p0 + r, x)
+// rotates the cells of column p0 + r with those of column x, for the columns p0 .. n - 1, each
+// cell taking its rotations in the order of the plain iteration.
+using TJacobiApplyBlock = void(double* S, size_t StripStride, size_t ColStride, size_t Strips, const TJacobiBlock& B,
+                               size_t n);
 
 struct TJacobiKernels {
   TJacobiBlockPass* BlockPass;
