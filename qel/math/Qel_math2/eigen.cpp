@@ -60,7 +60,7 @@ constexpr int kMaxEigenSize = 10000;
 constexpr int kMaxJacobiPasses = 100;
 // The logged rotations of the blocks of rows waiting to be applied above the blocks and to the
 // eigenvectors take about this many bytes (at least one block).
-constexpr size_t kJacobiLogBytes = size_t{1} << 18;
+constexpr size_t kJacobiLogBytes = size_t{3} << 17;
 constexpr size_t kJacobiLogBlocksMax = 16;
 
 using math2_internal::kJacobiBlock;
@@ -82,11 +82,13 @@ class TJacobi {
         FLogBlocks(std::clamp<size_t>(kJacobiLogBytes / (std::max<size_t>(FN, 1) * (16 * kJacobiBlock + 1)), 1,
                                       kJacobiLogBlocksMax)),
         FKernels(math2_internal::SelectJacobiKernels()) {
-    const size_t a = FLda * FN, v = FStrips * 4 * FLdv, rows = kJacobiBlock * FN;
-    const size_t rot = FLogBlocks * 2 * kJacobiBlock * FN;
-    const size_t masks = (FLogBlocks * FN + 7) / 8, applied = (kJacobiBlock * FN + 1) / 2;
-    FWork = TWorkBuffer(a + v + rows + rot + masks + applied + 2 * FN);
-    double* w = FWork.get();
+    // Each part starts on a cache line.
+    const auto line = [](size_t k) { return (k + 7) & ~size_t{7}; };
+    const size_t a = line(FLda * FN), v = line(FStrips * 4 * FLdv), rows = line(kJacobiBlock * FN);
+    const size_t rot = line(FLogBlocks * 2 * kJacobiBlock * FN);
+    const size_t masks = line((FLogBlocks * FN + 7) / 8), applied = line((kJacobiBlock * FN + 1) / 2);
+    FWork = TWorkBuffer(7 + a + v + rows + rot + masks + applied + 2 * FN);
+    double* w = FWork.get() + (8 - reinterpret_cast<uintptr_t>(FWork.get()) / sizeof(double) % 8) % 8;
     FA = w;
     FV = (w += a);
     FRows = (w += v);

@@ -37,7 +37,12 @@ namespace {
   } else {
     const double theta = 0.5 * h / a;
     t = 1.0 / (std::fabs(theta) + std::sqrt(theta * theta + 1.0));
-    if (theta < 0.0) t = -t;
+    // t := -t where theta < 0, without a branch: the sign is a coin toss, and a mispredicted
+    // branch here would stop the other rows' rotations in flight.
+    uint64_t bits;
+    std::memcpy(&bits, &t, sizeof bits);
+    bits ^= static_cast<uint64_t>(theta < 0.0) << 63;
+    std::memcpy(&t, &bits, sizeof t);
   }
   const double c = 1.0 / std::sqrt(t * t + 1.0);
   s = t * c;
@@ -49,6 +54,42 @@ namespace {
   dx += h;
   a = 0.0;
   return true;
+}
+
+// The rotations of up to 8 pairs at once (the rows of a wavefront step), each as in
+// JacobiPairRotation but with d and z left to the caller: lane k has a, d_i and d_x in; out s,
+// tau and the change h of d, and whether it was applied or its cell zeroed (bits k).
+struct alignas(32) TJacobiAngles {
+  double a[8], di[8], dx[8];
+  double s[8], tau[8], h[8];
+  unsigned Applied, Zeroed;
+};
+
+void JacobiAnglesBaseline(TJacobiAngles& L, size_t count, int Pass, double Thresh) {
+  L.Applied = L.Zeroed = 0;
+  for (size_t k = 0; k < count; ++k) {
+    const double a = L.a[k], di = L.di[k], dx = L.dx[k];
+    const double g = 200.0 * std::fabs(a);
+    if (Pass > 4 && std::fabs(di) + g == std::fabs(di) && std::fabs(dx) + g == std::fabs(dx)) {
+      L.Zeroed |= 1u << k;
+      continue;
+    }
+    if (!(std::fabs(a) > Thresh)) continue;
+    const double h = dx - di;
+    double t;
+    if (std::fabs(h) + g == std::fabs(h)) {
+      t = a / h;
+    } else {
+      const double theta = 0.5 * h / a;
+      t = 1.0 / (std::fabs(theta) + std::sqrt(theta * theta + 1.0));
+      if (theta < 0.0) t = -t;
+    }
+    const double c = 1.0 / std::sqrt(t * t + 1.0);
+    L.s[k] = t * c;
+    L.tau[k] = L.s[k] / (1.0 + c);
+    L.h[k] = t * a;
+    L.Applied |= 1u << k;
+  }
 }
 
 // A row of the block in one step of the pass's wavefront: row r on the columns x0 .. x0 + 3, with
@@ -86,6 +127,10 @@ struct TJacobiOpsBaseline {
         }
       }
     }
+  }
+
+  static void Angles(TJacobiAngles& L, size_t count, int Pass, double Thresh) {
+    JacobiAnglesBaseline(L, count, Pass, Thresh);
   }
 
   // e[j] with F[c * ld + j], j < len, by the pairs c of Applied in order (rot[c]: s, tau).
@@ -250,6 +295,41 @@ QEL_TARGET_V3 void JacobiRotateFourAvx2(double* e, double* F, size_t ld, size_t 
   }
 }
 
+// Every lane takes both ways of t and keeps the one its test chooses; each operation is the
+// scalar one, so the bits are those of JacobiAnglesBaseline.
+QEL_TARGET_V3 void JacobiAnglesAvx2(TJacobiAngles& L, size_t count, int Pass, double Thresh) {
+  const __m256d sign = _mm256_set1_pd(-0.0), one = _mm256_set1_pd(1.0), half = _mm256_set1_pd(0.5);
+  const __m256d c200 = _mm256_set1_pd(200.0), th = _mm256_set1_pd(Thresh), zero = _mm256_setzero_pd();
+  const __m256d late = Pass > 4 ? _mm256_castsi256_pd(_mm256_set1_epi64x(-1)) : zero;
+  unsigned applied = 0, zeroed = 0;
+  for (size_t v = 0; v < 8 && v < count; v += 4) {
+    const __m256d a = _mm256_load_pd(L.a + v), di = _mm256_load_pd(L.di + v), dx = _mm256_load_pd(L.dx + v);
+    const __m256d absA = _mm256_andnot_pd(sign, a), g = _mm256_mul_pd(c200, absA);
+    const __m256d adi = _mm256_andnot_pd(sign, di), adx = _mm256_andnot_pd(sign, dx);
+    const __m256d z = _mm256_and_pd(late, _mm256_and_pd(_mm256_cmp_pd(_mm256_add_pd(adi, g), adi, _CMP_EQ_OQ),
+                                                        _mm256_cmp_pd(_mm256_add_pd(adx, g), adx, _CMP_EQ_OQ)));
+    const __m256d act = _mm256_andnot_pd(z, _mm256_cmp_pd(absA, th, _CMP_GT_OQ));
+    const __m256d h = _mm256_sub_pd(dx, di), ah = _mm256_andnot_pd(sign, h);
+    const __m256d small = _mm256_cmp_pd(_mm256_add_pd(ah, g), ah, _CMP_EQ_OQ);
+    const __m256d t1 = _mm256_div_pd(a, h);
+    const __m256d theta = _mm256_div_pd(_mm256_mul_pd(half, h), a);
+    __m256d t2 = _mm256_div_pd(
+        one, _mm256_add_pd(_mm256_andnot_pd(sign, theta), _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(theta, theta), one))));
+    t2 = _mm256_xor_pd(t2, _mm256_and_pd(_mm256_cmp_pd(theta, zero, _CMP_LT_OQ), sign));
+    const __m256d t = _mm256_blendv_pd(t2, t1, small);
+    const __m256d c = _mm256_div_pd(one, _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(t, t), one)));
+    const __m256d s = _mm256_mul_pd(t, c);
+    _mm256_store_pd(L.s + v, s);
+    _mm256_store_pd(L.tau + v, _mm256_div_pd(s, _mm256_add_pd(one, c)));
+    _mm256_store_pd(L.h + v, _mm256_mul_pd(t, a));
+    applied |= static_cast<unsigned>(_mm256_movemask_pd(act)) << v;
+    zeroed |= static_cast<unsigned>(_mm256_movemask_pd(z)) << v;
+  }
+  const unsigned lanes = (1u << count) - 1u;
+  L.Applied = applied & lanes;
+  L.Zeroed = zeroed & lanes;
+}
+
 struct TJacobiOpsAvx2 {
   QEL_TARGET_V3 static void RotatePairs(double* e, double* f, size_t n, double s, double tau) {
     const __m256d vs = _mm256_set1_pd(s), vt = _mm256_set1_pd(tau);
@@ -270,6 +350,9 @@ struct TJacobiOpsAvx2 {
     for (; k < n; ++k) JacobiRotate(e[k], f[k], s, tau);
   }
   static void Chains(TJacobiGroupRow* G, size_t count, const TJacobiPass& P) { JacobiChainsAvx2(G, count, P); }
+  static void Angles(TJacobiAngles& L, size_t count, int Pass, double Thresh) {
+    JacobiAnglesAvx2(L, count, Pass, Thresh);
+  }
   static void RotateFour(double* e, double* F, size_t ld, size_t len, const double* const* rot, unsigned Applied) {
     JacobiRotateFourAvx2(e, F, ld, len, rot, Applied);
   }
@@ -365,8 +448,13 @@ struct TJacobiBlockRun {
         std::copy_n(Row(r) + g.x0, 4, g.a);
       }
       K::Chains(G, count, P);
+      // Column c of every row's group: the pairs of the columns before it in the group, then
+      // the rows' rotation angles side by side.
       unsigned applied[kJacobiBlock] = {};
-      for (size_t c = 0; c < 4; ++c)
+      for (size_t c = 0; c < 4; ++c) {
+        TJacobiAngles L;
+        size_t lanes = 0;
+        unsigned valid = 0;
         for (size_t k = 0; k < count; ++k) {
           const TJacobiGroupRow& g = G[k];
           const size_t x = g.x0 + c;
@@ -377,8 +465,37 @@ struct TJacobiBlockRun {
               const double* rot = JacobiRotOf(P, g.r, q);
               JacobiRotate(a, T[q], rot[0], rot[1]);
             }
-          if (Decide(g.r, x, a)) applied[k] |= 1u << c;
+          L.a[k] = a;
+          L.di[k] = P.d[p0 + g.r];
+          L.dx[k] = P.d[x];
+          if (x < P.RowEnd[g.r]) valid |= 1u << k;
+          lanes = k + 1;
         }
+        for (size_t k = lanes; k < kJacobiBlock; ++k) L.a[k] = L.di[k] = L.dx[k] = 0.0;
+        K::Angles(L, lanes, P.Pass, P.Thresh);
+        for (size_t k = 0; k < count; ++k) {
+          const TJacobiGroupRow& g = G[k];
+          const size_t x = g.x0 + c, r = g.r, i = p0 + r;
+          const unsigned bit = 1u << k;
+          double& cell = Row(r)[x];
+          cell = L.a[k];
+          if ((valid & bit) == 0) continue;
+          if ((L.Zeroed & bit) != 0) cell = 0.0;
+          if ((L.Applied & bit) == 0) continue;
+          cell = 0.0;
+          const double h = L.h[k];
+          P.z[i] -= h;
+          P.z[x] += h;
+          P.d[i] -= h;
+          P.d[x] += h;
+          double* rot = JacobiRotOf(P, r, x);
+          rot[0] = L.s[k];
+          rot[1] = L.tau[k];
+          P.Mask[x - p0 - 1] = static_cast<uint8_t>(P.Mask[x - p0 - 1] | (1u << r));
+          P.Applied[r * n + Count[r]++] = static_cast<uint32_t>(x);
+          applied[k] |= 1u << c;
+        }
+      }
       for (size_t k = 0; k < count; ++k) GroupRotations(G[k], applied[k]);
     }
     // The last columns (fewer than four), row after row.
