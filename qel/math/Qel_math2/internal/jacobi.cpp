@@ -94,9 +94,15 @@ void JacobiAnglesBaseline(TJacobiAngles& L, size_t count, int Pass, double Thres
 
 // A row of the block in one step of the pass's wavefront: row r on the columns x0 .. x0 + 3, with
 // a(p0 + r, x0 + c) in a[c] while the row's earlier pairs reach them.
+// The pass over the column cells below the block also takes, ahead of row r's sums, the rotations
+// that row r - 1 applied to the same four columns one step before (Prev bits c, angles PrevRot[c])
+// on the same cells, paired with row r - 1's cells (PrevRow, indexed by column).
 struct alignas(64) TJacobiGroupRow {
   double a[4];
   size_t r, x0;
+  unsigned Prev;
+  const double* PrevRot[4];
+  double* PrevRow;
 };
 
 [[gnu::always_inline]] inline bool JacobiApplied(const TJacobiPass& P, size_t r, size_t q) {
@@ -113,16 +119,21 @@ struct TJacobiOpsBaseline {
   }
 
   // The parts of the rows' earlier pairs (p0 + r, q), q < x0, that fall into the row's four
-  // columns: first those with q in the block (cells in the block's rows), then the rest.
+  // columns: first those with q in the block (cells in the block's rows), then the rest, each
+  // cell after row r - 1's rotations of it.
   static void Chains(TJacobiGroupRow* G, size_t count, const TJacobiPass& P) {
-    const size_t n = P.n, p0 = P.p0, pe = p0 + P.kb;
+    const size_t n = P.n, ld = P.Lda, p0 = P.p0, pe = p0 + P.kb;
     for (size_t k = 0; k < count; ++k) {
       TJacobiGroupRow& g = G[k];
       for (size_t q = p0 + g.r + 1; q < g.x0; ++q) {
+        if (q >= pe)
+          for (size_t c = 0; c < 4; ++c)
+            if ((g.Prev >> c) & 1u)
+              JacobiRotate(g.PrevRow[q], P.A[(g.x0 + c) * ld + q], g.PrevRot[c][0], g.PrevRot[c][1]);
         if (!JacobiApplied(P, g.r, q)) continue;
         const double* rot = JacobiRotOf(P, g.r, q);
         for (size_t c = 0; c < 4; ++c) {
-          double& f = q < pe ? P.Rows[(q - p0) * n + g.x0 + c] : P.A[(g.x0 + c) * P.Lda + q];
+          double& f = q < pe ? P.Rows[(q - p0) * n + g.x0 + c] : P.A[(g.x0 + c) * ld + q];
           JacobiRotate(g.a[c], f, rot[0], rot[1]);
         }
       }
@@ -178,22 +189,35 @@ template <int R>
   for (size_t qb = qFrom; qb < qTo; qb += 4) {
     uint32_t m4;
     std::memcpy(&m4, P.Mask + (qb - p0 - 1), sizeof m4);
-    if (m4 == 0) continue;
     const double* rotq = P.Rot + 2 * (qb - p0 - 1) * kJacobiBlock;
 #pragma GCC unroll 4
     for (int k = 0; k < R; ++k) {
       const uint32_t m = (m4 >> r[k]) & 0x01010101u;
-      if (m == 0) continue;
+      const unsigned prev = G[k].Prev;
+      if (m == 0 && prev == 0) continue;
       double* t = T[k] + qb;
       __m256d u0 = _mm256_loadu_pd(t), u1 = _mm256_loadu_pd(t + ld);
       __m256d u2 = _mm256_loadu_pd(t + 2 * ld), u3 = _mm256_loadu_pd(t + 3 * ld);
-      JacobiTranspose(u0, u1, u2, u3);
-      const double* rot = rotq + 2 * r[k];
-      if (m & 1u) JacobiRotateAvx2(a[k], u0, rot);
-      if (m & 0x100u) JacobiRotateAvx2(a[k], u1, rot + 2 * kJacobiBlock);
-      if (m & 0x10000u) JacobiRotateAvx2(a[k], u2, rot + 4 * kJacobiBlock);
-      if (m & 0x1000000u) JacobiRotateAvx2(a[k], u3, rot + 6 * kJacobiBlock);
-      JacobiTranspose(u0, u1, u2, u3);
+      if (prev != 0) {
+        // Row r - 1's rotations of these cells: its cells of the rows qb .. qb + 3 with each
+        // column in turn.
+        double* e = G[k].PrevRow + qb;
+        __m256d v = _mm256_loadu_pd(e);
+        if (prev & 1u) JacobiRotateAvx2(v, u0, G[k].PrevRot[0]);
+        if (prev & 2u) JacobiRotateAvx2(v, u1, G[k].PrevRot[1]);
+        if (prev & 4u) JacobiRotateAvx2(v, u2, G[k].PrevRot[2]);
+        if (prev & 8u) JacobiRotateAvx2(v, u3, G[k].PrevRot[3]);
+        _mm256_storeu_pd(e, v);
+      }
+      if (m != 0) {
+        JacobiTranspose(u0, u1, u2, u3);
+        const double* rot = rotq + 2 * r[k];
+        if (m & 1u) JacobiRotateAvx2(a[k], u0, rot);
+        if (m & 0x100u) JacobiRotateAvx2(a[k], u1, rot + 2 * kJacobiBlock);
+        if (m & 0x10000u) JacobiRotateAvx2(a[k], u2, rot + 4 * kJacobiBlock);
+        if (m & 0x1000000u) JacobiRotateAvx2(a[k], u3, rot + 6 * kJacobiBlock);
+        JacobiTranspose(u0, u1, u2, u3);
+      }
       _mm256_storeu_pd(t, u0);
       _mm256_storeu_pd(t + ld, u1);
       _mm256_storeu_pd(t + 2 * ld, u2);
@@ -420,25 +444,35 @@ struct TJacobiBlockRun {
     if (x > pe) K::RotatePairs(Ri + pe, T + pe, x - pe, rot[0], rot[1]);
   }
 
-  // The rotations of row g.r's pairs on the group's columns (Applied: which were applied).
+  // The rotations of row g.r's pairs on the group's columns (Applied: which were applied), on
+  // the cells in the block's rows and on those of the group's own rows; the column cells above
+  // the group wait for the next step (TJacobiGroupRow::Prev).
   [[gnu::always_inline]] void GroupRotations(const TJacobiGroupRow& g, unsigned Applied) {
     if (Applied == 0) return;
     const size_t r = g.r, x0 = g.x0;
     double* Ri = Row(r);
+    for (size_t c = 0; c < 4; ++c) {
+      if (((Applied >> c) & 1u) == 0) continue;
+      const double* rot = JacobiRotOf(P, r, x0 + c);
+      for (size_t j = p0 + r + 1; j < pe; ++j) JacobiRotate(Ri[j], Row(j - p0)[x0 + c], rot[0], rot[1]);
+      for (size_t j = x0; j < x0 + c; ++j) JacobiRotate(Ri[j], P.A[(x0 + c) * P.Lda + j], rot[0], rot[1]);
+    }
+  }
+
+  // Those waiting column cells of row r's group at x0 when no later row takes them along.
+  [[gnu::always_inline]] void ColumnRotations(size_t r, size_t x0, unsigned Applied) {
+    if (Applied == 0 || x0 == pe) return;
     const double* rot[4] = {JacobiRotOf(P, r, x0), JacobiRotOf(P, r, x0 + 1), JacobiRotOf(P, r, x0 + 2),
                             JacobiRotOf(P, r, x0 + 3)};
-    for (size_t c = 0; c < 4; ++c)
-      if ((Applied >> c) & 1u)
-        for (size_t j = p0 + r + 1; j < pe; ++j) JacobiRotate(Ri[j], Row(j - p0)[x0 + c], rot[c][0], rot[c][1]);
-    if (x0 > pe) K::RotateFour(Ri + pe, P.A + x0 * P.Lda + pe, P.Lda, x0 - pe, rot, Applied);
-    for (size_t c = 1; c < 4; ++c)
-      if ((Applied >> c) & 1u)
-        for (size_t j = x0; j < x0 + c; ++j) JacobiRotate(Ri[j], P.A[(x0 + c) * P.Lda + j], rot[c][0], rot[c][1]);
+    K::RotateFour(Row(r) + pe, P.A + x0 * P.Lda + pe, P.Lda, x0 - pe, rot, Applied);
   }
 
   [[gnu::always_inline]] void Wavefront() {
     const size_t groups = (n - pe) / 4;
     TJacobiGroupRow G[kJacobiBlock];
+    // Per row, the applied pairs of the group it did in the last step (their column cells wait).
+    unsigned pending[kJacobiBlock] = {};
+    size_t pendingX0[kJacobiBlock] = {};
     for (size_t t = 0; groups > 0 && t + 1 < groups + kb; ++t) {
       size_t count = 0;
       for (size_t r = t + 1 > groups ? t + 1 - groups : 0; r < kb && r <= t; ++r) {
@@ -446,7 +480,17 @@ struct TJacobiBlockRun {
         g.r = r;
         g.x0 = pe + 4 * (t - r);
         std::copy_n(Row(r) + g.x0, 4, g.a);
+        g.Prev = 0;
+        if (r > 0 && g.x0 > pe) {
+          // Row r - 1 did this group in the last step.
+          g.Prev = pending[r - 1];
+          g.PrevRow = Row(r - 1);
+          for (size_t c = 0; c < 4; ++c) g.PrevRot[c] = JacobiRotOf(P, r - 1, g.x0 + c);
+        }
+        if (r > 0) pending[r - 1] = 0;
       }
+      ColumnRotations(kb - 1, pendingX0[kb - 1], pending[kb - 1]);
+      pending[kb - 1] = 0;
       K::Chains(G, count, P);
       // Column c of every row's group: the pairs of the columns before it in the group, then
       // the rows' rotation angles side by side.
@@ -496,8 +540,13 @@ struct TJacobiBlockRun {
           applied[k] |= 1u << c;
         }
       }
-      for (size_t k = 0; k < count; ++k) GroupRotations(G[k], applied[k]);
+      for (size_t k = 0; k < count; ++k) {
+        GroupRotations(G[k], applied[k]);
+        pending[G[k].r] = applied[k];
+        pendingX0[G[k].r] = G[k].x0;
+      }
     }
+    ColumnRotations(kb - 1, pendingX0[kb - 1], pending[kb - 1]);
     // The last columns (fewer than four), row after row.
     for (size_t r = 0; r < kb; ++r)
       for (size_t x = pe + 4 * groups; x < n; ++x) ColumnRow(r, x);
