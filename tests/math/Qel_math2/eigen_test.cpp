@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,15 @@ PlainJacobi RunPlainJacobi(const TMatrix& m, long AbortAtStep = -1) {
   return out;
 }
 
+// Bit for bit, except that any NaN matches any NaN: which NaN an operation on two of them passes
+// on depends on the instruction's operand order, which no level of the library fixes.
+bool SameBitsOrNaN(const std::vector<double>& a, const std::vector<double>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t k = 0; k < a.size(); ++k)
+    if (!(std::isnan(a[k]) && std::isnan(b[k])) && !SameBits({a[k]}, {b[k]})) return false;
+  return true;
+}
+
 std::vector<double> StoredValues() {
   std::vector<double> v;
   for (int k = 1; k <= GetEigenSize(); ++k) v.push_back(GetEigenResult(k, 0));
@@ -161,22 +171,41 @@ std::vector<double> StoredVectors() {
   return v;
 }
 
-// Every size runs several blocks of rows with a short last one, strips of the eigenvectors with a
-// short last one, and (133) more than one batch of logged rotations per sweep; the aborts fall on
-// a pass step, inside a block of rows, on a block's last pair and in a later sweep.
+// The sizes run blocks of 8 rows with a short last one, the columns below a block in groups of
+// four and a few left over, eigenvector strips side by side and one alone (130), and more than
+// one batch of logged rotations per sweep (130). A sparse matrix leaves pairs unrotated in the
+// first passes (gaps among a row's rotations); a NaN keeps all 100 passes busy with NaN angles.
+// The aborts fall on a pass step, inside a block of rows, on a block's last pair, on the step of
+// the second pass and in a later sweep.
 TEST(CalcEigVec, SameBitsAsThePlainOrderOnEveryCpuLevel) {
+  enum TKind { kDense, kSparse, kNaN };
   struct Case {
     int n;
-    unsigned seed;
+    TKind kind;
     long abortAt;
   };
-  const Case cases[] = {{1, 1, -1},   {2, 2, -1},   {3, 3, -1},    {9, 4, -1},    {37, 5, -1},
-                        {70, 6, -1},  {133, 7, -1}, {37, 5, 1},    {37, 5, 2},    {37, 5, 300},
-                        {70, 6, 540}, {70, 6, 555}, {70, 6, 6000}, {133, 7, 9000}};
+  const Case cases[] = {{1, kDense, -1},    {2, kDense, -1},     {3, kDense, -1},    {9, kDense, -1},
+                        {37, kDense, -1},   {70, kDense, -1},    {130, kDense, -1},  {70, kSparse, -1},
+                        {130, kSparse, -1}, {37, kNaN, -1},      {37, kDense, 1},    {37, kDense, 2},
+                        {37, kDense, 300},  {37, kDense, 668},   {70, kDense, 540},  {70, kDense, 555},
+                        {70, kDense, 6000}, {130, kDense, 9000}, {70, kSparse, 2500}};
   for (const Case& cs : cases) {
-    SCOPED_TRACE("n = " + std::to_string(cs.n) + ", abort at " + std::to_string(cs.abortAt));
+    SCOPED_TRACE("n = " + std::to_string(cs.n) + ", kind " + std::to_string(cs.kind) + ", abort at " +
+                 std::to_string(cs.abortAt));
     TMatrix source;
-    FillSymmetric(source, cs.n, cs.seed);
+    FillSymmetric(source, cs.n, 100u + static_cast<unsigned>(cs.n));
+    if (cs.kind == kSparse) {
+      std::mt19937 gen(7);
+      for (int c = 2; c <= cs.n; ++c)
+        for (int r = 1; r < c; ++r)
+          if (gen() % 4 != 0) {
+            source.SetVal(c, r, 0.0);
+            source.SetVal(r, c, 0.0);
+          }
+    } else if (cs.kind == kNaN) {
+      source.SetVal(20, 3, std::nan(""));
+      source.SetVal(3, 20, std::nan(""));
+    }
     const PlainJacobi ref = RunPlainJacobi(source, cs.abortAt);
     qeltest::ForEachCpuLevel([&](TCpuLevel) {
       TMatrix m;
@@ -184,9 +213,9 @@ TEST(CalcEigVec, SameBitsAsThePlainOrderOnEveryCpuLevel) {
       ProgressProbe probe(cs.abortAt);
       EXPECT_EQ(CalcEigVec(&m), ref.Result);
       EXPECT_EQ(probe.Steps(), static_cast<double>(ref.Steps));
-      EXPECT_TRUE(SameBits(StoredValues(), ref.Values));
-      EXPECT_TRUE(SameBits(StoredVectors(), ref.Vectors));
-      EXPECT_TRUE(SameBits(CellsOf(m), ref.Cells));
+      EXPECT_TRUE(SameBitsOrNaN(StoredValues(), ref.Values));
+      EXPECT_TRUE(SameBitsOrNaN(StoredVectors(), ref.Vectors));
+      EXPECT_TRUE(SameBitsOrNaN(CellsOf(m), ref.Cells));
     });
   }
 }
