@@ -178,8 +178,8 @@ class TJacobi {
       }
       double* rot = FRot + logged * 2 * kJacobiBlock * n;
       uint8_t* mask = FMask + logged * n;
-      const math2_internal::TJacobiPass P{FA,     FLda,  n,        FD,  FZ,  pass, thresh, p0,
-                                          kb,     rowEnd, FRows, FApplied, rot, mask};
+      const math2_internal::TJacobiPass P{FA, FLda, n,      FD,    FZ,       pass, thresh,
+                                          p0, kb,   rowEnd, FRows, FApplied, rot,  mask};
       FKernels.BlockPass(P);
       FLog[logged++] = {p0, kb, rot, mask};
       if (logged == FLogBlocks) {

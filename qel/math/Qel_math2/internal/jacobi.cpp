@@ -18,19 +18,17 @@ namespace {
   f = std::fma(s, std::fma(-f0, tau, e0), f0);
 }
 
-// The rotation of pair (i, x) from a = a(i, x) after the earlier pairs, d and z updated; a is
-// then what a(i, x) becomes. False where the pair is skipped. Compiled once, for every CPU level.
-[[gnu::noinline]] bool JacobiPairRotation(const TJacobiPass& P, size_t i, size_t x, double& a, double& s,
-                                          double& tau) {
-  double& di = P.d[i];
-  double& dx = P.d[x];
+enum TJacobiPairFate { jpSkipped, jpZeroed, jpApplied };
+
+// The rotation of a pair from a = a(i, x) after the earlier pairs and the eigenvalues d_i, d_x so
+// far: zeroed (a too small beside both from pass 5 on), skipped (|a| not above Thresh), or
+// applied with s, tau and the change h of d. Compiled once, for every CPU level.
+[[gnu::noinline]] TJacobiPairFate JacobiAngle(double a, double di, double dx, int Pass, double Thresh, double& s,
+                                              double& tau, double& h) {
   const double g = 200.0 * std::fabs(a);
-  if (P.Pass > 4 && std::fabs(di) + g == std::fabs(di) && std::fabs(dx) + g == std::fabs(dx)) {
-    a = 0.0;
-    return false;
-  }
-  if (!(std::fabs(a) > P.Thresh)) return false;
-  double h = dx - di;
+  if (Pass > 4 && std::fabs(di) + g == std::fabs(di) && std::fabs(dx) + g == std::fabs(dx)) return jpZeroed;
+  if (!(std::fabs(a) > Thresh)) return jpSkipped;
+  h = dx - di;
   double t;
   if (std::fabs(h) + g == std::fabs(h)) {
     t = a / h;
@@ -38,7 +36,7 @@ namespace {
     const double theta = 0.5 * h / a;
     t = 1.0 / (std::fabs(theta) + std::sqrt(theta * theta + 1.0));
     // t := -t where theta < 0, without a branch: the sign is a coin toss, and a mispredicted
-    // branch here would stop the other rows' rotations in flight.
+    // branch would stop the rotations in flight behind it.
     uint64_t bits;
     std::memcpy(&bits, &t, sizeof bits);
     bits ^= static_cast<uint64_t>(theta < 0.0) << 63;
@@ -48,17 +46,11 @@ namespace {
   s = t * c;
   tau = s / (1.0 + c);
   h = t * a;
-  P.z[i] -= h;
-  P.z[x] += h;
-  di -= h;
-  dx += h;
-  a = 0.0;
-  return true;
+  return jpApplied;
 }
 
-// The rotations of up to 8 pairs at once (the rows of a wavefront step), each as in
-// JacobiPairRotation but with d and z left to the caller: lane k has a, d_i and d_x in; out s,
-// tau and the change h of d, and whether it was applied or its cell zeroed (bits k).
+// The rotations of up to 8 pairs at once (the rows of a wavefront step): lane k has a, d_i and
+// d_x in; out s, tau, h as from JacobiAngle, and whether it was applied or zeroed (bits k).
 struct alignas(32) TJacobiAngles {
   double a[8], di[8], dx[8];
   double s[8], tau[8], h[8];
@@ -68,35 +60,17 @@ struct alignas(32) TJacobiAngles {
 void JacobiAnglesBaseline(TJacobiAngles& L, size_t count, int Pass, double Thresh) {
   L.Applied = L.Zeroed = 0;
   for (size_t k = 0; k < count; ++k) {
-    const double a = L.a[k], di = L.di[k], dx = L.dx[k];
-    const double g = 200.0 * std::fabs(a);
-    if (Pass > 4 && std::fabs(di) + g == std::fabs(di) && std::fabs(dx) + g == std::fabs(dx)) {
-      L.Zeroed |= 1u << k;
-      continue;
-    }
-    if (!(std::fabs(a) > Thresh)) continue;
-    const double h = dx - di;
-    double t;
-    if (std::fabs(h) + g == std::fabs(h)) {
-      t = a / h;
-    } else {
-      const double theta = 0.5 * h / a;
-      t = 1.0 / (std::fabs(theta) + std::sqrt(theta * theta + 1.0));
-      if (theta < 0.0) t = -t;
-    }
-    const double c = 1.0 / std::sqrt(t * t + 1.0);
-    L.s[k] = t * c;
-    L.tau[k] = L.s[k] / (1.0 + c);
-    L.h[k] = t * a;
-    L.Applied |= 1u << k;
+    const TJacobiPairFate fate = JacobiAngle(L.a[k], L.di[k], L.dx[k], Pass, Thresh, L.s[k], L.tau[k], L.h[k]);
+    if (fate == jpApplied) L.Applied |= 1u << k;
+    if (fate == jpZeroed) L.Zeroed |= 1u << k;
   }
 }
 
 // A row of the block in one step of the pass's wavefront: row r on the columns x0 .. x0 + 3, with
-// a(p0 + r, x0 + c) in a[c] while the row's earlier pairs reach them.
-// The pass over the column cells below the block also takes, ahead of row r's sums, the rotations
-// that row r - 1 applied to the same four columns one step before (Prev bits c, angles PrevRot[c])
-// on the same cells, paired with row r - 1's cells (PrevRow, indexed by column).
+// a(p0 + r, x0 + c) in a[c] while the row's earlier pairs reach them. Its pass over the column
+// cells below the block also takes, ahead of its own sums, the rotations that row r - 1 applied
+// to the same four columns one step before (Prev bits c, angles PrevRot[c]), which pair those
+// cells with row r - 1's (PrevRow, indexed by column).
 struct alignas(64) TJacobiGroupRow {
   double a[4];
   size_t r, x0;
@@ -337,8 +311,8 @@ QEL_TARGET_V3 void JacobiAnglesAvx2(TJacobiAngles& L, size_t count, int Pass, do
     const __m256d small = _mm256_cmp_pd(_mm256_add_pd(ah, g), ah, _CMP_EQ_OQ);
     const __m256d t1 = _mm256_div_pd(a, h);
     const __m256d theta = _mm256_div_pd(_mm256_mul_pd(half, h), a);
-    __m256d t2 = _mm256_div_pd(
-        one, _mm256_add_pd(_mm256_andnot_pd(sign, theta), _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(theta, theta), one))));
+    __m256d t2 = _mm256_div_pd(one, _mm256_add_pd(_mm256_andnot_pd(sign, theta),
+                                                  _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(theta, theta), one))));
     t2 = _mm256_xor_pd(t2, _mm256_and_pd(_mm256_cmp_pd(theta, zero, _CMP_LT_OQ), sign));
     const __m256d t = _mm256_blendv_pd(t2, t1, small);
     const __m256d c = _mm256_div_pd(one, _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(t, t), one)));
@@ -404,23 +378,29 @@ struct TJacobiBlockRun {
 
   [[gnu::always_inline]] double* Row(size_t r) const { return P.Rows + r * n; }
 
-  // Pair (p0 + r, x), a = a(p0 + r, x) after the earlier pairs of the row: its rotation, logged.
+  // Pair (p0 + r, x), a = a(p0 + r, x) after the earlier pairs of the row: its rotation, logged,
+  // and d and z updated. False where it is not applied.
   [[gnu::always_inline]] bool Decide(size_t r, size_t x, double a) {
-    double* Ri = Row(r);
-    if (x >= P.RowEnd[r]) {
-      Ri[x] = a;
-      return false;
-    }
-    double s = 0.0, tau = 0.0;
-    const bool applied = JacobiPairRotation(P, p0 + r, x, a, s, tau);
-    Ri[x] = a;
-    if (!applied) return false;
+    double s = 0.0, tau = 0.0, h = 0.0;
+    const TJacobiPairFate fate =
+        x < P.RowEnd[r] ? JacobiAngle(a, P.d[p0 + r], P.d[x], P.Pass, P.Thresh, s, tau, h) : jpSkipped;
+    Row(r)[x] = fate == jpSkipped ? a : 0.0;
+    if (fate != jpApplied) return false;
+    Log(r, x, s, tau, h);
+    return true;
+  }
+
+  [[gnu::always_inline]] void Log(size_t r, size_t x, double s, double tau, double h) {
+    const size_t i = p0 + r;
+    P.z[i] -= h;
+    P.z[x] += h;
+    P.d[i] -= h;
+    P.d[x] += h;
     double* rot = JacobiRotOf(P, r, x);
     rot[0] = s;
     rot[1] = tau;
     P.Mask[x - p0 - 1] = static_cast<uint8_t>(P.Mask[x - p0 - 1] | (1u << r));
     P.Applied[r * n + Count[r]++] = static_cast<uint32_t>(x);
-    return true;
   }
 
   // Row r on column x alone: the earlier pairs, the pair, and its rotation of the cells of
@@ -519,24 +499,12 @@ struct TJacobiBlockRun {
         K::Angles(L, lanes, P.Pass, P.Thresh);
         for (size_t k = 0; k < count; ++k) {
           const TJacobiGroupRow& g = G[k];
-          const size_t x = g.x0 + c, r = g.r, i = p0 + r;
+          const size_t x = g.x0 + c;
           const unsigned bit = 1u << k;
-          double& cell = Row(r)[x];
-          cell = L.a[k];
-          if ((valid & bit) == 0) continue;
-          if ((L.Zeroed & bit) != 0) cell = 0.0;
-          if ((L.Applied & bit) == 0) continue;
-          cell = 0.0;
-          const double h = L.h[k];
-          P.z[i] -= h;
-          P.z[x] += h;
-          P.d[i] -= h;
-          P.d[x] += h;
-          double* rot = JacobiRotOf(P, r, x);
-          rot[0] = L.s[k];
-          rot[1] = L.tau[k];
-          P.Mask[x - p0 - 1] = static_cast<uint8_t>(P.Mask[x - p0 - 1] | (1u << r));
-          P.Applied[r * n + Count[r]++] = static_cast<uint32_t>(x);
+          const bool rotated = (valid & L.Applied & bit) != 0;
+          Row(g.r)[x] = rotated || (valid & L.Zeroed & bit) != 0 ? 0.0 : L.a[k];
+          if (!rotated) continue;
+          Log(g.r, x, L.s[k], L.tau[k], L.h[k]);
           applied[k] |= 1u << c;
         }
       }
@@ -608,8 +576,8 @@ QEL_TARGET_V3 void JacobiBlockPassAvx2(const TJacobiPass& P) { TJacobiBlockRun<T
 // p0 + r0 .. p0 + r1 - 1 among themselves through memory, then held in registers while every
 // later column passes them. Each column takes its rotations in order.
 template <int Strips>
-QEL_TARGET_V3 void JacobiApplyQuarter(double* S, size_t StripStride, size_t ColStride, const TJacobiBlock& B,
-                                      size_t r0, size_t r1, size_t n) {
+QEL_TARGET_V3 void JacobiApplyQuarter(double* S, size_t StripStride, size_t ColStride, const TJacobiBlock& B, size_t r0,
+                                      size_t r1, size_t n) {
   const size_t p0 = B.p0, c0 = p0 + r0, c1 = p0 + r1;
   double* S1 = S + (Strips > 1 ? StripStride : 0);
   for (size_t x = c0 + 1; x < c1; ++x) {

@@ -1,15 +1,16 @@
 // The kernels of the cyclic Jacobi iteration (see eigen.cpp), each with an AVX2 version and the
 // baseline, chosen at run time. Every version gives the same bits: each rotation of a pair of
-// cells is the fused form of RotatePair (kernels.h), and each cell takes its rotations in the
-// order of the plain iteration.
+// cells is e := e - s (f + e tau), f := f + s (e - f tau) with the old values on the right and
+// each bracket and update one fused step, the angles take the same scalar operations, and each
+// cell takes its rotations in the order of the plain iteration.
 //
 // The sweep takes the rows p of the pairs (p, q) in blocks of kJacobiBlock. A block's pass goes
 // once over the columns x right of its first row; column x takes, row after row of the block,
 // the rotations that the plain order gives it: the parts of the earlier pairs (i, q), q < x, of
 // row i that fall into column x, then pair (i, x) itself. So the triangle right of the block is
 // read once per block instead of twice per row. The parts of the block's rotations that fall
-// above the block (rows above its first row, which decide no later rotation of the block) and
-// the rotations of the eigenvectors are logged per block and applied later, strip by strip.
+// above the block (rows above its first row, which decide no later angle of the sweep) and the
+// rotations of the eigenvectors are logged per block and applied later, strip by strip.
 #pragma once
 
 #include <cstddef>
@@ -33,8 +34,8 @@ struct TJacobiPass {
   double* A;  // the upper triangle, a(r, c) at A[r + c * Lda] (r < c)
   size_t Lda;
   size_t n;
-  double* d;        // the eigenvalues so far
-  double* z;        // their changes in this sweep
+  double* d;  // the eigenvalues so far
+  double* z;  // their changes in this sweep
   int Pass;
   double Thresh;
   size_t p0, kb;
