@@ -208,8 +208,10 @@ void BM_kMeansClustering(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_CalcEigVec)->Arg(50)->Arg(100)->Arg(200)->Arg(500)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_dsyev)->Arg(50)->Arg(100)->Arg(200)->Arg(500)->Unit(benchmark::kMillisecond);
+// The eigen decomposition and its peer, calls alternated when run with
+// --benchmark_enable_random_interleaving.
+BENCHMARK(BM_CalcEigVec)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Arg(500)->Arg(800)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_dsyev)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Arg(500)->Arg(800)->Unit(benchmark::kMillisecond);
 // Repetitions with medians: the machine is shared.
 BENCHMARK(BM_CalcCovarVsBlas)
     ->ArgNames({"rows", "cols", "mode"})

@@ -5,14 +5,14 @@
 #include <cstdint>
 #include <new>
 #include <optional>
-#include <vector>
 
 #include "qel/math/Qel_math2/covariance.h"
 #include "qel/math/Qel_math2/internal/eigenstore.h"
-#include "qel/math/Qel_math2/internal/kernels.h"
+#include "qel/math/Qel_math2/internal/jacobi.h"
 #include "qel/math/Qel_math2/internal/progress.h"
 #include "qel/math/Qel_math2/unit.h"
 #include "qel/math/Qel_matrix.h"
+#include "qel/platform/rtl/workbuffers.h"
 
 namespace qel {
 
@@ -58,42 +58,61 @@ using math2_internal::AbortRequested;
 
 constexpr int kMaxEigenSize = 10000;
 constexpr int kMaxJacobiPasses = 100;
-// Rows of the trailing part that a sweep moves into a buffer of their own at a time.
-constexpr int kJacobiPanelRows = 8;
+// The logged rotations of the blocks of rows waiting to be applied above the blocks and to the
+// eigenvectors take about this many bytes (at least one block).
+constexpr size_t kJacobiLogBytes = size_t{3} << 17;
+constexpr size_t kJacobiLogBlocksMax = 16;
+
+using math2_internal::kJacobiBlock;
 
 // The cyclic Jacobi iteration on the upper triangle of A (column by column, a(r, c) at
-// A[r + c * lda], 0-based), the eigenvectors V (column by column, n x n) and the eigenvalues d.
-//
-// Rotation (p, q) pairs row p with row q right of q, row p with column q between p and q, and
-// columns p and q above p. Row p is kept in a buffer for the whole of p's rotations, and the
-// rows of each group of 8 q's right of the group are moved into a row-wise panel while the
-// group's rotations run, so that every long run of pairs is contiguous. The pairs and their
-// order are those of the plain iteration; only where the cells wait changes.
+// A[r + c * Lda], 0-based), the eigenvectors V and the eigenvalues d (see internal/jacobi.h for
+// the blocked sweep). Each cell takes the rotations of the plain order, in that order. V is
+// worked on in strips of 4 rows (cell (r, c) at V[(r / 4) * 4 * Ldv + 4 * c + r % 4], the last
+// strip padded with rows of zeros) and copied row by row into the store at the end. Lda and
+// Ldv are chosen so that the columns of a tile, and the strips worked on side by side, do not
+// fall on the same offsets within 4 KiB pages (at n = 512, 1024, ... they otherwise would).
 class TJacobi {
  public:
-  TJacobi(double* A, size_t lda, int n)
-      : FA(A),
-        FLda(lda),
-        FN(n),
-        FB(static_cast<size_t>(n)),
-        FZ(static_cast<size_t>(n)),
-        FRow(static_cast<size_t>(n)),
-        FPanel(static_cast<size_t>(kJacobiPanelRows) * static_cast<size_t>(n)),
-        FRotate(math2_internal::SelectRotatePairs()),
-        FLogLimit(std::max<size_t>(size_t{1} << 16, size_t{32} * static_cast<size_t>(n))) {
-    FLog.reserve(FLogLimit);
+  explicit TJacobi(int n)
+      : FN(static_cast<size_t>(n)),
+        FLda(FN < 64 ? FN : FN + (96 - FN % 64) % 64),
+        FLdv(FN + (24 - FN % 16) % 16),
+        FStrips((FN + 3) / 4),
+        FLogBlocks(std::clamp<size_t>(kJacobiLogBytes / (std::max<size_t>(FN, 1) * (16 * kJacobiBlock + 1)), 1,
+                                      kJacobiLogBlocksMax)),
+        FKernels(math2_internal::SelectJacobiKernels()) {
+    // Each part starts on a cache line.
+    const auto line = [](size_t k) { return (k + 7) & ~size_t{7}; };
+    const size_t a = line(FLda * FN), v = line(FStrips * 4 * FLdv), rows = line(kJacobiBlock * FN);
+    const size_t rot = line(FLogBlocks * 2 * kJacobiBlock * FN);
+    const size_t masks = line((FLogBlocks * FN + 7) / 8), applied = line((kJacobiBlock * FN + 1) / 2);
+    FWork = TWorkBuffer(7 + a + v + rows + rot + masks + applied + 2 * FN);
+    double* w = FWork.get() + (8 - reinterpret_cast<uintptr_t>(FWork.get()) / sizeof(double) % 8) % 8;
+    FA = w;
+    FV = (w += a);
+    FRows = (w += v);
+    FRot = (w += rows);
+    FMask = reinterpret_cast<uint8_t*>(w += rot);
+    FApplied = reinterpret_cast<uint32_t*>(w += masks);
+    FB = (w += applied);
+    FZ = w + FN;
   }
 
-  bool Run(double* V, double* d) {
-    FV = V;
+  // The triangle, a(r, c) at A()[r + c * Lda()], to be filled before Run and read after it.
+  double* A() const { return FA; }
+  size_t Lda() const { return FLda; }
+
+  // Vectors: the store's n x n array, row by row.
+  bool Run(double* Vectors, double* d) {
     FD = d;
     AbortMathProc = false;
     bool result = true;
-    const size_t n = static_cast<size_t>(FN);
-    std::fill(FV, FV + n * n, 0.0);
+    const size_t n = FN;
+    std::fill(FV, FV + FStrips * 4 * FLdv, 0.0);
     for (size_t p = 0; p < n; ++p) {
-      FV[p + p * n] = 1.0;
-      FB[p] = FD[p] = A(p, p);
+      FV[VCell(p, p)] = 1.0;
+      FB[p] = FD[p] = FA[p + p * FLda];
       FZ[p] = 0.0;
     }
     int pass = 1;
@@ -114,49 +133,62 @@ class TJacobi {
       }
     }
     if (AbortRequested()) result = false;
+    for (size_t r = 0; r < n; ++r)
+      for (size_t c = 0; c < n; ++c) Vectors[r * n + c] = FV[VCell(r, c)];
     return result;
   }
 
  private:
-  double& A(size_t r, size_t c) { return FA[r + c * FLda]; }
+  size_t VCell(size_t r, size_t c) const { return (r / 4) * 4 * FLdv + 4 * c + r % 4; }
 
-  // Sum of |a(p, q)| over p < q, row by row.
+  // Sum of |a(p, q)| over p < q, row by row (rows of a block read from columns first).
   double OffDiagonalSum() {
     double sm = 0.0;
-    const size_t n = static_cast<size_t>(FN);
-    for (size_t p = 0; p + 1 < n; ++p)
-      for (size_t q = p + 1; q < n; ++q) sm += std::fabs(A(p, q));
+    const size_t n = FN;
+    for (size_t p0 = 0; p0 + 1 < n; p0 += kJacobiBlock) {
+      const size_t kb = std::min(kJacobiBlock, n - 1 - p0);
+      for (size_t y = p0 + 1; y < n; ++y)
+        for (size_t r = 0; r < kb && p0 + r < y; ++r) FRows[r * n + y] = FA[p0 + r + y * FLda];
+      for (size_t r = 0; r < kb; ++r)
+        for (size_t q = p0 + r + 1; q < n; ++q) sm += std::fabs(FRows[r * n + q]);
+    }
     return sm;
   }
 
   void Sweep(int pass, double sm) {
-    const size_t n = static_cast<size_t>(FN);
+    const size_t n = FN;
     const double thresh = pass < 4 ? 0.2 * sm / (static_cast<double>(FN) * static_cast<double>(FN)) : 0.0;
-    double* R = FRow.data();
-    for (size_t p = 0; p + 1 < n && !AbortRequested(); ++p) {
-      for (size_t j = p + 1; j < n; ++j) R[j] = A(p, j);
+    size_t logged = 0;
+    for (size_t p0 = 0; p0 + 1 < n; p0 += kJacobiBlock) {
+      const size_t kb = std::min(kJacobiBlock, n - 1 - p0);
+      // The block's progress steps and abort tests come first, pair by pair in the plain order;
+      // an abort cuts the block's pairs where the plain order would have stopped.
+      size_t rowEnd[kJacobiBlock];
       bool aborted = false;
-      for (size_t q0 = p + 1; q0 < n && !aborted;) {
-        const size_t q1 = std::min(n, (q0 / kJacobiPanelRows + 1) * kJacobiPanelRows);
-        const size_t m = n - q1;
-        double* P = FPanel.data();
-        for (size_t j = q1; j < n; ++j)
-          for (size_t q = q0; q < q1; ++q) P[(q - q0) * m + (j - q1)] = A(q, j);
-        for (size_t q = q0; q < q1; ++q) {
+      for (size_t r = 0; r < kb; ++r) {
+        rowEnd[r] = aborted ? p0 + r + 1 : n;
+        for (size_t x = p0 + r + 1; x < n && !aborted; ++x) {
           if (AbortRequested()) {
+            rowEnd[r] = x;
             aborted = true;
-            break;
+          } else {
+            math2_internal::StepProgress();
           }
-          math2_internal::StepProgress();
-          Pair(pass, thresh, p, q, q1, P + (q - q0) * m);
         }
-        for (size_t j = q1; j < n; ++j)
-          for (size_t q = q0; q < q1; ++q) A(q, j) = P[(q - q0) * m + (j - q1)];
-        q0 = q1;
       }
-      for (size_t j = p + 1; j < n; ++j) A(p, j) = R[j];
+      double* rot = FRot + logged * 2 * kJacobiBlock * n;
+      uint8_t* mask = FMask + logged * n;
+      const math2_internal::TJacobiPass P{FA, FLda, n,      FD,    FZ,       pass, thresh,
+                                          p0, kb,   rowEnd, FRows, FApplied, rot,  mask};
+      FKernels.BlockPass(P);
+      FLog[logged++] = {p0, kb, rot, mask};
+      if (logged == FLogBlocks) {
+        ApplyLog(logged);
+        logged = 0;
+      }
+      if (aborted) break;
     }
-    ApplyLog();
+    ApplyLog(logged);
     for (size_t p = 0; p < n; ++p) {
       FB[p] += FZ[p];
       FD[p] = FB[p];
@@ -164,72 +196,43 @@ class TJacobi {
     }
   }
 
-  // One element pair: Row holds row p right of p, PanelRow row q right of q1.
-  void Pair(int pass, double thresh, size_t p, size_t q, size_t q1, double* PanelRow) {
-    const size_t n = static_cast<size_t>(FN);
-    double* R = FRow.data();
-    const double apq = R[q];
-    const double g = 200.0 * std::fabs(apq);
-    if (pass > 4 && std::fabs(FD[p]) + g == std::fabs(FD[p]) && std::fabs(FD[q]) + g == std::fabs(FD[q])) {
-      R[q] = 0.0;
-      return;
+  // The logged blocks' rotations of the cells above each block, and of V, strip by strip (two
+  // side by side where there are two), each strip taking the blocks in order; the strips stay
+  // in the cache meanwhile.
+  void ApplyLog(size_t count) {
+    if (count == 0) return;
+    const size_t n = FN;
+    const size_t above = FLog[count - 1].p0;
+    for (size_t j = 0; j + 4 <= above;) {
+      const size_t strips = j + 8 <= above ? 2 : 1;
+      for (size_t b = 0; b < count; ++b)
+        if (j + 4 * strips <= FLog[b].p0)
+          FKernels.ApplyBlock(FA + j, 4, FLda, strips, FLog[b], n);
+        else if (j + 4 <= FLog[b].p0)
+          FKernels.ApplyBlock(FA + j, 4, FLda, 1, FLog[b], n);
+      j += 4 * strips;
     }
-    if (!(std::fabs(apq) > thresh)) return;
-    double h = FD[q] - FD[p];
-    double t;
-    if (std::fabs(h) + g == std::fabs(h)) {
-      t = apq / h;
-    } else {
-      const double theta = 0.5 * h / apq;
-      t = 1.0 / (std::fabs(theta) + std::sqrt(theta * theta + 1.0));
-      if (theta < 0.0) t = -t;
+    for (size_t s = 0; s < FStrips;) {
+      const size_t strips = s + 2 <= FStrips ? 2 : 1;
+      for (size_t b = 0; b < count; ++b) FKernels.ApplyBlock(FV + s * 4 * FLdv, 4 * FLdv, 4, strips, FLog[b], n);
+      s += strips;
     }
-    const double c = 1.0 / std::sqrt(t * t + 1.0);
-    const double s = t * c;
-    const double tau = s / (1.0 + c);
-    h = t * apq;
-    FZ[p] -= h;
-    FZ[q] += h;
-    FD[p] -= h;
-    FD[q] += h;
-    R[q] = 0.0;
-    double* colp = FA + p * FLda;
-    double* colq = FA + q * FLda;
-    FRotate(colp, colq, p, s, tau);                       // (a(j, p), a(j, q)), j < p
-    FRotate(R + p + 1, colq + p + 1, q - p - 1, s, tau);  // (a(p, j), a(j, q)), p < j < q
-    for (size_t j = q + 1; j < q1; ++j) math2_internal::RotatePair(R[j], A(q, j), s, tau);
-    FRotate(R + q1, PanelRow, n - q1, s, tau);  // (a(p, j), a(q, j)), j >= q1
-    FLog.push_back({p, q, s, tau});
-    if (FLog.size() >= FLogLimit) ApplyLog();
   }
 
-  // The rotations of V wait in a log and are then applied to strips of rows that stay in the
-  // cache, each strip taking every logged rotation in order: each cell gets the operations of
-  // the plain order, and V is read from memory once per log instead of twice per rotation.
-  void ApplyLog() {
-    const size_t n = static_cast<size_t>(FN);
-    constexpr size_t kStrip = 32;
-    for (size_t r0 = 0; r0 < n; r0 += kStrip) {
-      const size_t len = std::min(kStrip, n - r0);
-      for (const TLoggedRotation& rot : FLog) FRotate(FV + rot.p * n + r0, FV + rot.q * n + r0, len, rot.s, rot.tau);
-    }
-    FLog.clear();
-  }
-
-  double* FA;
-  size_t FLda;
-  int FN;
-  struct TLoggedRotation {
-    size_t p, q;
-    double s, tau;
-  };
-
+  size_t FN, FLda, FLdv, FStrips;
+  size_t FLogBlocks;
+  math2_internal::TJacobiKernels FKernels;
+  TWorkBuffer FWork;  // kept between calls (see TWorkBuffer)
+  double* FA = nullptr;
   double* FV = nullptr;
+  double* FRows = nullptr;
+  double* FRot = nullptr;
+  uint8_t* FMask = nullptr;
+  uint32_t* FApplied = nullptr;
+  double* FB = nullptr;
+  double* FZ = nullptr;
   double* FD = nullptr;
-  std::vector<double> FB, FZ, FRow, FPanel;
-  math2_internal::TRotatePairs* FRotate;
-  std::vector<TLoggedRotation> FLog;
-  size_t FLogLimit;
+  math2_internal::TJacobiBlock FLog[kJacobiLogBlocksMax];
 };
 
 // Column k of the row-wise eigenvector array is eigenvector k.
@@ -244,29 +247,21 @@ bool CalcEigVec(TMatrix* Mat) {
   if (Mat == nullptr) return false;
   const int n = Mat->NrOfColumns();
   if (n > kMaxEigenSize) return false;
-  const size_t nn = static_cast<size_t>(n);
-  std::vector<double> work;
-  try {
-    work.resize(nn * nn);
-  } catch (const std::bad_alloc&) {
-    throw EQELMath2Error("CalcEigVec: not enough memory");
-  }
-  for (int c = 1; c <= n; ++c)
-    for (int r = 1; r <= c; ++r) work[static_cast<size_t>(r - 1) + static_cast<size_t>(c - 1) * nn] = Mat->GetVal(c, r);
   std::optional<TJacobi> jacobi;
   try {
-    jacobi.emplace(work.data(), nn, n);
+    jacobi.emplace(n);
   } catch (const std::bad_alloc&) {
     throw EQELMath2Error("CalcEigVec: not enough memory");
   }
+  double* a = jacobi->A();
+  const size_t lda = jacobi->Lda();
+  for (int c = 1; c <= n; ++c)
+    for (int r = 1; r <= c; ++r) a[static_cast<size_t>(r - 1) + static_cast<size_t>(c - 1) * lda] = Mat->GetVal(c, r);
   math2_internal::PrepareEigenStore(n);
   math2_internal::TEigenStore& st = math2_internal::EigenStore();
   const bool result = jacobi->Run(st.Vectors, st.Values);
-  // The iteration keeps V column by column; the store holds it row by row.
-  for (size_t r = 0; r < nn; ++r)
-    for (size_t c = r + 1; c < nn; ++c) std::swap(st.Vectors[r * nn + c], st.Vectors[c * nn + r]);
   for (int c = 2; c <= n; ++c)
-    for (int r = 1; r < c; ++r) Mat->SetVal(c, r, work[static_cast<size_t>(r - 1) + static_cast<size_t>(c - 1) * nn]);
+    for (int r = 1; r < c; ++r) Mat->SetVal(c, r, a[static_cast<size_t>(r - 1) + static_cast<size_t>(c - 1) * lda]);
   return result;
 }
 

@@ -19,6 +19,11 @@ class TMatrix;
 // convergence or when aborted (the store then holds the last pass); true otherwise. Raises
 // EQELMath2Error "CalcEigVec: not enough memory" when the store cannot be held (the store stays
 // as it was).
+// Accuracy (tests): the eigenvalues within 1e-10 of the largest magnitude and the eigenvectors
+// within 1e-8 of LAPACK's (random matrices up to n = 120); the bits are those of the plain
+// cyclic order on every CPU level. Cost: about 10 sweeps, each rotating about n^3 / 2 pairs of
+// cells of the matrix and as many of the eigenvectors, a few times LAPACK's dsyev. Its work
+// memory (about 2 n^2 doubles) comes from the platform's kept work buffers.
 QELNUMORIX_EXPORT bool CalcEigVec(TMatrix* Mat);
 
 // ix in 1..n: j = 0 gives eigenvalue ix, j in 1..n component j of eigenvector ix. 0.0 for

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "qel/math/Qel_math2.h"
@@ -42,6 +44,180 @@ std::vector<double> StoreBits() {
   for (int k = 1; k <= n; ++k)
     for (int j = 0; j <= n; ++j) v.push_back(GetEigenResult(k, j));
   return v;
+}
+
+// The iteration in its plain order on the upper triangle, with the library's fused rotation
+// formula: the blocked library code must give the same bits. Abort raised by the AbortAtStep-th
+// progress step, as ProgressProbe does.
+struct PlainJacobi {
+  std::vector<double> Values, Vectors, Cells;  // the store (row by row) and the matrix afterwards
+  bool Result = true;
+  long Steps = 0;
+};
+
+PlainJacobi RunPlainJacobi(const TMatrix& m, long AbortAtStep = -1) {
+  const int n = m.NrOfColumns();
+  const size_t nn = static_cast<size_t>(n);
+  std::vector<double> a(nn * nn), v(nn * nn, 0.0), d(nn), b(nn), z(nn, 0.0);
+  const auto A = [&](int r, int c) -> double& { return a[static_cast<size_t>(r) * nn + static_cast<size_t>(c)]; };
+  const auto V = [&](int r, int c) -> double& { return v[static_cast<size_t>(r) * nn + static_cast<size_t>(c)]; };
+  for (int c = 0; c < n; ++c)
+    for (int r = 0; r <= c; ++r) A(r, c) = m.GetVal(c + 1, r + 1);
+  PlainJacobi out;
+  bool abort = false;
+  const auto step = [&] {
+    if (++out.Steps == AbortAtStep) abort = true;
+  };
+  const auto rotate = [](double& e, double& f, double s, double tau) {
+    const double e0 = e, f0 = f;
+    e = std::fma(-s, std::fma(e0, tau, f0), e0);
+    f = std::fma(s, std::fma(-f0, tau, e0), f0);
+  };
+  const auto offDiagonal = [&] {
+    double sm = 0.0;
+    for (int p = 0; p + 1 < n; ++p)
+      for (int q = p + 1; q < n; ++q) sm += std::fabs(A(p, q));
+    return sm;
+  };
+  for (int p = 0; p < n; ++p) {
+    V(p, p) = 1.0;
+    b[static_cast<size_t>(p)] = d[static_cast<size_t>(p)] = A(p, p);
+  }
+  int pass = 1;
+  bool converged = false;
+  while (!converged && !abort) {
+    step();
+    const double sm = offDiagonal();
+    if (sm == 0.0) {
+      converged = true;
+    } else {
+      const double thresh = pass < 4 ? 0.2 * sm / (static_cast<double>(n) * static_cast<double>(n)) : 0.0;
+      for (int p = 0; p + 1 < n && !abort; ++p)
+        for (int q = p + 1; q < n && !abort; ++q) {
+          step();
+          double& dp = d[static_cast<size_t>(p)];
+          double& dq = d[static_cast<size_t>(q)];
+          const double g = 200.0 * std::fabs(A(p, q));
+          if (pass > 4 && std::fabs(dp) + g == std::fabs(dp) && std::fabs(dq) + g == std::fabs(dq)) {
+            A(p, q) = 0.0;
+            continue;
+          }
+          if (!(std::fabs(A(p, q)) > thresh)) continue;
+          double h = dq - dp, t;
+          if (std::fabs(h) + g == std::fabs(h)) {
+            t = A(p, q) / h;
+          } else {
+            const double theta = 0.5 * h / A(p, q);
+            t = 1.0 / (std::fabs(theta) + std::sqrt(theta * theta + 1.0));
+            if (theta < 0.0) t = -t;
+          }
+          const double c = 1.0 / std::sqrt(t * t + 1.0), s = t * c, tau = s / (1.0 + c);
+          h = t * A(p, q);
+          z[static_cast<size_t>(p)] -= h;
+          z[static_cast<size_t>(q)] += h;
+          dp -= h;
+          dq += h;
+          A(p, q) = 0.0;
+          for (int j = 0; j < p; ++j) rotate(A(j, p), A(j, q), s, tau);
+          for (int j = p + 1; j < q; ++j) rotate(A(p, j), A(j, q), s, tau);
+          for (int j = q + 1; j < n; ++j) rotate(A(p, j), A(q, j), s, tau);
+          for (int j = 0; j < n; ++j) rotate(V(j, p), V(j, q), s, tau);
+        }
+      for (size_t p = 0; p < nn; ++p) {
+        b[p] += z[p];
+        d[p] = b[p];
+        z[p] = 0.0;
+      }
+    }
+    ++pass;
+    if (pass > 100 && !converged) {
+      converged = !abort && offDiagonal() == 0.0;
+      out.Result = converged;
+      break;
+    }
+  }
+  if (abort) out.Result = false;
+  out.Values = d;
+  out.Vectors = v;
+  TMatrix after;
+  after.Clone(&m);
+  for (int c = 1; c < n; ++c)
+    for (int r = 0; r < c; ++r) after.SetVal(c + 1, r + 1, A(r, c));
+  out.Cells = CellsOf(after);
+  return out;
+}
+
+// Bit for bit, except that any NaN matches any NaN: which NaN an operation on two of them passes
+// on depends on the instruction's operand order, which no level of the library fixes.
+bool SameBitsOrNaN(const std::vector<double>& a, const std::vector<double>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t k = 0; k < a.size(); ++k)
+    if (!(std::isnan(a[k]) && std::isnan(b[k])) && !SameBits({a[k]}, {b[k]})) return false;
+  return true;
+}
+
+std::vector<double> StoredValues() {
+  std::vector<double> v;
+  for (int k = 1; k <= GetEigenSize(); ++k) v.push_back(GetEigenResult(k, 0));
+  return v;
+}
+
+// Row by row, as the store keeps them.
+std::vector<double> StoredVectors() {
+  std::vector<double> v;
+  const int n = GetEigenSize();
+  for (int j = 1; j <= n; ++j)
+    for (int k = 1; k <= n; ++k) v.push_back(GetEigenResult(k, j));
+  return v;
+}
+
+// The sizes run blocks of 8 rows with a short last one, the columns below a block in groups of
+// four and a few left over, eigenvector strips side by side and one alone (130), and more than
+// one batch of logged rotations per sweep (130). A sparse matrix leaves pairs unrotated in the
+// first passes (gaps among a row's rotations); a NaN keeps all 100 passes busy with NaN angles.
+// The aborts fall on a pass step, inside a block of rows, on a block's last pair, on the step of
+// the second pass and in a later sweep.
+TEST(CalcEigVec, SameBitsAsThePlainOrderOnEveryCpuLevel) {
+  enum TKind { kDense, kSparse, kNaN };
+  struct Case {
+    int n;
+    TKind kind;
+    long abortAt;
+  };
+  const Case cases[] = {{1, kDense, -1},    {2, kDense, -1},     {3, kDense, -1},    {9, kDense, -1},
+                        {37, kDense, -1},   {70, kDense, -1},    {130, kDense, -1},  {70, kSparse, -1},
+                        {130, kSparse, -1}, {37, kNaN, -1},      {37, kDense, 1},    {37, kDense, 2},
+                        {37, kDense, 300},  {37, kDense, 668},   {70, kDense, 540},  {70, kDense, 555},
+                        {70, kDense, 6000}, {130, kDense, 9000}, {70, kSparse, 2500}};
+  for (const Case& cs : cases) {
+    SCOPED_TRACE("n = " + std::to_string(cs.n) + ", kind " + std::to_string(cs.kind) + ", abort at " +
+                 std::to_string(cs.abortAt));
+    TMatrix source;
+    FillSymmetric(source, cs.n, 100u + static_cast<unsigned>(cs.n));
+    if (cs.kind == kSparse) {
+      std::mt19937 gen(7);
+      for (int c = 2; c <= cs.n; ++c)
+        for (int r = 1; r < c; ++r)
+          if (gen() % 4 != 0) {
+            source.SetVal(c, r, 0.0);
+            source.SetVal(r, c, 0.0);
+          }
+    } else if (cs.kind == kNaN) {
+      source.SetVal(20, 3, std::nan(""));
+      source.SetVal(3, 20, std::nan(""));
+    }
+    const PlainJacobi ref = RunPlainJacobi(source, cs.abortAt);
+    qeltest::ForEachCpuLevel([&](TCpuLevel) {
+      TMatrix m;
+      m.Clone(&source);
+      ProgressProbe probe(cs.abortAt);
+      EXPECT_EQ(CalcEigVec(&m), ref.Result);
+      EXPECT_EQ(probe.Steps(), static_cast<double>(ref.Steps));
+      EXPECT_TRUE(SameBitsOrNaN(StoredValues(), ref.Values));
+      EXPECT_TRUE(SameBitsOrNaN(StoredVectors(), ref.Vectors));
+      EXPECT_TRUE(SameBitsOrNaN(CellsOf(m), ref.Cells));
+    });
+  }
 }
 
 TEST(CalcEigVec, AgreesWithLapack) {

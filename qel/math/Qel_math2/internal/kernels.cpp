@@ -8,10 +8,6 @@ namespace qel::math2_internal {
 
 namespace {
 
-void RotatePairsBaseline(double* e, double* f, size_t n, double s, double tau) {
-  for (size_t i = 0; i < n; ++i) RotatePair(e[i], f[i], s, tau);
-}
-
 // Y(k, c) of the packed block.
 inline double CovarPackedCell(const double* Yp, size_t n, size_t k, size_t c) {
   return Yp[(c / 8) * 8 * n + k * 8 + c % 8];
@@ -35,25 +31,6 @@ void CrossProductsBaseline(const double* Yp, size_t n, size_t i0, size_t i1, boo
 }
 
 #if QEL_CPU_X86
-
-QEL_TARGET_V3 void RotatePairsAvx2(double* e, double* f, size_t n, double s, double tau) {
-  const __m256d vs = _mm256_set1_pd(s), vt = _mm256_set1_pd(tau);
-  size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    const __m256d e0 = _mm256_loadu_pd(e + i), e1 = _mm256_loadu_pd(e + i + 4);
-    const __m256d f0 = _mm256_loadu_pd(f + i), f1 = _mm256_loadu_pd(f + i + 4);
-    _mm256_storeu_pd(e + i, _mm256_fnmadd_pd(vs, _mm256_fmadd_pd(e0, vt, f0), e0));
-    _mm256_storeu_pd(e + i + 4, _mm256_fnmadd_pd(vs, _mm256_fmadd_pd(e1, vt, f1), e1));
-    _mm256_storeu_pd(f + i, _mm256_fmadd_pd(vs, _mm256_fnmadd_pd(f0, vt, e0), f0));
-    _mm256_storeu_pd(f + i + 4, _mm256_fmadd_pd(vs, _mm256_fnmadd_pd(f1, vt, e1), f1));
-  }
-  for (; i + 4 <= n; i += 4) {
-    const __m256d e0 = _mm256_loadu_pd(e + i), f0 = _mm256_loadu_pd(f + i);
-    _mm256_storeu_pd(e + i, _mm256_fnmadd_pd(vs, _mm256_fmadd_pd(e0, vt, f0), e0));
-    _mm256_storeu_pd(f + i, _mm256_fmadd_pd(vs, _mm256_fnmadd_pd(f0, vt, e0), f0));
-  }
-  for (; i < n; ++i) RotatePair(e[i], f[i], s, tau);
-}
 
 // One step of a tile row: the two sums of row x against the columns b0, b1.
 template <bool Diff>
@@ -124,16 +101,6 @@ QEL_TARGET_V3 void CrossProductsAvx2(const double* Yp, size_t n, size_t i0, size
 #endif
 
 }  // namespace
-
-TRotatePairs* SelectRotatePairs() {
-  static constexpr TCpuPath<TRotatePairs> kPaths[] = {
-#if QEL_CPU_X86
-    {kCpuV3, &RotatePairsAvx2},
-#endif
-    {kCpuBaseline, &RotatePairsBaseline}
-  };
-  return SelectCpuPath(kPaths);
-}
 
 TCrossProducts* SelectCrossProducts() {
   static constexpr TCpuPath<TCrossProducts> kPaths[] = {

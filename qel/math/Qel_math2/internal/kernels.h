@@ -1,25 +1,12 @@
-// The numeric kernels of the eigen decomposition and the covariance, each with an AVX2 version
-// and the baseline, chosen at run time. Both versions give the same bits: every product-sum is
-// fused (the baseline calls std::fma) and done in the same order.
+// The numeric kernels of the covariance, each with an AVX2 version and the baseline, chosen at
+// run time. Both versions give the same bits: every product-sum is fused (the baseline calls
+// std::fma) and done in the same order.
 #pragma once
 
 #include <cmath>
 #include <cstddef>
 
 namespace qel::math2_internal {
-
-// The Jacobi rotation of one pair with the old values on the right:
-//   e := e - s (f + e tau),  f := f + s (e - f tau),
-// each bracket and each update one fused step. The vector versions compute every lane so.
-inline void RotatePair(double& e, double& f, double s, double tau) {
-  const double e0 = e, f0 = f;
-  e = std::fma(-s, std::fma(e0, tau, f0), e0);
-  f = std::fma(s, std::fma(-f0, tau, e0), f0);
-}
-
-// RotatePair on (e[i], f[i]) for i < n; e and f do not overlap.
-using TRotatePairs = void(double* e, double* f, size_t n, double s, double tau);
-TRotatePairs* SelectRotatePairs();
 
 // Cross products of the columns of a packed block Y of n rows (see covariance.cpp): for the
 // rows i in [i0, i1) and the columns j <= i, C[(i - i0) * ldc + j] := the running sum over
