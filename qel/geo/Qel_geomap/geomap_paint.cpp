@@ -35,13 +35,15 @@ double GratSpacingFactor(double Span, double GratLineDist) {
   return f;
 }
 
-// A family never draws more lines than this. The graticule's families are clipped to what the
+// A graticule family never draws more lines than this. The families are clipped to what the
 // control shows, a few thousand control pixels across, so the cap binds only where the view
-// cannot be converted (a degenerate calibration: the whole family is taken), at magnifications
-// in the thousands (the map pixels around the view then span more control pixels than this; the
-// values kept are still far less than a map pixel apart, and lines are placed on whole map
-// pixels) and for the UTM grid, which counts the image's diagonal.
+// cannot be converted (a degenerate calibration: the whole family is taken) and at
+// magnifications of several thousand (the map pixels around the view then span more control
+// pixels than this; the values kept are still far less than a map pixel apart, and lines are
+// placed on whole map pixels).
 constexpr double kMaxGratLines = 65536;
+// The UTM grid is not clipped: it counts the image's diagonal, at most this many lines.
+constexpr double kMaxUTMGridLines = 16384;
 
 // The part of a family that can show in the control: the values From .. To, spanning Pixels
 // control pixels. The whole family by default.
@@ -429,7 +431,8 @@ void TGeoMap::DrawUTMGrid(TCanvas* C) {
   };
   // Both families run across the image (its corners bound their values), whichever way the
   // grid is turned: no more lines than the image's diagonal has pixels.
-  const TGratWindow window{-HUGE_VAL, HUGE_VAL, std::hypot(double(FMapImgWidth), double(FMapImgHeight)) * m};
+  const TGratWindow window{-HUGE_VAL, HUGE_VAL,
+                           std::min(std::hypot(double(FMapImgWidth), double(FMapImgHeight)) * m, kMaxUTMGridLines)};
   ForEachGratValue(nBL, nTL + 1.0 / f, f, window, [&](double g) {
     draw(MapImageToControl(TPoint{0, CalcUTMyFromNorthingX(g, 0)}),
          MapImageToControl(TPoint{FMapImgWidth, CalcUTMyFromNorthingX(g, FMapImgWidth)}));
