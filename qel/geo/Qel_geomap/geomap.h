@@ -62,7 +62,9 @@ class QELTERRIX_EXPORT TGeoMap : public TCustomControl {
   TFrameStyle FrameStyle() const { return FFrameStyle; }
   void SetFrameStyle(TFrameStyle Value);
   // 0 .. 60 degrees, 0 automatic. A spacing finer than a pixel costs no more than one of a
-  // pixel: a family draws at most a line per pixel it spans (16384 at most).
+  // pixel: each family is clipped to the part the control shows and draws at most a line per
+  // control pixel of that part (65536 at most; a line falling on the pixels of the one before
+  // is not drawn again), at any magnification.
   double GratLineDist() const { return FGratLineDist; }
   void SetGratLineDist(double Value);
   int UTMGridDist() const { return FUTMGridDist; }

@@ -1,8 +1,10 @@
 // Painting: the off-screen picture with the map image, graticules, the UTM grid, landmarks,
 // the mouse trace and the frame.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "qel/base/Qel_qelbase.h"
 #include "qel/geo/Qel_geobasics.h"
@@ -33,26 +35,186 @@ double GratSpacingFactor(double Span, double GratLineDist) {
   return f;
 }
 
-// A family never draws more lines than this, however far it is magnified (a family spanning
-// more pixels than that, with more lines than that, is thinned: the lines the control shows are
-// a few thousand at most, but which they are is not known before converting them).
-constexpr double kMaxGratLines = 16384;
+// A graticule family never draws more lines than this. The families are clipped to what the
+// control shows, a few thousand control pixels across, so the cap binds only where the view
+// cannot be converted (a degenerate calibration: the whole family is taken) and at
+// magnifications of several thousand (the map pixels around the view then span more control
+// pixels than this; the values kept are still far less than a map pixel apart, and lines are
+// placed on whole map pixels).
+constexpr double kMaxGratLines = 65536;
+// The UTM grid is not clipped: it counts the image's diagonal, at most this many lines.
+constexpr double kMaxUTMGridLines = 16384;
 
-// Grid values from Trunc(Low f)/f upwards while below High, for a family drawn across Pixels
-// control pixels: no more lines than pixels (lines closer than a pixel fall on the same pixels);
-// stops when a step no longer advances.
+// The part of a family that can show in the control: the values From .. To, spanning Pixels
+// control pixels. The whole family by default.
+struct TGratWindow {
+  double From = -HUGE_VAL;
+  double To = HUGE_VAL;
+  double Pixels = 0;
+};
+
+// Grid values from Trunc(Low f)/f upwards while below High, those of the window: no more lines
+// than the window spans pixels (lines closer than a pixel fall on the same pixels); stops when a
+// step no longer advances.
 template <class F>
-void ForEachGratValue(double Low, double High, double f, double Pixels, F&& Line) {
+void ForEachGratValue(double Low, double High, double f, const TGratWindow& Window, F&& Line) {
   if (!std::isfinite(Low) || !std::isfinite(High) || !std::isfinite(f) || f <= 0) return;
   // Truncated in double: the integer conversion saturates for a very fine spacing, which would
   // move the first value far from Low.
   double start = std::trunc(Low * f) / f;
   if (!std::isfinite(start)) start = Low;
-  geomap_internal::ForEachGridLine(start, 1.0 / f, Low, High, std::min(Pixels, kMaxGratLines), Line);
+  geomap_internal::ForEachGridLine(start, 1.0 / f, Low, High, std::min(Window.Pixels, kMaxGratLines), Line, Window.From,
+                                   Window.To);
+}
+
+// The view sampled in map-image pixels: a grid of kGratSamples + 1 columns and rows (fewer for a
+// narrow rectangle, every pixel then) over X0 .. X1, Y0 .. Y1, boundary included.
+constexpr int kGratSamples = 16;
+
+struct TGratViewSample {
+  double LatMin = HUGE_VAL, LatMax = -HUGE_VAL, LongMin = HUGE_VAL, LongMax = -HUGE_VAL;
+  double LatPerPixel = HUGE_VAL, LongPerPixel = HUGE_VAL;  // the smallest change per map pixel
+  double Stray = 0;  // the largest distance of a sample from the pixel of its own position
+};
+
+// Samples the rectangle; false when a conversion is not valid or gives no change along it.
+bool GratSampleView(const TGeoMap& M, double X0, double Y0, double X1, double Y1, TGratViewSample& S) {
+  constexpr double kLimit = 1 << 30;
+  if (!(X0 > -kLimit && X1 < kLimit && Y0 > -kLimit && Y1 < kLimit && X1 > X0 && Y1 > Y0)) return false;
+  const int nx = static_cast<int>(std::min<double>(kGratSamples, X1 - X0));
+  const int ny = static_cast<int>(std::min<double>(kGratSamples, Y1 - Y0));
+  int xs[kGratSamples + 1], ys[kGratSamples + 1];
+  for (int i = 0; i <= nx; ++i) xs[i] = RoundInt(X0 + i * (X1 - X0) / nx);
+  for (int j = 0; j <= ny; ++j) ys[j] = RoundInt(Y0 + j * (Y1 - Y0) / ny);
+  double lat[kGratSamples + 1][kGratSamples + 1], lon[kGratSamples + 1][kGratSamples + 1];
+  for (int i = 0; i <= nx; ++i)
+    for (int j = 0; j <= ny; ++j) {
+      bool latValid = false, longValid = false;
+      const double a = M.CalcLatitude(xs[i], ys[j], latValid), b = M.CalcLongitude(xs[i], ys[j], longValid);
+      int x = 0, y = 0;
+      if (!latValid || !longValid || !std::isfinite(a) || !std::isfinite(b) || !M.CalcPixelCoords(a, b, x, y))
+        return false;
+      lat[i][j] = a;
+      lon[i][j] = b;
+      S.LatMin = std::min(S.LatMin, a);
+      S.LatMax = std::max(S.LatMax, a);
+      S.LongMin = std::min(S.LongMin, b);
+      S.LongMax = std::max(S.LongMax, b);
+      S.Stray = std::max({S.Stray, std::fabs(double(x) - xs[i]), std::fabs(double(y) - ys[j])});
+    }
+  // The change per map pixel from each sample to its right and lower neighbours.
+  for (int i = 0; i < nx; ++i)
+    for (int j = 0; j < ny; ++j) {
+      const double dx = xs[i + 1] - xs[i], dy = ys[j + 1] - ys[j];
+      S.LatPerPixel =
+          std::min(S.LatPerPixel, std::hypot((lat[i + 1][j] - lat[i][j]) / dx, (lat[i][j + 1] - lat[i][j]) / dy));
+      S.LongPerPixel =
+          std::min(S.LongPerPixel, std::hypot((lon[i + 1][j] - lon[i][j]) / dx, (lon[i][j + 1] - lon[i][j]) / dy));
+    }
+  return S.LatPerPixel > 0 && S.LongPerPixel > 0 && std::isfinite(S.Stray);
+}
+
+// The windows of the parallels (LatLow .. LatHigh, spacing LatStep) and meridians of the view.
+// The control's rectangle goes back to map-image pixels, widened by the rounding of both
+// conversions and by Chords (how far the drawn chords stray from their lines), and is sampled;
+// where the map's two conversions disagree (fitted separately), it is widened by that and
+// sampled again. The ranges found grow by two grid steps and an eighth of their width; their
+// pixels are the window's extent at the finest scale seen, doubled for the scale's change
+// between samples. False when a conversion is not valid: the caller takes the whole families.
+bool GratViewWindows(const TGeoMap& M, double Chords, double LatLow, double LatHigh, double LatStep, double LongLow,
+                     double LongHigh, double LongStep, TGratWindow& Lat, TGratWindow& Long) {
+  const double m = M.Magnification();
+  const TPoint tl = M.TopLeft();
+  const double x0 = tl.X - 1 / m, x1 = tl.X + (M.Width() + 1) / m;
+  const double y0 = tl.Y - 1 / m, y1 = tl.Y + (M.Height() + 1) / m;
+  if (!std::isfinite(Chords)) return false;
+  double widened = 0;
+  TGratViewSample s;
+  for (int pass = 0;; ++pass) {
+    s = TGratViewSample{};
+    const double w = std::ceil(1 + Chords + widened);
+    if (!GratSampleView(M, std::floor(x0) - w, std::floor(y0) - w, std::ceil(x1) + w, std::ceil(y1) + w, s))
+      return false;
+    if (s.Stray <= std::max(1.0, widened)) break;  // the rounding only, or covered by the widening
+    if (pass == 1) return false;
+    widened = 2 * s.Stray;
+  }
+  const auto window = [m](double Min, double Max, double Low, double High, double Step, double PerPixel,
+                          TGratWindow& W) {
+    const double grow = 2 * Step + (Max - Min) / 8;
+    W.From = Min - grow;
+    W.To = Max + grow;
+    W.Pixels = std::max(0.0, std::min(High, W.To) - std::max(Low, W.From)) * (m / PerPixel) * 2;
+  };
+  window(s.LatMin, s.LatMax, LatLow, LatHigh, LatStep, s.LatPerPixel, Lat);
+  window(s.LongMin, s.LongMax, LongLow, LongHigh, LongStep, s.LongPerPixel, Long);
+  return true;
 }
 
 double GratPixelDistance(TPoint A, TPoint B) {
   return std::hypot(double(A.X) - double(B.X), double(A.Y) - double(B.Y));
+}
+
+// The windows of the graticule's two families, whose lines are drawn as N chords (the meridians
+// as one when Straight): those of the view, or where that cannot be converted the whole families
+// across the pixels each spans (the longest of its two edges and its middle, in map-image pixels
+// times the magnification, which may exceed the control's range).
+void GratWindows(const TGeoMap& M, int N, bool Straight, double LatLow, double LatHigh, double LatStep, double LongLow,
+                 double LongHigh, double LongStep, TGratWindow& Lat, TGratWindow& Long) {
+  const auto mapPixel = [&M](std::pair<double, double> P, TPoint& Q) {
+    return M.CalcPixelCoords(P.first, P.second, Q.X, Q.Y);
+  };
+  const auto parallel = [&](double L, double T) {
+    return std::pair{LatLow + L * (LatHigh - LatLow), LongLow + T * (LongHigh - LongLow)};
+  };
+  const auto meridian = [&](double L, double T) {
+    return std::pair{LatLow + T * (LatHigh - LatLow), LongLow + L * (LongHigh - LongLow)};
+  };
+  // How far the drawn chords stray from the lines they stand for, in map-image pixels: the
+  // middles of the chords of three lines of each family.
+  double chords = 0;
+  const auto stray = [&](const auto& At, int Segments) {
+    for (int l = 0; l <= 2; ++l) {
+      TPoint a{}, b{}, c{};
+      if (!mapPixel(At(l / 2.0, 0.0), a)) chords = HUGE_VAL;
+      for (int i = 1; i <= Segments; ++i) {
+        if (!mapPixel(At(l / 2.0, double(i) / Segments), b) || !mapPixel(At(l / 2.0, (i - 0.5) / Segments), c))
+          chords = HUGE_VAL;
+        chords = std::max(chords, std::hypot(c.X - (double(a.X) + b.X) / 2, c.Y - (double(a.Y) + b.Y) / 2));
+        a = b;
+      }
+    }
+  };
+  stray(parallel, N);
+  stray(meridian, Straight ? 1 : N);
+  if (GratViewWindows(M, chords, LatLow, LatHigh, LatStep, LongLow, LongHigh, LongStep, Lat, Long)) return;
+  Lat = Long = TGratWindow{};
+  for (int l = 0; l <= 2; ++l) {
+    TPoint a{}, b{}, c{}, d{};
+    mapPixel(meridian(l / 2.0, 0.0), a);
+    mapPixel(meridian(l / 2.0, 1.0), b);
+    mapPixel(parallel(l / 2.0, 0.0), c);
+    mapPixel(parallel(l / 2.0, 1.0), d);
+    Lat.Pixels = std::max(Lat.Pixels, GratPixelDistance(a, b) * M.Magnification());
+    Long.Pixels = std::max(Long.Pixels, GratPixelDistance(c, d) * M.Magnification());
+  }
+}
+
+// The chords First .. Last of the N drawn for a line over Low .. High (chord i from point i - 1
+// to point i) whose stretch of that coordinate meets the window (none: First > Last).
+void GratChordsInWindow(double Low, double High, int N, const TGratWindow& Window, int& First, int& Last) {
+  First = 1;
+  Last = N;
+  while (First <= Last) {
+    const double a = Low + (First - 1) * (High - Low) / N, b = Low + First * (High - Low) / N;
+    if (std::max(a, b) >= Window.From && std::min(a, b) <= Window.To) break;
+    ++First;
+  }
+  while (Last >= First) {
+    const double a = Low + (Last - 1) * (High - Low) / N, b = Low + Last * (High - Low) / N;
+    if (std::max(a, b) >= Window.From && std::min(a, b) <= Window.To) break;
+    --Last;
+  }
 }
 
 void GratDiamond(TCanvas* C, TPoint P, int R) {
@@ -176,36 +338,48 @@ void TGeoMap::DrawGraticule(TCanvas* C) {
       CalcPixelCoords(Lat, Long, x, y);
       return MapImageToControl(TPoint{x, y});
     };
-    // The pixels each family spans: the longest of its two edges and its middle.
-    double latPixels = 0, longPixels = 0;
-    for (int i = 0; i <= 2; ++i) {
-      const double lon = longLow + i * (longHigh - longLow) / 2, lat = latLow + i * (latHigh - latLow) / 2;
-      latPixels = std::max(latPixels, GratPixelDistance(pixel(latLow, lon), pixel(latHigh, lon)));
-      longPixels = std::max(longPixels, GratPixelDistance(pixel(lat, longLow), pixel(lat, longHigh)));
-    }
+    const double latF = GratSpacingFactor(latHigh - latLow, FGratLineDist);
+    const double longF = GratSpacingFactor(longHigh - longLow, FGratLineDist);
+    TGratWindow latWindow, longWindow;
+    GratWindows(*this, n, FCalibModel == cmConicConformal, latLow, latHigh, 1.0 / latF, longLow, longHigh, 1.0 / longF,
+                latWindow, longWindow);
     C->Pen()->SetColor(FColorGratLine);
-    ForEachGratValue(latLow, latHigh, GratSpacingFactor(latHigh - latLow, FGratLineDist), latPixels, [&](double phi) {
-      const TPoint p0 = pixel(phi, longLow);
-      C->MoveTo(p0.X, p0.Y);
-      for (int i = 1; i <= n; ++i) {
-        const TPoint p = pixel(phi, longLow + i * (longHigh - longLow) / n);
-        C->LineTo(p.X, p.Y);
-      }
+    // Only the chords that can show: those whose stretch of the other coordinate meets the
+    // other family's window (all of them for the whole families).
+    int latFirst = 1, latLast = n, longFirst = 1, longLast = n;
+    GratChordsInWindow(longLow, longHigh, n, longWindow, latFirst, latLast);
+    GratChordsInWindow(latLow, latHigh, n, latWindow, longFirst, longLast);
+    // A line whose points are those of the line drawn just before it (values closer than a
+    // pixel, above all at high magnifications, where lines sit on whole map pixels) is not drawn
+    // again: the pen would set the same pixels.
+    std::array<TPoint, 101> points{}, drawn{};
+    int numDrawn = 0;
+    const auto draw = [&](int Count) {
+      if (Count == numDrawn && std::equal(points.begin(), points.begin() + Count, drawn.begin())) return;
+      C->MoveTo(points[0].X, points[0].Y);
+      for (int i = 1; i < Count; ++i) C->LineTo(points[i].X, points[i].Y);
+      drawn = points;
+      numDrawn = Count;
+    };
+    ForEachGratValue(latLow, latHigh, latF, latWindow, [&](double phi) {
+      int count = 0;
+      points[count++] = pixel(phi, longLow + (latFirst - 1) * (longHigh - longLow) / n);
+      for (int i = latFirst; i <= latLast; ++i) points[count++] = pixel(phi, longLow + i * (longHigh - longLow) / n);
+      draw(count);
     });
-    ForEachGratValue(longLow, longHigh, GratSpacingFactor(longHigh - longLow, FGratLineDist), longPixels,
-                     [&](double lambda) {
-                       const TPoint p0 = pixel(latLow, lambda);
-                       C->MoveTo(p0.X, p0.Y);
-                       if (FCalibModel == cmConicConformal) {
-                         const TPoint p = pixel(latHigh, lambda);
-                         C->LineTo(p.X, p.Y);
-                         return;
-                       }
-                       for (int i = 1; i <= n; ++i) {
-                         const TPoint p = pixel(latLow + i * (latHigh - latLow) / n, lambda);
-                         C->LineTo(p.X, p.Y);
-                       }
-                     });
+    numDrawn = 0;
+    ForEachGratValue(longLow, longHigh, longF, longWindow, [&](double lambda) {
+      int count = 0;
+      if (FCalibModel == cmConicConformal) {
+        points[count++] = pixel(latLow, lambda);
+        points[count++] = pixel(latHigh, lambda);
+      } else {
+        points[count++] = pixel(latLow + (longFirst - 1) * (latHigh - latLow) / n, lambda);
+        for (int i = longFirst; i <= longLast; ++i)
+          points[count++] = pixel(latLow + i * (latHigh - latLow) / n, lambda);
+      }
+      draw(count);
+    });
   }
   if (FCalibModel == cmUTM && numQuads >= 3 && (FShowGrat == sgUTMGrid || FShowGrat == sgPointsAndUTMGrid))
     DrawUTMGrid(C);
@@ -257,12 +431,13 @@ void TGeoMap::DrawUTMGrid(TCanvas* C) {
   };
   // Both families run across the image (its corners bound their values), whichever way the
   // grid is turned: no more lines than the image's diagonal has pixels.
-  const double pixels = std::hypot(double(FMapImgWidth), double(FMapImgHeight)) * m;
-  ForEachGratValue(nBL, nTL + 1.0 / f, f, pixels, [&](double g) {
+  const TGratWindow window{-HUGE_VAL, HUGE_VAL,
+                           std::min(std::hypot(double(FMapImgWidth), double(FMapImgHeight)) * m, kMaxUTMGridLines)};
+  ForEachGratValue(nBL, nTL + 1.0 / f, f, window, [&](double g) {
     draw(MapImageToControl(TPoint{0, CalcUTMyFromNorthingX(g, 0)}),
          MapImageToControl(TPoint{FMapImgWidth, CalcUTMyFromNorthingX(g, FMapImgWidth)}));
   });
-  ForEachGratValue(eBL, eBR, f, pixels, [&](double h) {
+  ForEachGratValue(eBL, eBR, f, window, [&](double h) {
     draw(MapImageToControl(TPoint{CalcUTMxFromEastingY(h, 0), 0}),
          MapImageToControl(TPoint{CalcUTMxFromEastingY(h, FMapImgHeight), FMapImgHeight}));
   });

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,17 @@ struct TPaintPeek : TGeoMap {
 void SavePicture(TPaintPeek& M, const std::string& Name) {
   TPngImage png;
   png.Assign(M.AuxBmp.get());
+  png.SaveToFile((qeltest::GeoMapOutputFolder() / Name).string());
+}
+
+// The control's part of the picture (the off-screen bitmap keeps its largest size).
+void SaveControlPicture(TPaintPeek& M, const std::string& Name) {
+  TBitmap b;
+  b.SetSize(M.Width(), M.Height());
+  const TRect r{0, 0, M.Width(), M.Height()};
+  b.Canvas()->CopyRect(r, M.AuxBmp->Canvas(), r);
+  TPngImage png;
+  png.Assign(&b);
   png.SaveToFile((qeltest::GeoMapOutputFolder() / Name).string());
 }
 
@@ -135,6 +148,189 @@ TEST(GeoMapPaint, GraticuleFinerThanAPixel) {
       EXPECT_EQ(differ, 0);
       EXPECT_EQ(blue, 396 * 596);
     }
+}
+
+namespace {
+
+// The graticule as the plain loop over every grid value draws it (neither clipped to the view
+// nor thinned): N points a line, conic meridians straight from LatLow to LatHigh.
+void PlainGraticule(const TPaintPeek& M, TCanvas* C, double Dist, int N) {
+  const TCornerArray& k = M.CalibData().Corners;
+  const double latLow = std::min(k[gcoBottomLeft].Latit, k[gcoBottomRight].Latit);
+  const double latHigh = std::max(k[gcoTopLeft].Latit, k[gcoTopRight].Latit);
+  const double longLow = std::min(k[gcoTopLeft].Longit, k[gcoBottomLeft].Longit);
+  const double longHigh = std::max(k[gcoTopRight].Longit, k[gcoBottomRight].Longit);
+  const double f = 1.0 / Dist;
+  C->Pen()->SetColor(M.ColorGraticule());
+  const auto polyline = [&](double Lat0, double Long0, double Lat1, double Long1, int Points) {
+    const TPoint p0 = M.PixelOf(Lat0, Long0);
+    C->MoveTo(p0.X, p0.Y);
+    for (int i = 1; i <= Points; ++i) {
+      const TPoint p = M.PixelOf(Lat0 + i * (Lat1 - Lat0) / Points, Long0 + i * (Long1 - Long0) / Points);
+      C->LineTo(p.X, p.Y);
+    }
+  };
+  for (double phi = std::trunc(latLow * f) / f; phi < latHigh; phi += 1.0 / f) polyline(phi, longLow, phi, longHigh, N);
+  for (double lambda = std::trunc(longLow * f) / f; lambda < longHigh; lambda += 1.0 / f) {
+    if (M.CalibModel() != cmConicConformal) {
+      polyline(latLow, lambda, latHigh, lambda, N);
+      continue;
+    }
+    const TPoint p0 = M.PixelOf(latLow, lambda), p1 = M.PixelOf(latHigh, lambda);
+    C->MoveTo(p0.X, p0.Y);
+    C->LineTo(p1.X, p1.Y);
+  }
+}
+
+// Pixels of the two pictures that differ, the frame left out.
+int PictureDifference(TPaintPeek& A, TPaintPeek& B) {
+  int differ = 0;
+  for (int y = 2; y < A.Height() - 2; ++y)
+    for (int x = 2; x < A.Width() - 2; ++x) differ += A.At(x, y) != B.At(x, y);
+  return differ;
+}
+
+}  // namespace
+
+// A strip map 20 degrees and 20000 pixels long (0.001 degree a pixel) with lines 0.9 pixels
+// apart: every pixel row (or column) of the strip has a line. Magnified 4 times, those lines lie
+// 4 control pixels apart and each must show; the graticule used to cap a family at 16384 lines
+// over its whole extent, so this family of 22222 was thinned to a line per 1.22 map pixels and
+// about every fifth line in view was missing. Now only the part in view counts: every line in a
+// scan line across the family. A spacing of 1e-9 at magnification 1e6 stays bounded. For a person
+// to look at: test-output/geomap_graticule_magnified.png (the strip 4 times magnified, a line on
+// every map pixel both ways).
+TEST(GeoMapPaint, GraticuleAtHighMagnificationDrawsEveryLineApart) {
+  for (const bool parallels : {true, false}) {
+    SCOPED_TRACE(parallels ? "parallels" : "meridians");
+    TPaintPeek m, ref;
+    for (TPaintPeek* p : {&m, &ref}) {
+      p->SetBounds(0, 0, 640, 440);
+      if (parallels)
+        p->CreateEmptyMapInMemory(0, 10, 20, 10.1, 1, 1, 100, 20000, false, nullptr);
+      else
+        p->CreateEmptyMapInMemory(10, 0, 10.1, 20, 1, 1, 20000, 100, false, nullptr);
+      p->SetMagnification(4);
+      p->SetTopLeft(parallels ? TPoint{-20, 10003} : TPoint{10003, -20});
+    }
+    m.SetShowGraticule(sgLines);
+    m.SetGratLineDist(0.0009);
+    m.ConstructInternalMapImg();
+    // Across the strip, between two lines of the other family: a line on each map pixel, 4
+    // control pixels apart, nothing between.
+    int lines = 0, between = 0;
+    for (int t = 2; t < (parallels ? 438 : 638); ++t) {
+      const bool blue = (parallels ? m.At(202, t) : m.At(t, 202)) == clBlue;
+      (t % 4 == 0 ? lines : between) += blue;
+    }
+    EXPECT_EQ(lines, parallels ? 109 : 159);
+    EXPECT_EQ(between, 0);
+    // The same as the plain loop draws it.
+    ref.OnBeforeRenderData = [&](TObject*, TCanvas* C) { PlainGraticule(ref, C, 0.0009, 10); };
+    ref.ConstructInternalMapImg();
+    EXPECT_EQ(PictureDifference(m, ref), 0);
+    if (parallels) SaveControlPicture(m, "geomap_graticule_magnified.png");
+  }
+  ASSERT_EQ(qeltest::InChildWithin(
+                [] {
+                  TPaintPeek m;
+                  MakeMap(m);
+                  m.SetMagnification(1e6);
+                  m.SetTopLeft(TPoint{300, 200});
+                  m.SetShowGraticule(sgLines);
+                  m.SetGratLineDist(1e-9);
+                  m.ConstructInternalMapImg();
+                  return 0;
+                },
+                60),
+            0);
+}
+
+// Clipping the families to the view keeps every line that shows: zoomed and panned pictures of
+// straight, curved, converging and fitted graticules are those of the plain loop. For a person
+// to look at: test-output/geomap_graticule_zoomed_<model>.png (equirect, conic, biquadratic,
+// utm).
+TEST(GeoMapPaint, ZoomedGraticuleIsThePlainLoops) {
+  const auto conic = [](TPaintPeek& M) {
+    qeltest::GiveMapImage(M, 600, 300);
+    M.SetCalibModel(cmConicConformal);
+    TCalibData d = M.CalibData();
+    // Meridians radiate from (300, -5000); parallels are circles about it.
+    for (double lat : {45.0, 46.5, 48.0})
+      for (double lon : {6.0, 8.0, 10.0, 11.5}) {
+        const double r = (lat - 98.0) / -0.01, theta = (lon - 9.0) / 51.5;
+        d.CalQuads[static_cast<size_t>(d.NumCalQuads++)] =
+            TCalQuad{lat, lon, RoundInt(300 + r * std::sin(theta)), RoundInt(-5000 + r * std::cos(theta))};
+      }
+    M.SetCalibData(d);
+    M.RecalcCalibration();
+  };
+  // A turned and bent sheet whose two fits (pixels of a position, position of a pixel) do not
+  // quite agree: the quads lie off any biquadratic (terms of the third and fourth degree).
+  const auto biquadratic = [](TPaintPeek& M) {
+    qeltest::GiveMapImage(M, 600, 400);
+    M.SetCalibModel(cmBiquadraticPn);
+    for (int i = 0; i < 5; ++i)
+      for (int j = 0; j < 5; ++j) {
+        const double lat = 44 + i * 0.5, lon = 8 + j * 0.75;
+        const double x = 40 + j * 105 + i * 20 + 6 * (j - 2) * (j - 2) + 2.5 * (j - 2) * (j - 2) * (j - 2) * (i - 2);
+        const double y = 360 - i * 80 + j * 10 - 4 * (i - 2) * (i - 2) + 2.5 * (i - 2) * (i - 2) * (i - 2) * (j - 2);
+        M.AddCalibPoint(lat, lon, RoundInt(x), RoundInt(y));
+      }
+  };
+  const auto utm = [](TPaintPeek& M) {
+    qeltest::GiveMapImage(M, 600, 400);
+    M.SetCalibModel(cmUTM);
+    M.SetUTMZone(33);
+    M.AddCalibPoint(5300000.0, 300000.0, 33, hemiNorth, 0, 0);
+    M.AddCalibPoint(5060000.0, 300000.0, 33, hemiNorth, 0, 400);
+    M.AddCalibPoint(5060000.0, 660000.0, 33, hemiNorth, 600, 400);
+    M.AddCalibPoint(5300000.0, 660000.0, 33, hemiNorth, 600, 0);
+  };
+  const auto equirect = [](TPaintPeek& M) { MakeMap(M); };
+  struct Case {
+    const char* name;  // and the picture's, when saved
+    std::function<void(TPaintPeek&)> make;
+    int points;  // per line
+    double dist;
+    double mag;
+    TPoint topLeft;
+    bool save;
+  };
+  const Case cases[] = {
+      {"equirect", equirect, 10, 0.01, 7, {250, 150}, true},
+      {"equirect, a corner and beyond", equirect, 10, 0.01, 7, {-30, 360}, false},
+      {"conic", conic, 100, 0.05, 3, {150, 80}, true},
+      {"conic", conic, 100, 0.01, 40, {420, 120}, false},
+      {"conic, the apex in view: the whole families", conic, 100, 0.25, 0.05, {-3000, -6000}, false},
+      {"biquadratic", biquadratic, 100, 0.02, 5, {200, 150}, true},
+      {"biquadratic, the fits far apart", biquadratic, 100, 0.005, 8, {560, 350}, false},
+      {"biquadratic, the fits apart", biquadratic, 100, 0.005, 60, {560, 20}, false},
+      {"utm", utm, 10, 0.05, 4, {300, 200}, true},
+      {"utm", utm, 10, 0.01, 50, {17, 333}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.mag);
+    TPaintPeek m, ref;
+    for (TPaintPeek* p : {&m, &ref}) {
+      p->SetBounds(0, 0, 640, 440);
+      c.make(*p);
+      p->SetMagnification(c.mag);
+      p->SetTopLeft(c.topLeft);
+    }
+    m.SetShowGraticule(sgLines);
+    m.SetGratLineDist(c.dist);
+    m.ConstructInternalMapImg();
+    ref.OnBeforeRenderData = [&](TObject*, TCanvas* C) { PlainGraticule(ref, C, c.dist, c.points); };
+    ref.ConstructInternalMapImg();
+    int blue = 0;
+    for (int y = 2; y < 438; ++y)
+      for (int x = 2; x < 638; ++x) blue += m.At(x, y) == clBlue;
+    EXPECT_GT(blue, 200);  // lines in view
+    EXPECT_EQ(PictureDifference(m, ref), 0);
+    if (c.save) SaveControlPicture(m, std::string("geomap_graticule_zoomed_") + c.name + ".png");
+  }
 }
 
 TEST(GeoMapPaint, LandMarksClassesHandlerAndBorder) {
