@@ -2,7 +2,9 @@
 // the mouse trace and the frame.
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <utility>
 
@@ -467,25 +469,25 @@ void TGeoMap::DrawParabolicGraticule(TCanvas* C) {
       }
       double k0 = 0, k1 = 0, k2 = 0, q = 0;
       fit->CalcParabolFit(k0, k1, k2, q);
-      const auto curve = [&](int t) { return RoundInt(k0 + k1 * t + k2 * double(t) * t); };
-      if (parallel) {
-        int x = FTopLeft.X;
-        TPoint p = MapImageToControl(TPoint{x, curve(x)});
-        C->MoveTo(p.X, p.Y);
-        while (x < FTopLeft.X + W / m) {
-          ++x;
-          p = MapImageToControl(TPoint{x, curve(x)});
-          C->LineTo(p.X, p.Y);
-        }
-      } else {
-        int y = FTopLeft.Y;
-        TPoint p = MapImageToControl(TPoint{curve(y), y});
-        C->MoveTo(p.X, p.Y);
-        while (y < FTopLeft.Y + H / m) {
-          ++y;
-          p = MapImageToControl(TPoint{curve(y), y});
-          C->LineTo(p.X, p.Y);
-        }
+      const auto curve = [&](int64_t t) { return RoundInt(k0 + k1 * double(t) + k2 * double(t) * double(t)); };
+      const auto point = [&](int64_t t) {
+        const int u = static_cast<int>(t);
+        return MapImageToControl(parallel ? TPoint{u, curve(t)} : TPoint{curve(t), u});
+      };
+      // One step per image column (row) across the view; on a view shrunk below one pixel per
+      // column, one step per control pixel instead (columns closer than a pixel fall on the
+      // same pixels), so the steps stay within twice the control's size at any magnification.
+      const int64_t first = parallel ? FTopLeft.X : FTopLeft.Y;
+      const double end = std::min(first + (parallel ? W : H) / m, double(INT_MAX));
+      const int64_t stride = m >= 1 ? 1 : static_cast<int64_t>(std::min(std::floor(1 / m), double(INT_MAX)));
+      int64_t t = first;
+      TPoint p = point(t);
+      C->MoveTo(p.X, p.Y);
+      while (t < end) {
+        t = std::min(t + stride, int64_t{INT_MAX});
+        p = point(t);
+        C->LineTo(p.X, p.Y);
+        if (t == INT_MAX) break;
       }
     }
     if (points)

@@ -687,6 +687,65 @@ TEST(GeoMapPaint, ParabolicCurvesAndConicMeridians) {
   }
 }
 
+// The fitted curves step once per image column across the view: a view shrunk far below a pixel
+// per column (the magnification admits any positive value) used to mean W/m steps per curve,
+// endless at 1e-9. Now a shrunk view steps once per control pixel, and the picture of a mildly
+// shrunk view is that of every column within a pixel.
+TEST(GeoMapPaint, ParabolicCurvesOnAShrunkView) {
+  const auto make = [](TPaintPeek& M, double Mag) {
+    M.SetBounds(0, 0, 640, 440);
+    qeltest::GiveMapImage(M, 600, 300);
+    M.SetCalibModel(cmParabolicIp);
+    for (double lat : {46.0, 47.0, 48.0})
+      for (int x : {0, 300, 600})
+        M.AddCalibPoint(gtlParallel, lat, x, RoundInt((48 - lat) * 100 + (x - 300) * (x - 300) / 9000.0));
+    for (double lon : {6.0, 8.0})
+      for (int y : {0, 150, 300}) M.AddCalibPoint(gtlMeridian, lon, RoundInt((lon - 6) * 100), y);
+    M.SetShowGraticule(sgLines);
+    M.SetMagnification(Mag);
+  };
+  for (const double mag : {1e-6, 1e-9, 1e-300})
+    ASSERT_EQ(qeltest::InChildWithin(
+                  [&] {
+                    TPaintPeek m;
+                    make(m, mag);
+                    m.ConstructInternalMapImg();
+                    return 0;
+                  },
+                  60),
+              0)
+        << mag;
+  // At a third of a pixel per column, every curve pixel lies within a pixel of one the
+  // column-by-column trace draws, and the other way round.
+  TPaintPeek m, ref;
+  make(m, 1.0 / 3);
+  make(ref, 1.0 / 3);
+  m.ConstructInternalMapImg();
+  ref.SetShowGraticule(sgNone);
+  ref.OnBeforeRenderData = [&](TObject*, TCanvas* C) {
+    // Parallel 47 and meridian 8, column by column as the old loop traced them.
+    C->Pen()->SetColor(clBlue);
+    C->MoveTo(0, RoundInt((100 + (0 - 300) * (0 - 300) / 9000.0) / 3));
+    for (int x = 1; x <= 1920; ++x) C->LineTo(RoundInt(x / 3.0), RoundInt((100 + (x - 300.0) * (x - 300) / 9000) / 3));
+  };
+  ref.ConstructInternalMapImg();
+  SavePicture(m, "geomap_parabolic_shrunk.png");
+  const auto nearBlue = [](TPaintPeek& P, int X, int Y) {
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+        if (P.At(X + dx, Y + dy) == clBlue) return true;
+    return false;
+  };
+  int traced = 0;
+  for (int y = 1; y < 439; ++y)
+    for (int x = 1; x < 639; ++x)
+      if (ref.At(x, y) == clBlue) {
+        ++traced;
+        EXPECT_TRUE(nearBlue(m, x, y)) << x << "," << y;
+      }
+  EXPECT_GT(traced, 150);
+}
+
 // A turned caption must not leave its angle or smoothing on the canvas font for the next one.
 TEST(GeoMapPaint, TurnedCaptionFontIsNotInherited) {
   TPaintPeek m;
