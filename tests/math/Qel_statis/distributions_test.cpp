@@ -142,8 +142,12 @@ TEST(NormalDistribution, QuantileInTheFarTails) {
     const double z = nDistriQuantile(p);
     EXPECT_TRUE(z > previous && z < 0) << e << " " << z;
     // |P - p| / p < 1e-8 stops the bisection
-    if (e <= 300) EXPECT_LE(std::fabs(nDistriIntegral(z) / p - 1), 1e-8) << e;
-    if (e <= 15) EXPECT_EQ(nDistriQuantile(1 - p), -nDistriQuantile(1 - (1 - p))) << e;
+    if (e <= 300) {
+      EXPECT_LE(std::fabs(nDistriIntegral(z) / p - 1), 1e-8) << e;
+    }
+    if (e <= 15) {
+      EXPECT_EQ(nDistriQuantile(1 - p), -nDistriQuantile(1 - (1 - p))) << e;
+    }
     previous = z;
   }
   for (double p : {0.5 + 0x1p-53, 0.75, 0.9, 1 - 0x1p-53}) EXPECT_EQ(nDistriQuantile(p), -nDistriQuantile(1 - p)) << p;

@@ -204,11 +204,11 @@ TEST(TRandGen, NormalizeAndStandardize) {
   bad.SetResolution(10);
   for (int32_t i = 1; i <= 10; ++i) bad.SetProbability(i, i == 4 ? kNaN : v[i - 1]);
   EXPECT_FALSE(bad.Standardize());
+  EXPECT_TRUE(std::isnan(bad.Probability(4)));
   for (int32_t i = 1; i <= 10; ++i) {
-    if (i == 4)
-      EXPECT_TRUE(std::isnan(bad.Probability(i)));
-    else
+    if (i != 4) {
       EXPECT_EQ(bad.Probability(i), v[i - 1]) << i;
+    }
   }
   // A constant table is left as it is.
   for (int32_t i = 1; i <= 10; ++i) g.SetProbability(i, 0.3);
@@ -251,6 +251,11 @@ TEST(TRandGen, ShapesTakeTheDensityAtTheCellStart) {
       ASSERT_NEAR(s.Probability(i), want, 4e-15 * want) << "cell " << i << " at " << s.Lambda(i);
     }
   }
+  // Weibull 100, 7 over [0, 10^4]: beyond x = 1300 x^99 overflows, the density is still 0.
+  TRandGen far;
+  far.SetHighBorder(1e4);
+  far.WeibullDistri(100, 7);
+  for (int32_t i = 1; i <= 500; ++i) ASSERT_EQ(far.Probability(i), 0) << i;
   // Shapes other than the normal one are densities: Standardize brings their peak to 1.
   s.tDistri(5);
   EXPECT_TRUE(s.Standardize());
