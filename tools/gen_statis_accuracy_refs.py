@@ -219,7 +219,7 @@ def cases():
                 continue
             rows.append(("kIncompleteGamma", x, a, 0, p))
     for x, a in [(494.29, 500.0), (990.5, 999.0), (1e3, 1e3), (1e4, 1e4), (1e5, 1e5), (1e6, 1e6), (1e300, 0.5),
-                 (700.0, 0.5), (3e4, 0.5)]:
+                 (700.0, 0.5), (3e4, 0.5), (5429.68738754, 6366.948762155851)]:
         rows.append(("kIncompleteGamma", x, a, 0, gamma_lower(a, x)[0]))
     # Incomplete beta: a and b from 0.1 to 1e6, x at the mean, a few standard deviations off
     # it and far out.
@@ -239,7 +239,7 @@ def cases():
                     continue
                 rows.append(("kIncompleteBeta", x, a, b, lo))
     for x, a, b in [(0.5, 5e4, 5e4), (0.5, 1e5, 1e5), (0.5, 1e6, 1e6), (0.4995, 2e6, 2e6), (0.998636, 1e3, 0.1),
-                    (0.999864, 1e4, 0.1)]:
+                    (0.999864, 1e4, 0.1), (0.999991550343, 137670.4662443564, 0.10496607686331755)]:
         rows.append(("kIncompleteBeta", x, a, b, beta_lower(a, b, x)[0]))
     # Normal integral from -38.5 (below the doubles) to 38.5
     for x in [-38.5, -37.5, -30.0, -20.0, -10.0, -9.0, -8.0, -7.45, -6.85, -6.8, -6.0, -5.0, -3.0, -2.0, -1.0,
@@ -256,16 +256,18 @@ def cases():
                      -normal_quantile(mpf(alpha) / 2) * mpf(sd) / mpmath.sqrt(n)))
     # Error function from 1e-300 to beyond the doubles of x^2
     for x in [1e-300, 1e-170, 1e-161, 1e-150, 1e-20, 1e-5, 0.01, 0.5, 1.0, 2.0, 4.0, 6.0, 27.0, 1e200, -1e-170, -0.5,
-              -3.0]:
+              -3.0, -1.1754858784427336]:
         rows.append(("kErf", x, 0, 0, mpmath.erf(mpf(x))))
     # ln B(a, b), arguments from 1e-3 to 1e10 in both orders
     for a, b in [(0.1, 1e10), (1e10, 0.1), (0.001, 1e6), (0.5, 1e5), (2.5, 1e8), (1e3, 1e12), (3.0, 4.0), (0.5, 0.5),
-                 (100.0, 100.0), (1e6, 1e6), (0.1, 20.0), (50.0, 1e7)]:
+                 (100.0, 100.0), (1e6, 1e6), (0.1, 20.0), (50.0, 1e7), (72.50255744766551, 882089404.8286184),
+                 (1.0, 1.0), (2.0, 1.0)]:
         rows.append(("kLnBeta", a, b, 0, ln_beta(a, b)))
     # Weibull density: shapes 0.5 to 100, scales 1e-10 to 1e50
     for x, beta, eta in [(1e-10, 100.0, 1e-10), (1e50, 10.0, 1e50), (1e-4, 100.0, 1e-3), (1e4, 100.0, 7.0),
                          (1.0, 2.0, 1.0), (2.0, 1.0, 0.5), (0.3, 0.5, 2.0), (1e-200, 0.5, 1.0), (5.0, 3.5, 4.0),
-                         (1e-300, 1.5, 1e-300), (3.0, 100.0, 3.0 * (1 + 2.0**-30))]:
+                         (1e-300, 1.5, 1e-300), (3.0, 100.0, 3.0 * (1 + 2.0**-30)),
+                         (7.06371767078599e-33, 157.75204208896213, 6.9685501193005805e-31), (1.0, 1e6, 1.0 - 2.0**-40)]:
         rows.append(("kWeibull", x, beta, eta, weibull(x, beta, eta)))
     # Grubbs' critical values: levels down to 1e-300, the last t quantiles at 1e-300 / 14
     for n, alpha, two in [(3, 1e-200, 0), (5, 1e-250, 1), (7, 1e-300, 0), (7, 9.98e-296, 1), (6, 1e-280, 1),

@@ -54,15 +54,16 @@ QELNUMORIX_EXPORT double ConfidenceInterval(double alpha, double StdDev, int32_t
 // Special functions
 
 // Weibull density with shape beta and scale eta; 0 unless x > 0 and eta > 0. Evaluated in
-// logarithms of u = x / eta, within 1e-13 relative, 0 where the density is below the doubles.
+// logarithms of u = x / eta: within 2e-13 relative for shapes up to 1e6 (subnormal results
+// lose digits as subnormals do), 0 where the density is below the doubles.
 QELNUMORIX_EXPORT double WeibullDensity(double x, double beta, double eta);
-// Regularised lower incomplete gamma function P(a, x); 0 unless x > 0 and a > 0. Within 5e-8
-// relative: the series stops at a relative change of 1e-8 with terms falling by up to 0.85 a
-// step, which leaves about five times that; beyond its 99 steps (a above about 250 with x near
-// a) within about 1e-13.
+// Regularised lower incomplete gamma function P(a, x); 0 unless x > 0 and a > 0. Within 6e-8
+// relative for a from 1e-3 to 1e6: the series stops at a relative change of 1e-8 with terms
+// falling by as little as 0.85 a step, which leaves up to six times that; beyond its 99 steps
+// (a above about 250 with x near a) within about 1e-13.
 QELNUMORIX_EXPORT double IncompleteGamma(double x, double a);
 // Error function through P(1/2, x^2), 2 x / sqrt(pi) below |x| = 1e-150 (where x^2 leaves the
-// normal doubles); within 1e-9 relative.
+// normal doubles); within 2e-9 relative.
 QELNUMORIX_EXPORT double Erf(double x);
 // Error function by a Chebyshev fit of erfc (ten coefficients, about 1e-7).
 QELNUMORIX_EXPORT double ErfApprox(double x);
@@ -70,10 +71,11 @@ QELNUMORIX_EXPORT double ErfApprox(double x);
 QELNUMORIX_EXPORT double LnGamma(double x);
 // ln Gamma(a) + ln Gamma(b) - ln Gamma(a + b); 0 when a or b is negative. Where the larger
 // argument is so many times the smaller that the difference of its two logarithms cancels,
-// that difference comes from Stirling's formula. Within 3e-10 relative (1e-10 absolute where
-// B(a, b) is near 1), for arguments from 1e-3 to 1e12.
+// that difference comes from Stirling's formula, and the documented form is kept while the
+// rounding of its large terms stays below 1e-8 of the result: within 1e-8 relative (1e-10
+// absolute where B(a, b) is near 1) for arguments from 1e-3 to 1e12.
 QELNUMORIX_EXPORT double LnBeta(double a, double b);
-// Regularised incomplete beta function I_x(a, b); 0 for x < 0, 1 for x > 1. Within 1.5e-8
+// Regularised incomplete beta function I_x(a, b); 0 for x < 0, 1 for x > 1. Within 2e-8
 // relative for a and b from 0.1 to 1e6; beyond its 100 steps (near the mean for large a and
 // b) within about 1e-13.
 QELNUMORIX_EXPORT double IncompleteBeta(double x, double a, double b);

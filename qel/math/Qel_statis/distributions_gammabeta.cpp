@@ -228,7 +228,14 @@ double WeibullDensity(double x, double beta, double eta) {
   // leave the doubles (x^beta, eta^beta) where the density does not.
   if (beta == 0) return 0;
   const double u = x / eta;
-  const double lu = std::isfinite(u) && u >= 0x1p-1022 ? std::log(u) : std::log(x) - std::log(eta);
+  double lu;
+  if (std::isfinite(u) && u >= 0x1p-1022) {
+    // beta multiplies the rounding of x / eta in u^beta; x = u eta + r exactly takes it back
+    const double r = std::fma(-u, eta, x);
+    lu = std::log(u) + std::log1p(r / x);
+  } else {
+    lu = std::log(x) - std::log(eta);
+  }
   const double ub = std::exp(beta * lu);
   if (std::isinf(ub)) return 0;
   const double d = std::exp(std::log(std::fabs(beta)) - std::log(eta) + (beta - 1) * lu - ub);

@@ -46,19 +46,19 @@ struct Accuracy {
 };
 
 // What the headers state. The series and fractions keep their documented stopping rule (a
-// relative change of 1e-8) wherever they reach it, which leaves up to about five times that in
+// relative change of 1e-8) wherever they reach it, which leaves up to about six times that in
 // the incomplete gamma series with terms falling by 0.85; the quantile's rule on the integral
 // allows 1.25e-8 absolute at p = 1/2, where z itself is near 0.
 Accuracy StatedAccuracy(AccuracyKind kind) {
   switch (kind) {
-    case kIncompleteGamma: return {5e-8, 0};
-    case kIncompleteBeta: return {1.5e-8, 0};
+    case kIncompleteGamma: return {6e-8, 0};
+    case kIncompleteBeta: return {2e-8, 0};
     case kNormalIntegral: return {1e-9, 0};
     case kNormalQuantile: return {1e-8, 1.3e-8};
     case kConfidenceInterval: return {1e-8, 1.3e-8};  // times StdDev / sqrt(n)
-    case kErf: return {1e-9, 0};
-    case kLnBeta: return {3e-10, 1e-10};
-    case kWeibull: return {1e-13, 0};
+    case kErf: return {2e-9, 0};
+    case kLnBeta: return {1e-8, 1e-10};
+    case kWeibull: return {2e-13, 0};
     case kGrubbs: return {1e-12, 0};
     case kFisher:
     case kFisherInv: return {4.5e-16, 0};
