@@ -221,9 +221,9 @@ def cases():
     for x, a in [(494.29, 500.0), (990.5, 999.0), (1e3, 1e3), (1e4, 1e4), (1e5, 1e5), (1e6, 1e6), (1e300, 0.5),
                  (700.0, 0.5), (3e4, 0.5), (5429.68738754, 6366.948762155851)]:
         rows.append(("kIncompleteGamma", x, a, 0, gamma_lower(a, x)[0]))
-    # Incomplete beta: a and b from 0.1 to 1e6, x at the mean, a few standard deviations off
+    # Incomplete beta: a and b from 1e-3 to 1e6, x at the mean, a few standard deviations off
     # it and far out.
-    params = [0.1, 0.5, 1.0, 3.0, 20.0, 100.0, 1e3, 5e4, 1e6]
+    params = [0.001, 0.1, 0.5, 1.0, 3.0, 20.0, 100.0, 1e3, 5e4, 1e6]
     for a in params:
         for b in params:
             m = a / (a + b)

@@ -76,7 +76,7 @@ QELNUMORIX_EXPORT double LnGamma(double x);
 // absolute where B(a, b) is near 1) for arguments from 1e-3 to 1e12.
 QELNUMORIX_EXPORT double LnBeta(double a, double b);
 // Regularised incomplete beta function I_x(a, b); 0 for x < 0, 1 for x > 1. Within 2e-8
-// relative for a and b from 0.1 to 1e6; beyond its 100 steps (near the mean for large a and
+// relative for a and b from 1e-3 to 1e6; beyond its 100 steps (near the mean for large a and
 // b) within about 1e-13.
 QELNUMORIX_EXPORT double IncompleteBeta(double x, double a, double b);
 // n over k; 0 for n < 0, k < 0 or k > n; -1 when it exceeds 2147483647.
