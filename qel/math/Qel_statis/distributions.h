@@ -7,7 +7,7 @@
 // The series and continued fractions stop at a relative change of 1e-8 (about eight digits).
 // Where they cannot reach that (their step cap comes first, or a difference of nearly equal
 // terms would take the digits: 1 - I with I above 1/2, a prefactor's exponent beyond 4.5e7),
-// the value comes from the library's distribution layer, good to about 1e-13. The accuracy
+// the value comes from the library's distribution layer (to 1e-12 by its own tests). The accuracy
 // each routine states is what the tests measure against 60-digit mpmath over its domain
 // (parameters up to 1e6, tails down to 1e-300). Pure functions, except where a routine names
 // its exception.
@@ -59,8 +59,8 @@ QELNUMORIX_EXPORT double ConfidenceInterval(double alpha, double StdDev, int32_t
 QELNUMORIX_EXPORT double WeibullDensity(double x, double beta, double eta);
 // Regularised lower incomplete gamma function P(a, x); 0 unless x > 0 and a > 0. Within 6e-8
 // relative for a from 1e-3 to 1e6: the series stops at a relative change of 1e-8 with terms
-// falling by as little as 0.85 a step, which leaves up to six times that; beyond its 99 steps
-// (a above about 250 with x near a) within about 1e-13.
+// falling by as little as 0.85 a step, which leaves up to six times that. Beyond its 99 steps
+// (a above about 250 with x near a) the value is the distribution layer's.
 QELNUMORIX_EXPORT double IncompleteGamma(double x, double a);
 // Error function through P(1/2, x^2), 2 x / sqrt(pi) below |x| = 1e-150 (where x^2 leaves the
 // normal doubles); within 2e-9 relative.
@@ -76,8 +76,8 @@ QELNUMORIX_EXPORT double LnGamma(double x);
 // absolute where B(a, b) is near 1) for arguments from 1e-3 to 1e12.
 QELNUMORIX_EXPORT double LnBeta(double a, double b);
 // Regularised incomplete beta function I_x(a, b); 0 for x < 0, 1 for x > 1. Within 2e-8
-// relative for a and b from 1e-3 to 1e6; beyond its 100 steps (near the mean for large a and
-// b) within about 1e-13.
+// relative for a and b from 1e-3 to 1e6. Beyond its 100 steps (near the mean for large a and
+// b) the value is the distribution layer's.
 QELNUMORIX_EXPORT double IncompleteBeta(double x, double a, double b);
 // n over k; 0 for n < 0, k < 0 or k > n; -1 when it exceeds 2147483647.
 QELNUMORIX_EXPORT int32_t BinomCoeff(int32_t n, int32_t k);
