@@ -34,7 +34,7 @@ int32_t PearsonCorrCoeff(const TDoubleArray& x, const TDoubleArray& y, double& r
 
 int32_t CorrTest(const TDoubleArray& x, const TDoubleArray& y, double rho0, double& r, double& p) {
   int32_t result = PearsonCorrCoeff(x, y, r);
-  if (rho0 < -1 || rho0 > 1) result = -3;
+  if (!(rho0 >= -1 && rho0 <= 1)) result = -3;  // NaN too
   if (result != 0) return result;
   const double df = static_cast<double>(x.size()) - 2;
   if (r == rho0) {

@@ -24,13 +24,14 @@ QELNUMORIX_EXPORT int32_t PearsonCorrCoeff(const TDoubleArray& x, const TDoubleA
 // r as PearsonCorrCoeff and p, the two-sided probability of a deviation of r from rho0 at least
 // as large as the one seen: t = (r - rho0) sqrt(n - 2) / sqrt((1 - r^2)(1 - rho0^2)) against
 // Student's t with n - 2 degrees of freedom (p = 1 for r = rho0). |r| = 1 or |rho0| = 1 with
-// r != rho0 gives p = 0. Results as PearsonCorrCoeff, and -3 when rho0 lies outside -1..1 (r is
-// computed all the same); p is untouched unless the result is 0.
+// r != rho0 gives p = 0. Results as PearsonCorrCoeff, and -3 when rho0 lies outside -1..1 or is
+// NaN (r is computed all the same); p is untouched unless the result is 0.
 QELNUMORIX_EXPORT int32_t CorrTest(const TDoubleArray& x, const TDoubleArray& y, double rho0, double& r, double& p);
 // Median of the pairwise slopes (1e99 for equal x) and median of y - slope x, with 95 % bounds
 // of the slope (ranks of Kendall's variance) and the intercepts of those bounds. Result 0; -1
 // fewer than 3 points, -2 x of another length, -3 x not monotone (outputs untouched on these);
-// -4 fewer than 10 points, the estimates computed all the same.
+// -4 fewer than 10 points, the estimates computed all the same. Holds and sorts all n(n - 1)/2
+// slopes: memory of n(n - 1)/2 doubles (4 GiB at n = 32,768) and O(n^2 log n) time.
 QELNUMORIX_EXPORT int32_t TheilSenEstimator(const TDoubleArray& x, const TDoubleArray& y, double& slope,
                                             double& intercept, double& slopeLow, double& slopeHigh,
                                             double& interceptLow, double& interceptHigh);

@@ -4,8 +4,13 @@
 // probabilities of 2 x 2 tables, association measures of contingency tables, Fisher's z
 // transform and the hypergeometric density.
 //
-// The series and continued fractions stop at a relative change of 1e-8 (about eight digits);
-// pure functions, except where a routine names its exception.
+// The series and continued fractions stop at a relative change of 1e-8 (about eight digits).
+// Where they cannot reach that (their step cap comes first, or a difference of nearly equal
+// terms would take the digits: 1 - I with I above 1/2, a prefactor's exponent beyond 4.5e7),
+// the value comes from the library's distribution layer (to 1e-12 by its own tests). The accuracy
+// each routine states is what the tests measure against 60-digit mpmath over its domain
+// (parameters up to 1e6, tails down to 1e-300). Pure functions, except where a routine names
+// its exception.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +28,9 @@ QELNUMORIX_EXPORT double LillieforsPValue(int32_t n, double D);
 // Critical value of the Lilliefors statistic at level alpha.
 QELNUMORIX_EXPORT double LillieforsQuantile(int32_t n, double alpha);
 // P(Dn >= d) of the two-sided one-sample statistic: exact (Marsaglia-Tsang-Wang) unless
-// d^2 n is large enough for the asymptotic formula.
+// d^2 n is large enough for the asymptotic formula. The exact branch is slow by nature: an
+// m x m matrix raised to the power n, O(m^3 log n), m = 2 trunc(n d) + 1, which reaches about
+// 2 sqrt(3.76 n) (2 sqrt(7.24 n) up to n = 99).
 QELNUMORIX_EXPORT double KSPValue(int32_t n, double d);
 // The d whose p-value is the level alpha (within 1e-4).
 QELNUMORIX_EXPORT double KSQuantile(int32_t n, TSignifLevel alpha);
@@ -32,29 +39,45 @@ QELNUMORIX_EXPORT double KolmogSmir1SampleTestStat(int32_t n, TSignifLevel alpha
 
 // Normal distribution
 
-// Standard normal quantile; 0 for p outside (0, 1).
+// Standard normal quantile; 0 for p outside (0, 1). Bisection until the integral is within 1e-8
+// relative of p (of 1 - p above 1/2, as -nDistriQuantile(1 - p)): z within 1e-8 relative, or
+// 1.3e-8 absolute near p = 1/2 where z is near 0, for p down to 1e-300.
 QELNUMORIX_EXPORT double nDistriQuantile(double p);
 QELNUMORIX_EXPORT double nDistriDensity(double x);
-// Standard normal cumulative probability.
+// Standard normal cumulative probability, within 1e-9 relative in both tails (the lower one
+// below x = -0.6745 from the distribution layer).
 QELNUMORIX_EXPORT double nDistriIntegral(double x);
-// nDistriQuantile(1 - alpha/2) * StdDev / sqrt(n).
+// nDistriQuantile(1 - alpha/2) * StdDev / sqrt(n), the quantile taken as
+// -nDistriQuantile(alpha/2) so that a small alpha keeps its digits; accurate as the quantile.
 QELNUMORIX_EXPORT double ConfidenceInterval(double alpha, double StdDev, int32_t n);
 
 // Special functions
 
-// Weibull density with shape beta and scale eta; 0 unless x > 0 and eta > 0.
+// Weibull density with shape beta and scale eta; 0 unless x > 0 and eta > 0. Evaluated in
+// logarithms of u = x / eta: within 2e-13 relative for shapes up to 1e6 (subnormal results
+// lose digits as subnormals do), 0 where the density is below the doubles.
 QELNUMORIX_EXPORT double WeibullDensity(double x, double beta, double eta);
-// Regularised lower incomplete gamma function P(a, x); 0 unless x > 0 and a > 0.
+// Regularised lower incomplete gamma function P(a, x); 0 unless x > 0 and a > 0. Within 6e-8
+// relative for a from 1e-3 to 1e6: the series stops at a relative change of 1e-8 with terms
+// falling by as little as 0.85 a step, which leaves up to six times that. Beyond its 99 steps
+// (a above about 250 with x near a) the value is the distribution layer's.
 QELNUMORIX_EXPORT double IncompleteGamma(double x, double a);
-// Error function through P(1/2, x^2).
+// Error function through P(1/2, x^2), 2 x / sqrt(pi) below |x| = 1e-150 (where x^2 leaves the
+// normal doubles); within 2e-9 relative.
 QELNUMORIX_EXPORT double Erf(double x);
 // Error function by a Chebyshev fit of erfc (ten coefficients, about 1e-7).
 QELNUMORIX_EXPORT double ErfApprox(double x);
 // ln Gamma(x) by Lanczos' series; 0 for x <= 0.
 QELNUMORIX_EXPORT double LnGamma(double x);
-// ln Gamma(a) + ln Gamma(b) - ln Gamma(a + b); 0 when a or b is negative.
+// ln Gamma(a) + ln Gamma(b) - ln Gamma(a + b); 0 when a or b is negative. Where the larger
+// argument is so many times the smaller that the difference of its two logarithms cancels,
+// that difference comes from Stirling's formula, and the documented form is kept while the
+// rounding of its large terms stays below 1e-8 of the result: within 1e-8 relative (1e-10
+// absolute where B(a, b) is near 1) for arguments from 1e-3 to 1e12.
 QELNUMORIX_EXPORT double LnBeta(double a, double b);
-// Regularised incomplete beta function I_x(a, b); 0 for x < 0, 1 for x > 1.
+// Regularised incomplete beta function I_x(a, b); 0 for x < 0, 1 for x > 1. Within 2e-8
+// relative for a and b from 1e-3 to 1e6. Beyond its 100 steps (near the mean for large a and
+// b) the value is the distribution layer's.
 QELNUMORIX_EXPORT double IncompleteBeta(double x, double a, double b);
 // n over k; 0 for n < 0, k < 0 or k > n; -1 when it exceeds 2147483647.
 QELNUMORIX_EXPORT int32_t BinomCoeff(int32_t n, int32_t k);
@@ -62,9 +85,10 @@ QELNUMORIX_EXPORT int32_t BinomCoeff(int32_t n, int32_t k);
 QELNUMORIX_EXPORT double LnBinomCoeff(int32_t n, int32_t k);
 // Fisher ratio (m1 - m2)^2 / max(s1^2 + s2^2, 1e-6).
 QELNUMORIX_EXPORT double CalcFishQ(double m1, double m2, double s1, double s2);
-// 0.5 ln((1 + r) / (1 - r)); raises EQELStatisError "FisherTransform: argument out of range"
-// unless -1 < r < 1.
+// 0.5 ln((1 + r) / (1 - r)) = atanh r, to the last bit or two; raises EQELStatisError
+// "FisherTransform: argument out of range" unless -1 < r < 1.
 QELNUMORIX_EXPORT double FisherTransform(double r);
+// (e^(2z) - 1) / (e^(2z) + 1) = tanh z, to the last bit or two.
 QELNUMORIX_EXPORT double FisherTransformInv(double z);
 // Probability of k successes in a sample of nsample drawn without replacement from npop
 // elements of which round(p * npop) are successes. Raises EQELStatisError for p outside 0..1,

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "qel/math/Qel_statis/distributions.h"
+#include "qel/math/internal/probability.h"
 #include "qel/platform/rtl/numconv.h"
 
 namespace qel {
@@ -16,12 +17,27 @@ constexpr std::array<double, 6> kStatisLanczos = {76.18009173,  -86.50532033,  2
 
 constexpr double kStatisSeriesTolerance = 1e-8;
 
-// The continued fraction of the incomplete beta function.
-double StatisBetaFraction(double x, double a, double b) {
+// A sum of terms whose magnitudes add up beyond this has lost the series' 1e-8 to the rounding of
+// its terms alone (2^-52 of each).
+constexpr double kStatisRoundingBound = kStatisSeriesTolerance / 0x1p-52;
+
+// ln Gamma(x) - ((x - 1/2) ln x - x + ln sqrt(2 pi)) for x >= 10, from Stirling's series.
+double StatisStirlingRemainder(double x) {
+  const double x2 = 1 / (x * x);
+  return (1.0 / 12 -
+          x2 * (1.0 / 360 -
+                x2 * (1.0 / 1260 - x2 * (1.0 / 1680 - x2 * (1.0 / 1188 - x2 * (691.0 / 360360 - x2 / 156)))))) /
+         x;
+}
+
+// The continued fraction of the incomplete beta function; false when its 100 steps end before
+// the relative change falls below the tolerance.
+bool StatisBetaFraction(double x, double a, double b, double& cf) {
   double am = 1;
   double bm = 1;
   double az = 1;
   double bz = 1 - (a + b) * x / (a + 1);
+  bool converged = false;
   for (int m = 1; m <= 100; ++m) {
     const double u = a + 2 * m;
     double d = m * (b - m) * x / ((u - 1) * u);
@@ -35,9 +51,67 @@ double StatisBetaFraction(double x, double a, double b) {
     bm = bp / bpp;
     az = app / bpp;
     bz = 1;
-    if (std::fabs(az - aold) < kStatisSeriesTolerance * std::fabs(az)) break;
+    if (std::fabs(az - aold) < kStatisSeriesTolerance * std::fabs(az)) {
+      converged = true;
+      break;
+    }
   }
-  return az;
+  cf = az;
+  return converged;
+}
+
+// P(a, x) by the series (x < a + 1) or the continued fraction, each capped at 99 steps. False
+// where that cannot keep the relative 1e-8 the two stop at: the cap came first, the prefactor's
+// exponent is so large that its rounding costs more, the fraction's 1 - Q has Q above 1/2
+// (Q's error then grows in the difference), or the doubles overflowed on the way.
+bool StatisGammaSeriesOrFraction(double x, double a, double& P) {
+  const double lnGammaA = LnGamma(a);
+  const double lx = std::log(x);
+  if (x + std::fabs(a * lx) + std::fabs(lnGammaA) > kStatisRoundingBound) return false;
+  const double f = std::exp(-x + a * lx - lnGammaA);
+  bool converged = false;
+  if (x < a + 1) {
+    double ap = a;
+    double term = 1 / a;
+    double sum = term;
+    for (int it = 0; it < 99; ++it) {
+      ap += 1;
+      term = term * x / ap;
+      sum += term;
+      if (std::fabs(term) < kStatisSeriesTolerance * std::fabs(sum)) {
+        converged = true;
+        break;
+      }
+    }
+    P = f * sum;
+  } else {
+    double a0 = 1;
+    double a1 = x;
+    double b0 = 0;
+    double b1 = 1;
+    double fac = 1;
+    double gold = 0;
+    double g = 0;
+    for (int r = 1; r <= 99; ++r) {
+      a0 = (a1 + a0 * (r - a)) * fac;
+      b0 = (b1 + b0 * (r - a)) * fac;
+      a1 = x * a0 + r * fac * a1;
+      b1 = x * b0 + r * fac * b1;
+      if (a1 != 0) {
+        fac = 1 / a1;
+        g = b1 * fac;
+        if (std::fabs((g - gold) / g) < kStatisSeriesTolerance) {
+          converged = true;
+          break;
+        }
+        gold = g;
+      }
+    }
+    const double Q = f * g;
+    if (!(Q <= 0.5)) return false;
+    P = 1 - Q;
+  }
+  return converged && std::isfinite(P);
 }
 
 double StatisLnGammaOf(int64_t n) { return LnGamma(static_cast<double>(n)); }
@@ -53,47 +127,33 @@ double LnGamma(double x) {
 
 double LnBeta(double a, double b) {
   if (a < 0 || b < 0) return 0;
-  return LnGamma(a) + LnGamma(b) - LnGamma(a + b);
+  const double lo = std::min(a, b);
+  const double hi = std::max(a, b);
+  const double gLo = LnGamma(lo);
+  const double gHi = LnGamma(hi);
+  const double gSum = LnGamma(a + b);
+  const double r = gLo + gHi - gSum;
+  // ln Gamma(hi) - ln Gamma(lo + hi) cancels when hi is many times lo (the rounding of the two
+  // terms alone then exceeds 1e-8 of the result); Stirling's formula gives that difference
+  // without large terms: -lo ln hi + lo - (lo + hi - 1/2) ln(1 + lo / hi) plus the remainders.
+  if (hi >= 10 && lo > 0 && (std::fabs(gHi) + std::fabs(gSum)) * 0x1p-52 > kStatisSeriesTolerance * std::fabs(r)) {
+    const double d = -lo * std::log(hi) + lo - (lo + hi - 0.5) * std::log1p(lo / hi) + StatisStirlingRemainder(hi) -
+                     StatisStirlingRemainder(lo + hi);
+    return gLo + d;
+  }
+  return r;
 }
 
 double IncompleteGamma(double x, double a) {
   if (!(x > 0) || !(a > 0)) return 0;
-  const double f = std::exp(-x + a * std::log(x) - LnGamma(a));
-  if (x < a + 1) {
-    double ap = a;
-    double term = 1 / a;
-    double sum = term;
-    for (int it = 0; it < 99; ++it) {
-      ap += 1;
-      term = term * x / ap;
-      sum += term;
-      if (std::fabs(term) < kStatisSeriesTolerance * std::fabs(sum)) break;
-    }
-    return f * sum;
-  }
-  double a0 = 1;
-  double a1 = x;
-  double b0 = 0;
-  double b1 = 1;
-  double fac = 1;
-  double gold = 0;
-  double g = 0;
-  for (int r = 1; r <= 99; ++r) {
-    a0 = (a1 + a0 * (r - a)) * fac;
-    b0 = (b1 + b0 * (r - a)) * fac;
-    a1 = x * a0 + r * fac * a1;
-    b1 = x * b0 + r * fac * b1;
-    if (a1 != 0) {
-      fac = 1 / a1;
-      g = b1 * fac;
-      if (std::fabs((g - gold) / g) < kStatisSeriesTolerance) break;
-      gold = g;
-    }
-  }
-  return 1 - f * g;
+  double P;
+  if (StatisGammaSeriesOrFraction(x, a, P)) return P;
+  return numorix_internal::GammaTails(a, x).Lower;
 }
 
 double Erf(double x) {
+  // Below about 1.5e-154 x^2 leaves the normal doubles; 2 x / sqrt(pi) is erf to all digits there.
+  if (std::fabs(x) < 1e-150) return x * 1.1283791670955126;
   const double p = IncompleteGamma(x * x, 0.5);
   return x < 0 ? -p : p;
 }
@@ -117,11 +177,31 @@ double ErfApprox(double x) {
 double IncompleteBeta(double x, double a, double b) {
   if (x < 0) return 0;
   if (x > 1) return 1;
-  const double bt = (x == 0 || x == 1)
-                        ? 0
-                        : std::exp(LnGamma(a + b) - LnGamma(a) - LnGamma(b) + a * std::log(x) + b * std::log(1 - x));
-  if (x < (a + 1) / (a + b + 2)) return bt * StatisBetaFraction(x, a, b) / a;
-  return 1 - bt * StatisBetaFraction(1 - x, b, a) / b;
+  const bool inner = x > 0 && x < 1;
+  const double gAB = LnGamma(a + b);
+  const double gA = LnGamma(a);
+  const double gB = LnGamma(b);
+  const double lx = inner ? a * std::log(x) : 0;
+  const double ly = inner ? b * std::log(1 - x) : 0;
+  const double bt = inner ? std::exp(gAB - gA - gB + lx + ly) : 0;
+  // Outside a, b > 0 the formula is kept as it stands. Inside, where it cannot keep the
+  // fraction's relative 1e-8 (the 100 steps end first, the exponent of bt is so large that
+  // its rounding costs more, or 1 - I has I above 1/2, whose error then grows in the
+  // difference), the distribution layer gives the value.
+  const bool domain = a > 0 && b > 0;
+  const bool exponentKept =
+      std::fabs(gAB) + std::fabs(gA) + std::fabs(gB) + std::fabs(lx) + std::fabs(ly) <= kStatisRoundingBound;
+  double cf;
+  if (x < (a + 1) / (a + b + 2)) {
+    const bool converged = StatisBetaFraction(x, a, b, cf);
+    const double I = bt * cf / a;
+    if (!domain || (converged && exponentKept && std::isfinite(I))) return I;
+  } else {
+    const bool converged = StatisBetaFraction(1 - x, b, a, cf);
+    const double Ic = bt * cf / b;
+    if (!domain || (converged && exponentKept && Ic <= 0.5)) return 1 - Ic;
+  }
+  return numorix_internal::BetaTails(a, b, x, 1 - x).Lower;
 }
 
 int32_t BinomCoeff(int32_t n, int32_t k) {
@@ -143,9 +223,23 @@ double LnBinomCoeff(int32_t n, int32_t k) {
 }
 
 double WeibullDensity(double x, double beta, double eta) {
-  if (!(x > 0) || !(eta > 0)) return 0;
-  return beta * std::exp((beta - 1) * std::log(x)) / std::exp(beta * std::log(eta)) *
-         std::exp(-std::exp(beta * std::log(x / eta)));
+  if (!(x > 0) || !(eta > 0) || std::isinf(eta)) return 0;
+  // (beta / eta) u^(beta - 1) e^(-u^beta) with u = x / eta, in logarithms: the factors apart
+  // leave the doubles (x^beta, eta^beta) where the density does not.
+  if (beta == 0) return 0;
+  const double u = x / eta;
+  double lu;
+  if (std::isfinite(u) && u >= 0x1p-1022) {
+    // beta multiplies the rounding of x / eta in u^beta; x = u eta + r exactly takes it back
+    const double r = std::fma(-u, eta, x);
+    lu = std::log(u) + std::log1p(r / x);
+  } else {
+    lu = std::log(x) - std::log(eta);
+  }
+  const double ub = std::exp(beta * lu);
+  if (std::isinf(ub)) return 0;
+  const double d = std::exp(std::log(std::fabs(beta)) - std::log(eta) + (beta - 1) * lu - ub);
+  return beta < 0 ? -d : d;
 }
 
 double CalcFishQ(double m1, double m2, double s1, double s2) {
@@ -154,17 +248,14 @@ double CalcFishQ(double m1, double m2, double s1, double s2) {
   return d * d / (s > 1e-6 ? s : 1e-6);
 }
 
+// 0.5 ln((1 + r) / (1 - r)) and (e^(2z) - 1) / (e^(2z) + 1) are atanh and tanh, which keep
+// their digits for small arguments (the quotients cancel) and at overflow (tanh gives +-1).
 double FisherTransform(double r) {
   if (!(r > -1 && r < 1)) throw EQELStatisError("FisherTransform: argument out of range");
-  return 0.5 * std::log((1 + r) / (1 - r));
+  return std::atanh(r);
 }
 
-double FisherTransformInv(double z) {
-  const double e = std::exp(2 * z);
-  // beyond z = 354 the quotient would be inf/inf
-  if (std::isinf(e)) return 1;
-  return (e - 1) / (e + 1);
-}
+double FisherTransformInv(double z) { return std::tanh(z); }
 
 double HyperGeoDistriDensity(double p, int32_t npop, int32_t nsample, int32_t k) {
   if (!(p >= 0 && p <= 1)) throw EQELStatisError("HyperGeoDistriDensity: probability p must be between 0.0 and 1.0");

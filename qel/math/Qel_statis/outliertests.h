@@ -28,6 +28,7 @@ QELNUMORIX_EXPORT int32_t DeanDixonTest(const TVector* data, TSignifLevelEx alph
 
 // (n - 1) / sqrt(n) sqrt(t^2 / (n - 2 + t^2)), t Student's quantile for n - 2 degrees of freedom
 // at 1 - alpha / (2 n) (twoSided) or 1 - alpha / n; -1.0 unless 0 < alpha < 1 and n >= 3.
+// Within 1e-12 relative for alpha down to 1e-300.
 QELNUMORIX_EXPORT double GrubbsCriticalValues(int32_t n, double alpha, bool twoSided);
 // G := the largest |x - mean| / s (sample standard deviation); outlier := the position of its
 // first occurrence when G exceeds the two-sided critical value, else -1 (1-based for the vector,
@@ -37,7 +38,8 @@ QELNUMORIX_EXPORT int32_t GrubbsTest(const TVector* data, double alpha, double& 
 QELNUMORIX_EXPORT int32_t GrubbsTest(const TDoubleArray& data, double alpha, double& G, int32_t& outlier);
 
 // The largest distance between the empirical distribution of the data and the standard normal
-// one (0.0 without data). Unless sorted, the data are first sorted ascending in place.
+// one (0.0 without data), Phi from nDistriIntegral. Unless sorted, the data are first sorted
+// ascending in place.
 QELNUMORIX_EXPORT double PerformKSNormalityTest(TVector* data, bool sorted);
 QELNUMORIX_EXPORT double PerformKSNormalityTest(TDoubleArray& data, bool sorted);
 // The same after standardising the data in place (sorted first unless sorted): the vector by

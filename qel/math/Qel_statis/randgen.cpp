@@ -16,6 +16,17 @@ constexpr int32_t kRandGenMinResolution = 10;
 constexpr int32_t kRandGenMaxResolution = 4000;
 constexpr int kRandGenMaxCandidates = 100001;
 
+// The value of a cell of width w whose start is a pole of the density: the one that gives the
+// cell its probability mass under the draws' linear interpolation towards the next start,
+// (value + fNext) w / 2 = mass. Near a pole the density falls, so this lies above the mean
+// mass / w; where rounding would have it otherwise, the mean. A cell of no width holds 0.
+double RandGenPoleCell(double mass, double w, double fNext) {
+  if (w == 0) return 0;
+  const double mean = mass / w;
+  const double v = 2 * mean - fNext;
+  return std::isfinite(v) && v >= mean ? v : mean;
+}
+
 }  // namespace
 
 TRandGen::TRandGen(TComponent* AOwner) : TComponent(AOwner), FDistVec(static_cast<size_t>(FResolution), 1.0) {}
@@ -76,6 +87,8 @@ void TRandGen::Normalize() {
 }
 
 bool TRandGen::Standardize() {
+  // A value that is not finite leaves nothing to divide by (inf / inf, NaN).
+  if (!std::all_of(FDistVec.begin(), FDistVec.end(), [](double v) { return std::isfinite(v); })) return false;
   const double mx = *std::max_element(FDistVec.begin(), FDistVec.end());
   if (mx == 0) return false;
   for (double& v : FDistVec) v /= mx;
@@ -87,6 +100,18 @@ void TRandGen::FillShape(F f) {
   for (int32_t i = 1; i <= FResolution; ++i) FDistVec[static_cast<size_t>(i) - 1] = f(GetLambda(i));
 }
 
+template <class F, class CDF>
+void TRandGen::FillShape(F f, CDF cdf) {
+  FillShape(f);
+  const double w = (FHighBorder - FLowBorder) / FResolution;
+  for (int32_t i = 1; i <= FResolution; ++i) {
+    double& v = FDistVec[static_cast<size_t>(i) - 1];
+    if (std::isfinite(v)) continue;
+    const double lambda = GetLambda(i);
+    v = RandGenPoleCell(cdf(lambda + w) - cdf(lambda), w, f(lambda + w));
+  }
+}
+
 void TRandGen::NormalDistri(double m, double s) {
   FillShape([&](double x) { return std::exp(-(x - m) * (x - m) / 2 / (s * s)); });
 }
@@ -96,7 +121,9 @@ void TRandGen::tDistri(int32_t df) {
 }
 
 void TRandGen::Chi2Distri(int32_t df) {
-  FillShape([&](double x) { return df < 1 || x < 0 ? 0.0 : numorix_internal::ChiSquareDensity(x, df); });
+  // One degree of freedom has a pole at 0.
+  FillShape([&](double x) { return df < 1 || x < 0 ? 0.0 : numorix_internal::ChiSquareDensity(x, df); },
+            [&](double x) { return x <= 0 ? 0.0 : numorix_internal::ChiSquareTails(x, df).Lower; });
 }
 
 void TRandGen::FDistri(int32_t df1, int32_t df2) {
@@ -104,7 +131,9 @@ void TRandGen::FDistri(int32_t df1, int32_t df2) {
 }
 
 void TRandGen::WeibullDistri(double beta, double eta) {
-  FillShape([&](double x) { return WeibullDensity(x, beta, eta); });
+  // A shape below 1 overflows the density at starts just above 0, e.g. 1e-320.
+  FillShape([&](double x) { return WeibullDensity(x, beta, eta); },
+            [&](double x) { return x <= 0 || !(eta > 0) ? 0.0 : -std::expm1(-std::pow(x / eta, beta)); });
 }
 
 void TRandGen::UniformDistri() { std::fill(FDistVec.begin(), FDistVec.end(), 1.0); }

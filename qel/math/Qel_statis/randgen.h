@@ -45,12 +45,17 @@ class QELNUMORIX_EXPORT TRandGen : public TComponent {
 
   // Maps the smallest cell to 0 and the largest to 1, unless all are equal.
   void Normalize();
-  // Divides every cell by the largest; false, with nothing changed, when that is 0.
+  // Divides every cell by the largest; false, with nothing changed, when that is 0 or a cell
+  // holds a value that is not finite.
   bool Standardize();
 
   // Shapes: every cell := f(its start). Only the normal shape peaks at 1 and the uniform one
   // is 1; the others are densities, to be brought into 0..1 by Standardize or Normalize.
-  // Degrees of freedom below 1 give a table of zeros.
+  // Degrees of freedom below 1 give a table of zeros. A cell starting where the density is
+  // infinite (chi-square with one degree of freedom at 0; Weibull below shape 1 at a start
+  // just above 0, e.g. 1e-320) holds the finite value that gives the cell its probability under
+  // the draws' interpolation: 2 (F(start + w) - F(start)) / w - f(start + w), w the cell width,
+  // F the distribution function.
   void NormalDistri(double m, double s);
   void tDistri(int32_t df);
   void Chi2Distri(int32_t df);
@@ -61,6 +66,9 @@ class QELNUMORIX_EXPORT TRandGen : public TComponent {
  private:
   template <class F>
   void FillShape(F f);
+  // The same, with F the distribution function for cells that start at a pole.
+  template <class F, class CDF>
+  void FillShape(F f, CDF cdf);
 
   double FLowBorder = 0;
   double FHighBorder = 0;

@@ -30,11 +30,12 @@ double RunsExactBinom(int32_t a, int32_t b) {
   return c;
 }
 
-// ln C(a, b); -inf outside 0 <= b <= a.
-double RunsLnBinom(int32_t a, int32_t b) {
+// ln C(a, b) as LnBinomCoeff forms it, for counts beyond 32 bits; -inf outside 0 <= b <= a.
+double RunsLnBinom(int64_t a, int64_t b) {
   if (b < 0 || b > a) return -INFINITY;
   if (b == 0 || b == a) return 0.0;
-  return LnBinomCoeff(a, b);
+  const auto lg = [](int64_t v) { return LnGamma(static_cast<double>(v)); };
+  return lg(a + 1) - lg(b + 1) - lg(a - b + 1);
 }
 
 bool RunsDecide(int64_t n1, int64_t n0, int64_t runs, double& p) {
@@ -126,23 +127,26 @@ int32_t WilcoxonSignedRankTest(const TDoubleArray& data1, const TDoubleArray& da
 }
 
 double ExactRunsTest(int32_t n1, int32_t n2, int32_t runs) {
-  const int32_t m = std::min(n1, n2), big = std::max(n1, n2);
+  // Counts in 64 bits: 2 m + 1 and n1 + n2 pass the 32-bit range from 2^30 on.
+  const int64_t m = std::min(n1, n2), big = std::max(n1, n2);
   if (runs < 2 || m < 0) return 0.0;
-  const int32_t last = std::min(runs, 2 * m + 1);
+  const int64_t last = std::min<int64_t>(runs, 2 * m + 1);
   double sum = 0;
   if (big <= 25) {
-    for (int32_t u = 2; u <= last; ++u) {
-      const int32_t s = (u + 1) / 2;
-      sum += u % 2 == 0 ? 2 * RunsExactBinom(m - 1, s - 1) * RunsExactBinom(big - 1, s - 1)
-                        : RunsExactBinom(m - 1, s - 1) * RunsExactBinom(big - 1, s - 2) +
-                              RunsExactBinom(m - 1, s - 2) * RunsExactBinom(big - 1, s - 1);
+    const auto c = [](int64_t a, int64_t b) {
+      return RunsExactBinom(static_cast<int32_t>(a), static_cast<int32_t>(b));
+    };
+    for (int64_t u = 2; u <= last; ++u) {
+      const int64_t s = (u + 1) / 2;
+      sum += u % 2 == 0 ? 2 * c(m - 1, s - 1) * c(big - 1, s - 1)
+                        : c(m - 1, s - 1) * c(big - 1, s - 2) + c(m - 1, s - 2) * c(big - 1, s - 1);
     }
-    return sum / RunsExactBinom(n1 + n2, m);
+    return sum / c(m + big, m);
   }
   // Beyond about a thousand objects the coefficients overflow: each term relative to the total.
-  const double lnTotal = RunsLnBinom(n1 + n2, m);
-  for (int32_t u = 2; u <= last; ++u) {
-    const int32_t s = (u + 1) / 2;
+  const double lnTotal = RunsLnBinom(m + big, m);
+  for (int64_t u = 2; u <= last; ++u) {
+    const int64_t s = (u + 1) / 2;
     if (u % 2 == 0) {
       sum += 2 * std::exp(RunsLnBinom(m - 1, s - 1) + RunsLnBinom(big - 1, s - 1) - lnTotal);
     } else {

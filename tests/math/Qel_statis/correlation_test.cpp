@@ -57,6 +57,7 @@ TEST(CorrTest, TwoSidedProbability) {
       {line, -1.0, 0, 1.0, 0.0},
       {y, 1.5, -3, std::sqrt(0.6), 7.0},
       {y, -1.0000001, -3, std::sqrt(0.6), 7.0},
+      {y, std::numeric_limits<double>::quiet_NaN(), -3, std::sqrt(0.6), 7.0},
   };
   for (const Case& c : cases) {
     double r = 0, p = 7.0;

@@ -2,16 +2,101 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
 #include <string>
 
+#include "qel/math/Qel_statis/outliertests.h"
+
 namespace qel {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+enum AccuracyKind {
+  kIncompleteGamma,  // (x, a)
+  kIncompleteBeta,   // (x, a, b)
+  kNormalIntegral,
+  kNormalQuantile,
+  kConfidenceInterval,  // (alpha, StdDev, n)
+  kErf,
+  kLnBeta,   // (a, b)
+  kWeibull,  // (x, beta, eta)
+  kGrubbs,   // (n, alpha, twoSided)
+  kFisher,
+  kFisherInv,
+};
+
+struct AccuracyRow {
+  AccuracyKind kind;
+  double p1, p2, p3;
+  double want;
+};
+
+// mpmath references at 60 digits over each routine's domain (tools/gen_statis_accuracy_refs.py).
+const AccuracyRow kAccuracyRefs[] = {
+#include "tests/math/Qel_statis/accuracy_refs.inc"
+};
+
+struct Accuracy {
+  double rel, abs;
+};
+
+// What the headers state. The series and fractions keep their documented stopping rule (a
+// relative change of 1e-8) wherever they reach it, which leaves up to about six times that in
+// the incomplete gamma series with terms falling by 0.85; the quantile's rule on the integral
+// allows 1.25e-8 absolute at p = 1/2, where z itself is near 0.
+Accuracy StatedAccuracy(AccuracyKind kind) {
+  switch (kind) {
+    case kIncompleteGamma: return {6e-8, 0};
+    case kIncompleteBeta: return {2e-8, 0};
+    case kNormalIntegral: return {1e-9, 0};
+    case kNormalQuantile: return {1e-8, 1.3e-8};
+    case kConfidenceInterval: return {1e-8, 1.3e-8};  // times StdDev / sqrt(n)
+    case kErf: return {2e-9, 0};
+    case kLnBeta: return {1e-8, 1e-10};
+    case kWeibull: return {2e-13, 0};
+    case kGrubbs: return {1e-12, 0};
+    case kFisher:
+    case kFisherInv: return {4.5e-16, 0};
+  }
+  return {0, 0};
+}
+
+double AccuracyValue(const AccuracyRow& r) {
+  switch (r.kind) {
+    case kIncompleteGamma: return IncompleteGamma(r.p1, r.p2);
+    case kIncompleteBeta: return IncompleteBeta(r.p1, r.p2, r.p3);
+    case kNormalIntegral: return nDistriIntegral(r.p1);
+    case kNormalQuantile: return nDistriQuantile(r.p1);
+    case kConfidenceInterval: return ConfidenceInterval(r.p1, r.p2, static_cast<int32_t>(r.p3));
+    case kErf: return Erf(r.p1);
+    case kLnBeta: return LnBeta(r.p1, r.p2);
+    case kWeibull: return WeibullDensity(r.p1, r.p2, r.p3);
+    case kGrubbs: return GrubbsCriticalValues(static_cast<int32_t>(r.p1), r.p2, r.p3 != 0);
+    case kFisher: return FisherTransform(r.p1);
+    case kFisherInv: return FisherTransformInv(r.p1);
+  }
+  return kNaN;
+}
+
+// Incomplete gamma and beta with parameters up to 1e6 and tails down to 1e-300 (where the
+// documented series and fractions end at their caps or lose their digits in 1 - I, the
+// distribution layer takes over), the normal integral and quantile in both tails, and the
+// arguments where factors or quotients of the closed forms leave the doubles or cancel. A
+// reference below the doubles wants exactly 0.
+TEST(SpecialFunctions, AccuracyTableAgainstMultiPrecision) {
+  for (const AccuracyRow& r : kAccuracyRefs) {
+    const Accuracy acc = StatedAccuracy(r.kind);
+    const double scale = r.kind == kConfidenceInterval ? r.p2 / std::sqrt(r.p3) : 1;
+    const double got = AccuracyValue(r);
+    EXPECT_LE(std::fabs(got - r.want), std::max(acc.rel * std::fabs(r.want), acc.abs * scale))
+        << "kind " << r.kind << " (" << r.p1 << ", " << r.p2 << ", " << r.p3 << "): " << got << " want " << r.want;
+  }
+}
 
 void ExpectStatisError(const std::function<void()>& f, const std::string& message) {
   try {
@@ -48,27 +133,26 @@ TEST(NormalDistribution, QuantileOutsideTheOpenIntervalIsZero) {
     EXPECT_EQ(nDistriQuantile(p), 0);
 }
 
-// In the far tails the integral cannot reach the relative tolerance; the bisection still ends,
-// with the best the integral allows.
-TEST(NormalDistribution, QuantileEndsInTheFarTails) {
-  EXPECT_NEAR(nDistriQuantile(1e-12), -7.034483825000622, 1e-3);
-  EXPECT_NEAR(nDistriQuantile(1 - 1e-12), 7.034483825000622, 1e-3);
-  // Every p ends, and the quantiles keep their order.
+// The lower tail of the integral keeps its digits down to the subnormals, so the bisection
+// meets its tolerance in both tails; the upper half is the lower one mirrored.
+TEST(NormalDistribution, QuantileInTheFarTails) {
   double previous = -40;
   for (int e = 320; e >= 1; --e) {
-    const double z = nDistriQuantile(std::pow(10.0, -e));
-    EXPECT_TRUE(z >= previous && z < 0) << e << " " << z;
+    const double p = std::pow(10.0, -e);
+    const double z = nDistriQuantile(p);
+    EXPECT_TRUE(z > previous && z < 0) << e << " " << z;
+    // |P - p| / p < 1e-8 stops the bisection
+    if (e <= 300) {
+      EXPECT_LE(std::fabs(nDistriIntegral(z) / p - 1), 1e-8) << e;
+    }
     if (e <= 15) {
-      EXPECT_GT(nDistriQuantile(1 - std::pow(10.0, -e)), 0) << e;
+      EXPECT_EQ(nDistriQuantile(1 - p), -nDistriQuantile(1 - (1 - p))) << e;
     }
     previous = z;
   }
-  // Below about 1e-16 the integral is 0 throughout the bracket z0 -+ 10 %, and the bisection
-  // ends at its upper end.
-  for (double p : {1e-300, 5e-324}) {
-    const double z = nDistriQuantile(p);
-    EXPECT_TRUE(z > -43 && z < -33) << p << " " << z;
-  }
+  for (double p : {0.5 + 0x1p-53, 0.75, 0.9, 1 - 0x1p-53}) EXPECT_EQ(nDistriQuantile(p), -nDistriQuantile(1 - p)) << p;
+  // Subnormal p: the 200 halvings end next to the root.
+  EXPECT_NEAR(nDistriQuantile(5e-324), -38.4674, 1e-3);
 }
 
 TEST(SpecialFunctions, PublishedValues) {

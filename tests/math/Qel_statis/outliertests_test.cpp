@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "qel/math/Qel_statis/distributions.h"
 #include "qel/math/Qel_vector/vector.h"
 
 namespace qel {
@@ -206,6 +208,17 @@ TEST(PerformKSNormalityTest, DistanceAndSorting) {
   EXPECT_NEAR(PerformKSNormalityTest(v, false), kKS3, 1e-14);
   EXPECT_EQ(Elements(*v), (std::vector<double>{-1.0, 0.0, 1.0}));
   delete v;
+}
+
+// Phi is nDistriIntegral, to the last bit.
+TEST(PerformKSNormalityTest, PhiIsTheNormalIntegral) {
+  TDoubleArray d = {-2.5, -0.3, 0.2, 0.4, 1.1};
+  double want = 0;
+  for (size_t i = 0; i < d.size(); ++i) {
+    const double phi = nDistriIntegral(d[i]);
+    want = std::max({want, std::fabs((i + 1.0) / 5 - phi), std::fabs(i / 5.0 - phi)});
+  }
+  EXPECT_EQ(PerformKSNormalityTest(d, true), want);
 }
 
 TEST(PerformLillieforsTest, StandardisesInPlace) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include "qel/math/Qel_statis/distributions.h"
@@ -14,6 +15,7 @@ namespace qel {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 TEST(TRandGen, ConstructionIsUniformOverAnEmptyInterval) {
   TRandGen g;
@@ -156,6 +158,38 @@ TEST(TRandGen, TableOfZerosGivesUpAfter100001Candidates) {
   for (int32_t i = 1; i <= 10; ++i) EXPECT_EQ(g.Probability(i), 0);
 }
 
+// Chi-square with one degree of freedom has a pole at 0: the cell starting there holds the
+// value that gives it its probability under the interpolation, and the draws follow the
+// density over [0, 10] (mean 0.98297, 2.3471 % above 5.0239, each within four standard errors).
+TEST(TRandGen, ChiSquareWithOneDegreeOfFreedomFollowsItsDensity) {
+  TRandGen g;
+  g.SetHighBorder(10);
+  g.Chi2Distri(1);
+  const double w = 10.0 / 500;
+  ASSERT_TRUE(std::isfinite(g.Probability(1)));
+  EXPECT_NEAR((g.Probability(1) + g.Probability(2)) * w / 2, std::erf(std::sqrt(w / 2)), 1e-14);
+  ASSERT_TRUE(g.Standardize());
+  SetRandSeed(2024);
+  constexpr int kDraws = 100000;
+  double sum = 0;
+  int above = 0;
+  for (int k = 0; k < kDraws; ++k) {
+    const double x = g.Random();
+    sum += x;
+    above += x > 5.0239 ? 1 : 0;
+  }
+  EXPECT_NEAR(sum / kDraws, 0.98297, 4 * 1.346 / std::sqrt(kDraws));
+  EXPECT_NEAR(static_cast<double>(above) / kDraws, 0.023471, 4 * std::sqrt(0.023471 * 0.976529 / kDraws));
+  // A Weibull shape below 1 overflows its density at a start just above 0.
+  TRandGen wb;
+  wb.SetResolution(10);
+  wb.SetLowBorder(1e-320);
+  wb.SetHighBorder(1);
+  wb.WeibullDistri(0.001, 1);
+  for (int32_t i = 1; i <= 10; ++i) EXPECT_TRUE(std::isfinite(wb.Probability(i))) << i;
+  EXPECT_TRUE(wb.Standardize());
+}
+
 TEST(TRandGen, NormalizeAndStandardize) {
   TRandGen g;
   g.SetResolution(10);
@@ -165,6 +199,17 @@ TEST(TRandGen, NormalizeAndStandardize) {
   for (int32_t i = 1; i <= 10; ++i) EXPECT_DOUBLE_EQ(g.Probability(i), v[i - 1] / 0.6);
   g.Normalize();
   for (int32_t i = 1; i <= 10; ++i) EXPECT_NEAR(g.Probability(i), (v[i - 1] - 0.2) / 0.4, 1e-15);
+  // A value that is not finite (SetProbability lets NaN through): false, table unchanged.
+  TRandGen bad;
+  bad.SetResolution(10);
+  for (int32_t i = 1; i <= 10; ++i) bad.SetProbability(i, i == 4 ? kNaN : v[i - 1]);
+  EXPECT_FALSE(bad.Standardize());
+  EXPECT_TRUE(std::isnan(bad.Probability(4)));
+  for (int32_t i = 1; i <= 10; ++i) {
+    if (i != 4) {
+      EXPECT_EQ(bad.Probability(i), v[i - 1]) << i;
+    }
+  }
   // A constant table is left as it is.
   for (int32_t i = 1; i <= 10; ++i) g.SetProbability(i, 0.3);
   g.Normalize();
@@ -206,6 +251,11 @@ TEST(TRandGen, ShapesTakeTheDensityAtTheCellStart) {
       ASSERT_NEAR(s.Probability(i), want, 4e-15 * want) << "cell " << i << " at " << s.Lambda(i);
     }
   }
+  // Weibull 100, 7 over [0, 10^4]: beyond x = 1300 x^99 overflows, the density is still 0.
+  TRandGen far;
+  far.SetHighBorder(1e4);
+  far.WeibullDistri(100, 7);
+  for (int32_t i = 1; i <= 500; ++i) ASSERT_EQ(far.Probability(i), 0) << i;
   // Shapes other than the normal one are densities: Standardize brings their peak to 1.
   s.tDistri(5);
   EXPECT_TRUE(s.Standardize());

@@ -133,6 +133,12 @@ TEST(RunsTest, ExactProbabilities) {
   EXPECT_NEAR(ExactRunsTest(1000, 1000, 1001), 0.5089172759758954, 1e-5);
   EXPECT_NEAR(ExactRunsTest(1000, 1000, 950), 0.011930212541909355, 1e-6);
   EXPECT_NEAR(ExactRunsTest(1000, 1000, 2001), 1.0, 1e-6);
+  // Counts of 2^30 and more, formed in 64 bits: one item among 2^31 - 1 of the other kind shows
+  // two runs when it stands at either end (the logarithms of the coefficients cost five digits).
+  EXPECT_NEAR(ExactRunsTest(2147483647, 1, 2) * 1073741824.0, 1, 1e-4);
+  EXPECT_NEAR(ExactRunsTest(1, 2147483647, 3), 1, 1e-4);
+  EXPECT_LT(ExactRunsTest(2147483647, 1000, 100), 1e-300);
+  EXPECT_LT(ExactRunsTest(1073741824, 1073741824, 5), 1e-300);
 }
 
 TEST(RunsTest, SequencesAndTails) {

@@ -1,0 +1,307 @@
+#!/usr/bin/env python3
+"""Writes tests/math/Qel_statis/accuracy_refs.inc: reference values of the statistics unit's
+special functions over their whole domains, for the accuracy table of distributions_test.cpp.
+
+Each argument is a double; the references are those of its exact binary value, computed with
+mpmath at 60 digits or more, independently of the library's algorithms:
+- Incomplete gamma P(a, x): the series x^a e^-x / Gamma(a+1) sum x^n / ((a+1)...(a+n)), of
+  positive terms, up to a few standard deviations above a; beyond, the upper tail by Legendre's
+  continued fraction run to a change of 1e-50; the other tail is the complement.
+- Incomplete beta I_x(a, b): the series x^a (1-x)^b / (a B(a, b)) 2F1(a+b, 1; a+1; x), of
+  positive terms, on the side where its terms fall from the start (near the mean, on the side
+  of the smaller parameter, which is the shorter one); the other tail is the complement.
+- Normal: erfc; quantiles as roots of it (bisection, then Newton steps).
+- Student t quantile (Grubbs): Newton steps in ln t on the upper tail, I_x(df/2, 1/2) / 2.
+- Weibull density, erf, atanh, tanh, ln B(a, b): their closed forms.
+
+Rows: kind, three arguments, the reference. References below the smallest double are written
+as 0.0 (the routine must give exactly 0 there).
+
+Usage: tools/gen_statis_accuracy_refs.py [output path]   (needs python3-mpmath)
+"""
+
+import math
+import pathlib
+import sys
+
+import mpmath
+
+mpmath.mp.dps = 60
+mpf = mpmath.mpf
+
+
+def gamma_lower(a, x):
+    """P(a, x) and Q(a, x)."""
+    a, x = mpf(a), mpf(x)
+    with mpmath.workdps(80):
+        if x <= a + 1 + 4 * mpmath.sqrt(a):
+            pre = mpmath.exp(a * mpmath.log(x) - x - mpmath.loggamma(a + 1))
+            term, s, n = mpf(1), mpf(1), 0
+            while True:
+                n += 1
+                term *= x / (a + n)
+                s += term
+                if term < s * mpf(10)**-85 and x < a + n:
+                    break
+            p = pre * s
+            return +p, 1 - p
+        # Q(a, x) = x^a e^-x / Gamma(a) / (x + 1 - a - 1 (1 - a) / (x + 3 - a - ...)), modified Lentz
+        tiny = mpf(10)**-300
+        b = x + 1 - a
+        c = 1 / tiny
+        d = 1 / b
+        h = d
+        i = 0
+        while True:
+            i += 1
+            an = -i * (i - a)
+            b += 2
+            d = an * d + b
+            d = 1 / (d if d != 0 else tiny)
+            c = b + an / c
+            if c == 0:
+                c = tiny
+            delta = d * c
+            h *= delta
+            if abs(delta - 1) < mpf(10)**-50:
+                break
+        q = mpmath.exp(a * mpmath.log(x) - x - mpmath.loggamma(a)) * h
+        return 1 - q, +q
+
+
+def beta_series_length(a, b, x, cap):
+    """Terms of the series below until they fall 1e-70 below the largest (at most cap)."""
+    lt = lmax = 0.0
+    n = 0
+    while n < cap:
+        r = (a + b + n) * x / (a + 1 + n)
+        if r == 0:  # x below the doubles
+            return n + 1
+        lt += math.log(r)
+        n += 1
+        lmax = max(lmax, lt)
+        if r < 1 and lt < lmax - 161:
+            break
+    return n
+
+
+def beta_lower(a, b, x):
+    """I_x(a, b) and 1 - I_x(a, b)."""
+    a, b, x = mpf(a), mpf(b), mpf(x)
+    if x == 0:
+        return mpf(0), mpf(1)
+    if x == 1:
+        return mpf(1), mpf(0)
+    y = 1 - x
+
+    def series(a, b, x, y):
+        # x^a y^b / (a B(a, b)) sum_n (a+b)_n / (a+1)_n x^n
+        pre = mpmath.exp(a * mpmath.log(x) + b * mpmath.log(y) - mpmath.log(a) -
+                         (mpmath.loggamma(a) + mpmath.loggamma(b) - mpmath.loggamma(a + b)))
+        term, s, n = mpf(1), mpf(1), 0
+        eps = mpf(10)**-(mpmath.mp.dps + 5)
+        while True:
+            term *= (a + b + n) * x / (a + 1 + n)
+            n += 1
+            s += term
+            if term < s * eps and (a + b + n) * x < a + 1 + n:
+                break
+        return pre * s
+
+    # The shorter of the two series; where its complement is the tail asked for and small, the
+    # series is summed again at enough digits that a tail down to 1e-300 keeps 60 of them.
+    cap = 64
+    while True:
+        n_lower = beta_series_length(float(a), float(b), float(x), cap)
+        n_upper = beta_series_length(float(b), float(a), float(y), cap)
+        if min(n_lower, n_upper) < cap:
+            lower = n_lower <= n_upper
+            break
+        cap *= 2
+    with mpmath.workdps(80):
+        s = series(a, b, x, y) if lower else series(b, a, y, x)
+        if 1 - s < mpf(10)**-15:
+            with mpmath.workdps(400):
+                s = series(a, b, x, y) if lower else series(b, a, y, x)
+                return (+s, 1 - s) if lower else (1 - s, +s)
+        return (+s, 1 - s) if lower else (1 - s, +s)
+
+
+def normal_lower(x):
+    return mpmath.erfc(-mpf(x) / mpmath.sqrt(2)) / 2
+
+
+def normal_quantile(p):
+    """The z with Phi(z) = p, p given exactly."""
+    p = mpf(p)
+    if p == mpf(0.5):
+        return mpf(0)
+    q = min(p, 1 - p)
+    lo, hi = mpf(-40), mpf(0)
+    for _ in range(40):
+        mid = (lo + hi) / 2
+        if normal_lower(mid) < q:
+            lo = mid
+        else:
+            hi = mid
+    z = (lo + hi) / 2
+    for _ in range(10):
+        z -= (normal_lower(z) - q) / (mpmath.exp(-z * z / 2) / mpmath.sqrt(2 * mpmath.pi))
+    return z if p < 0.5 else -z
+
+
+def t_upper(t, df):
+    t, df = mpf(t), mpf(df)
+    with mpmath.workdps(80):
+        # P(T > t) = I_x(df/2, 1/2) / 2, x = df / (df + t^2)
+        return beta_lower(df / 2, mpf(1) / 2, df / (df + t * t))[0] / 2
+
+
+def t_density(t, df):
+    t, df = mpf(t), mpf(df)
+    return mpmath.exp(mpmath.loggamma((df + 1) / 2) - mpmath.loggamma(df / 2) - mpmath.log(df * mpmath.pi) / 2 -
+                      (df + 1) / 2 * mpmath.log1p(t * t / df))
+
+
+def t_upper_quantile(q, df):
+    """The t > 0 with P(T > t) = q < 1/2."""
+    q, df = mpf(q), mpf(df)
+    # bracket in ln t, then Newton steps in s = ln t (the far tail is a power law in t)
+    lo, hi = mpf(-10), mpf(10)
+    while t_upper(mpmath.exp(hi), df) > q:
+        lo, hi = hi, 2 * hi
+    for _ in range(30):
+        mid = (lo + hi) / 2
+        if t_upper(mpmath.exp(mid), df) > q:
+            lo = mid
+        else:
+            hi = mid
+    s = (lo + hi) / 2
+    for _ in range(12):
+        t = mpmath.exp(s)
+        Q = t_upper(t, df)
+        s += (mpmath.log(Q) - mpmath.log(q)) * Q / (t * t_density(t, df))
+    return mpmath.exp(s)
+
+
+def grubbs(n, alpha, two_sided):
+    n, alpha = mpf(n), mpf(alpha)
+    t = t_upper_quantile(alpha / ((2 if two_sided else 1) * n), n - 2)
+    return (n - 1) / mpmath.sqrt(n) * mpmath.sqrt(t * t / (n - 2 + t * t))
+
+
+def weibull(x, beta, eta):
+    x, beta, eta = mpf(x), mpf(beta), mpf(eta)
+    u = x / eta
+    return beta / eta * mpmath.power(u, beta - 1) * mpmath.exp(-mpmath.power(u, beta))
+
+
+def ln_beta(a, b):
+    a, b = mpf(a), mpf(b)
+    return mpmath.loggamma(a) + mpmath.loggamma(b) - mpmath.loggamma(a + b)
+
+
+def cases():
+    rows = []
+    # Incomplete gamma: a from 1e-3 to 1e6 (the cap of the series bites from a of about 250 with
+    # x near a, the fraction's near a + 1); x across both tails down to 1e-300, and the points
+    # of the reports.
+    for a in [0.001, 0.1, 0.5, 1.0, 2.5, 10.0, 40.0, 100.0, 250.0, 300.0, 500.0, 1000.0, 5000.0, 1e4, 1e5, 1e6]:
+        sd = math.sqrt(a)
+        xs = {a, a + 1, 1e-300, 1e-10, 0.5 * a, 2 * a + 50}
+        for k in [-30, -12, -8, -3, -1, -0.25, 0.25, 1, 3, 8, 30]:
+            xs.add(float(f"{a + k * sd:.6g}"))
+        for x in sorted(xs):
+            if x <= 0:
+                continue
+            p, q = gamma_lower(a, x)
+            if p < mpf(10)**-300 and p != 0:
+                continue
+            rows.append(("kIncompleteGamma", x, a, 0, p))
+    for x, a in [(494.29, 500.0), (990.5, 999.0), (1e3, 1e3), (1e4, 1e4), (1e5, 1e5), (1e6, 1e6), (1e300, 0.5),
+                 (700.0, 0.5), (3e4, 0.5), (5429.68738754, 6366.948762155851)]:
+        rows.append(("kIncompleteGamma", x, a, 0, gamma_lower(a, x)[0]))
+    # Incomplete beta: a and b from 1e-3 to 1e6, x at the mean, a few standard deviations off
+    # it and far out.
+    params = [0.001, 0.1, 0.5, 1.0, 3.0, 20.0, 100.0, 1e3, 5e4, 1e6]
+    for a in params:
+        for b in params:
+            m = a / (a + b)
+            sd = math.sqrt(a * b / ((a + b)**2 * (a + b + 1)))
+            xs = {1e-300, 1e-20, 0.5, 1 - 2.0**-30}
+            for k in [-6, -2, -0.5, 0, 0.5, 2, 6]:
+                x = float(f"{m + k * sd:.8g}")
+                if 0 < x < 1:
+                    xs.add(x)
+            for x in sorted(xs):
+                lo, up = beta_lower(a, b, x)
+                if lo < mpf(10)**-300 and lo != 0:
+                    continue
+                rows.append(("kIncompleteBeta", x, a, b, lo))
+    for x, a, b in [(0.5, 5e4, 5e4), (0.5, 1e5, 1e5), (0.5, 1e6, 1e6), (0.4995, 2e6, 2e6), (0.998636, 1e3, 0.1),
+                    (0.999864, 1e4, 0.1), (0.999991550343, 137670.4662443564, 0.10496607686331755)]:
+        rows.append(("kIncompleteBeta", x, a, b, beta_lower(a, b, x)[0]))
+    # Normal integral from -38.5 (below the doubles) to 38.5
+    for x in [-38.5, -37.5, -30.0, -20.0, -10.0, -9.0, -8.0, -7.45, -6.85, -6.8, -6.0, -5.0, -3.0, -2.0, -1.0,
+              -0.6745, -0.5, -0.1, 0.0, 0.1, 0.5, 1.0, 1.96, 3.0, 6.0, 8.5, 38.5]:
+        rows.append(("kNormalIntegral", x, 0, 0, normal_lower(x)))
+    # Normal quantile, both halves down to 1e-300
+    for p in [1e-300, 1e-200, 1e-50, 1e-20, 1e-17, 1e-15, 1e-10, 1e-6, 0.001, 0.025, 0.2, 0.4, 0.6, 0.8, 0.975,
+              0.999, 0.9999, 1 - 1e-6, 1 - 1e-10, 1 - 2.0**-50]:
+        rows.append(("kNormalQuantile", p, 0, 0, normal_quantile(p)))
+    # Confidence interval: the quantile at 1 - alpha/2 of the exact alpha
+    for alpha, sd, n in [(0.05, 2.0, 16), (0.01, 1.0, 1), (1e-10, 1.0, 1), (1e-20, 3.0, 7), (1e-300, 1.0, 4),
+                         (0.5, 1.0, 2)]:
+        rows.append(("kConfidenceInterval", alpha, sd, n,
+                     -normal_quantile(mpf(alpha) / 2) * mpf(sd) / mpmath.sqrt(n)))
+    # Error function from 1e-300 to beyond the doubles of x^2
+    for x in [1e-300, 1e-170, 1e-161, 1e-150, 1e-20, 1e-5, 0.01, 0.5, 1.0, 2.0, 4.0, 6.0, 27.0, 1e200, -1e-170, -0.5,
+              -3.0, -1.1754858784427336]:
+        rows.append(("kErf", x, 0, 0, mpmath.erf(mpf(x))))
+    # ln B(a, b), arguments from 1e-3 to 1e10 in both orders
+    for a, b in [(0.1, 1e10), (1e10, 0.1), (0.001, 1e6), (0.5, 1e5), (2.5, 1e8), (1e3, 1e12), (3.0, 4.0), (0.5, 0.5),
+                 (100.0, 100.0), (1e6, 1e6), (0.1, 20.0), (50.0, 1e7), (72.50255744766551, 882089404.8286184),
+                 (1.0, 1.0), (2.0, 1.0)]:
+        rows.append(("kLnBeta", a, b, 0, ln_beta(a, b)))
+    # Weibull density: shapes 0.5 to 100, scales 1e-10 to 1e50
+    for x, beta, eta in [(1e-10, 100.0, 1e-10), (1e50, 10.0, 1e50), (1e-4, 100.0, 1e-3), (1e4, 100.0, 7.0),
+                         (1.0, 2.0, 1.0), (2.0, 1.0, 0.5), (0.3, 0.5, 2.0), (1e-200, 0.5, 1.0), (5.0, 3.5, 4.0),
+                         (1e-300, 1.5, 1e-300), (3.0, 100.0, 3.0 * (1 + 2.0**-30)),
+                         (7.06371767078599e-33, 157.75204208896213, 6.9685501193005805e-31), (1.0, 1e6, 1.0 - 2.0**-40)]:
+        rows.append(("kWeibull", x, beta, eta, weibull(x, beta, eta)))
+    # Grubbs' critical values: levels down to 1e-300, the last t quantiles at 1e-300 / 14
+    for n, alpha, two in [(3, 1e-200, 0), (5, 1e-250, 1), (7, 1e-300, 0), (7, 9.98e-296, 1), (6, 1e-280, 1),
+                          (13, 1e-300, 1), (3, 0.05, 1), (10, 0.05, 1), (10, 0.01, 0), (30, 0.05, 1),
+                          (100, 0.001, 1), (1000, 0.05, 0), (20, 1e-12, 1)]:
+        rows.append(("kGrubbs", n, alpha, two, grubbs(n, alpha, two)))
+    # Fisher's z and its inverse, small to large arguments
+    for r in [1e-300, 1e-17, 1e-12, 1e-5, 0.3, -0.5, 0.9, 1 - 2.0**-40]:
+        rows.append(("kFisher", r, 0, 0, mpmath.atanh(mpf(r))))
+    for z in [1e-300, 1e-17, 1e-12, 1e-5, 0.3, -0.5, 3.0, 20.0, 400.0]:
+        rows.append(("kFisherInv", z, 0, 0, mpmath.tanh(mpf(z))))
+    return rows
+
+
+def lit(v):
+    return repr(float(v))
+
+
+def ref(v):
+    if abs(v) < mpf(2)**-1075:
+        return "0.0"
+    return mpmath.nstr(v, 20, min_fixed=0, max_fixed=0)
+
+
+def main():
+    root_dir = pathlib.Path(__file__).resolve().parent.parent
+    path = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else (
+        root_dir / "tests" / "math" / "Qel_statis" / "accuracy_refs.inc")
+    lines = ["// Generated by tools/gen_statis_accuracy_refs.py; edit the script, not this file.", "// clang-format off"]
+    for kind, p1, p2, p3, r in cases():
+        lines.append(f"{{{kind}, {lit(p1)}, {lit(p2)}, {lit(p3)}, {ref(r)}}},")
+    lines += ["// clang-format on", ""]
+    path.write_text("\n".join(lines))
+
+
+if __name__ == "__main__":
+    main()
