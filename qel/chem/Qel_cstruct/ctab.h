@@ -158,8 +158,16 @@ class QELSTOIX_EXPORT TCTab : public TComponent {
   // --- Rings, attributes and fragments (rings.cpp, fragments.cpp) ---
   // Occupied slots div 2 - NAtoms + 1: the ring count of one connected molecule.
   int32_t RingsInMolecule() const;
-  // All shortest rings through the atom (at most 100 kept); AtFlag of every atom ends 0.
+  // All shortest rings through the atom (at most 100 kept), in the order of the depth-first walk
+  // over simple paths in slot order; AtFlag of every atom ends 0. Cost: breadth-first searches
+  // give the shortest ring's length first (an atom on no ring costs no more); the walk then
+  // enters only atoms that close a ring of that length with the path so far, each step one
+  // breadth-first search over the table. With bonds listed on both sides the walk meets at most
+  // 200 rings (100 kept, each met from both ends), so it takes at most 200 x the ring length
+  // steps.
   int32_t FindShortestRings(uint16_t AtomIx, RingListType& RingList);
+  // The smallest rings: those of FindShortestRings from each atom in turn (skipping atoms of at
+  // most two neighbours on a ring already kept) not already covered by one kept.
   int32_t FindSSSR(RingListType& RingList);
   // Recomputes Attrib of every atom; the number of rings FindSSSR found.
   int32_t CalcAttributes();
