@@ -127,8 +127,9 @@ class QELSTOIX_EXPORT TCTab : public TComponent {
   // Appends an atom (false at 63 atoms) with AtomRec's element, mass number, charge, flag,
   // attributes and coordinates, and its side of AtomRec's bonds (EnterConn in slot order).
   bool AddAtom(const CTElem& AtomRec);
-  // Removes an atom: its neighbours are bridged to each other with its bond types, the last atom
-  // moves into its place, and every list is freed of repeats and packed.
+  // Removes an atom: its neighbours are bridged to each other with its bond types (neighbours
+  // already bonded keep their bond), the last atom moves into its place, and every list is freed
+  // of repeats and packed.
   void DeleteAtom(int32_t AtomNr);
   void RemoveHydrogen();
   void ClearAttributes();
