@@ -142,6 +142,11 @@ class QELSTOIX_EXPORT TCTab : public TComponent {
   // One CTAB from its counts line. False for an atom count outside 1..63 (table untouched), a
   // bond type above 4 (entered as single), a bond partner outside 1..NAtoms (not entered) or
   // input that ends before the last bond line (atoms kept, coordinates 0, bonds one-sided).
+  // After the bonds the property block is read up to its "M  END" line (or "$$$$" or the end of
+  // the input; the SD reader stops at a data header too): "M  CHG" and "M  ISO" supersede the
+  // atom lines' charges and mass numbers (the first charge line clears those of the atom lines),
+  // entry by entry; an entry naming no atom of the table or a value outside -15..15 (charge) or
+  // 1..999 (mass number) is ignored, and so is every other property line.
   bool ReadFromMDLCTabFile(TextFile& f);
   bool ReadFromMDLCTabStream(TStream* InStream);
   // Three header lines (the first becomes StrucName), then the CTAB.
