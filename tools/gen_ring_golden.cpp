@@ -31,7 +31,7 @@ namespace {
 
 const char* const kSDFiles[] = {
     "/usr/share/RDKit/Contrib/Fastcluster/testdata/cdk2.sdf", "/usr/share/RDKit/Contrib/PBF/testData/egfr.sdf",
-    "/usr/share/RDKit/Data/NCI/first_200.props.sdf",          "/usr/share/RDKit/Projects/DbCLI/testData/bzr.sdf",
+    "/usr/share/RDKit/Data/NCI/first_200.props.sdf", "/usr/share/RDKit/Projects/DbCLI/testData/bzr.sdf",
     "/usr/share/RDKit/Projects/DbCLI/testData/pubchem.200.sdf"};
 
 void Row(const std::string& file, int record, qel::TCTab& t) {

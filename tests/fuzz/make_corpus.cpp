@@ -375,7 +375,8 @@ void ChemSeeds() {
   Seed("chem", "ctab-properties", Byte(0) + acetate + props);
   Seed("chem", "molfile-properties", Byte(1) + "acetate\n  prog\n\n" + acetate + "M  RAD  1   2   2\n" + props);
   Seed("chem", "molfile-properties-damaged",
-       Byte(1) + "acetate\n\n\n" + acetate + "M  CHG  9   4  -1   0   1  99   1   3  16   x\nM  ISO  1   1 -99\nM  CHGabc\n");
+       Byte(1) + "acetate\n\n\n" + acetate +
+           "M  CHG  9   4  -1   0   1  99   1   3  16   x\nM  ISO  1   1 -99\nM  CHGabc\n");
   Seed("chem", "sdfile-properties",
        Byte(2) + "one\n\n\n" + acetate + props + "> <MELTP>\n16.5\n\n$$$$\n" + "two\n\n\n" + acetate +
            "M  CHG  1   4  -1\n> <MELTP>\n1\nM  CHG  1   1   1\n$$$$\n");

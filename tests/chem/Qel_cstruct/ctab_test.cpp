@@ -238,7 +238,8 @@ TEST(CTab, DeleteAtomBridgesNeighboursAndMovesTheLastAtom) {
     int ax, xb, ab;  // bond types A-X, X-B, A-B (0: none)
     int atA, atB;    // the types A and B list afterwards
   };
-  for (const BridgeCase& c : std::vector<BridgeCase>{{2, 3, 0, 3, 2}, {1, 3, 1, 1, 1}, {1, 3, 2, 2, 2}, {2, 3, 1, 1, 1}}) {
+  for (const BridgeCase& c :
+       std::vector<BridgeCase>{{2, 3, 0, 3, 2}, {1, 3, 1, 1, 1}, {1, 3, 2, 2, 2}, {2, 3, 1, 1, 1}}) {
     SCOPED_TRACE(testing::Message() << c.ax << c.xb << c.ab);
     Build(t, 4);  // A = 1, X = 2, B = 3, and atom 4 on B
     t.MakeConnection(1, 2, static_cast<uint8_t>(c.ax));

@@ -208,20 +208,29 @@ TEST(CTabReaders, PropertyBlockChargesAndMassNumbers) {
       {"no property lines", ctab(5, 3, 1, ""), {1, 0, 0, -1, 0}, {13, 12, 16, 16, 14}},
       {"an empty property block", ctab(5, 3, 1, "M  END\n"), {1, 0, 0, -1, 0}, {13, 12, 16, 16, 14}},
       {"charges only in M  CHG", ctab(0, 0, 0, "M  CHG  2   4  -1   5   1\nM  END\n"), {0, 0, 0, -1, 1}, plain},
-      {"the charge lines supersede the atom lines", ctab(3, 5, 0, "M  CHG  1   4  -1\nM  END\n"), {0, 0, 0, -1, 0},
+      {"the charge lines supersede the atom lines",
+       ctab(3, 5, 0, "M  CHG  1   4  -1\nM  END\n"),
+       {0, 0, 0, -1, 0},
        plain},
       {"two charge lines", ctab(0, 0, 0, "M  CHG  1   4  -1\nM  CHG  1   5   1\nM  END\n"), {0, 0, 0, -1, 1}, plain},
       {"M  ISO", ctab(0, 0, 1, "M  ISO  2   1  14   3  18\nM  END\n"), {0, 0, 0, 0, 0}, {14, 12, 18, 16, 14}},
       {"entries naming no atom or out of range",
-       ctab(0, 0, 0, "M  CHG  4   4  -1   0   1  99   1   5  16\nM  ISO  2   1   0   3 -99\nM  END\n"), {0, 0, 0, -1, 0},
+       ctab(0, 0, 0, "M  CHG  4   4  -1   0   1  99   1   5  16\nM  ISO  2   1   0   3 -99\nM  END\n"),
+       {0, 0, 0, -1, 0},
        plain},
       {"a count beyond the line", ctab(0, 0, 0, "M  CHG  3   4  -1   5   1\nM  END\n"), {0, 0, 0, -1, 1}, plain},
-      {"fields that are no numbers", ctab(0, 0, 0, "M  CHG  3   4  -x   5   1 1.5   2\nM  END\n"), {0, 0, 0, 0, 1},
+      {"fields that are no numbers",
+       ctab(0, 0, 0, "M  CHG  3   4  -x   5   1 1.5   2\nM  END\n"),
+       {0, 0, 0, 0, 1},
        plain},
-      {"a count that is no number", ctab(5, 0, 0, "M  CHG  x   4   1\nM  CHG -1   4   1\nM  END\n"),
-       {0, 0, 0, -1, 0}, plain},
-      {"other property lines", ctab(0, 0, 0, "M  RAD  1   5   2\nA    5\nNH4\nV    1 x\nM  CHG  1   4  -1\nM  END\n"),
-       {0, 0, 0, -1, 0}, plain},
+      {"a count that is no number",
+       ctab(5, 0, 0, "M  CHG  x   4   1\nM  CHG -1   4   1\nM  END\n"),
+       {0, 0, 0, -1, 0},
+       plain},
+      {"other property lines",
+       ctab(0, 0, 0, "M  RAD  1   5   2\nA    5\nNH4\nV    1 x\nM  CHG  1   4  -1\nM  END\n"),
+       {0, 0, 0, -1, 0},
+       plain},
       {"lines after the end line", ctab(0, 0, 0, "M  END\nM  CHG  1   4  -1\n"), {0, 0, 0, 0, 0}, plain},
       {"no end line", ctab(0, 0, 0, "M  CHG  1   4  -1\n"), {0, 0, 0, -1, 0}, plain},
   };
@@ -264,11 +273,12 @@ TEST(CTabReaders, PropertyBlockChargesAndMassNumbers) {
 // In an SD record the property block ends at its end line or at the first data header: a charge
 // line among the data items is data.
 TEST(CTabReaders, SDPropertyBlockEndsAtTheFirstDataHeader) {
-  const std::string mol = "x\n\n\n" + MdlCounts(2, 1) + MdlAtom(0, 0, 0, "C") + MdlAtom(1.5, 0, 0, "O") + MdlBond(1, 2, 1);
+  const std::string mol =
+      "x\n\n\n" + MdlCounts(2, 1) + MdlAtom(0, 0, 0, "C") + MdlAtom(1.5, 0, 0, "O") + MdlBond(1, 2, 1);
   qeltest::TempDir dir;
   const std::string fn = dir.File("d.sdf");
-  qeltest::WriteBytes(fn, mol + "M  CHG  1   2  -1\n> <MELTP>\n7\nM  CHG  1   1   1\n$$$$\n" + mol +
-                              "M  CHG  1   2   1\n$$$$\n");
+  qeltest::WriteBytes(
+      fn, mol + "M  CHG  1   2  -1\n> <MELTP>\n7\nM  CHG  1   1   1\n$$$$\n" + mol + "M  CHG  1   2   1\n$$$$\n");
   TextFile f(fn);
   f.Reset();
   TCTab t;
@@ -306,7 +316,8 @@ const RDKitCharged kRDKitCharged[] = {
 
 std::string HillFormula(const TFormulaRec& f) {
   std::map<std::string, int> count;
-  for (int i = 0; i < f.FLeng; ++i) count[CElemSymb(f.AtNum[static_cast<size_t>(i)])] += f.AtCnt[static_cast<size_t>(i)];
+  for (int i = 0; i < f.FLeng; ++i)
+    count[CElemSymb(f.AtNum[static_cast<size_t>(i)])] += f.AtCnt[static_cast<size_t>(i)];
   std::string s;
   for (const char* first : {"C", "H"})
     if (count[first] > 0) s += first + std::to_string(count[first]);
@@ -317,10 +328,9 @@ std::string HillFormula(const TFormulaRec& f) {
 
 TEST(CTabReaders, ChargedRecordsOfTheRDKitSDFiles) {
   const std::string folder = "/usr/share/RDKit/";
-  const std::map<std::string, std::string> paths = {
-      {"cdk2.sdf", folder + "Contrib/Fastcluster/testdata/cdk2.sdf"},
-      {"egfr.sdf", folder + "Contrib/PBF/testData/egfr.sdf"},
-      {"first_200.props.sdf", folder + "Data/NCI/first_200.props.sdf"}};
+  const std::map<std::string, std::string> paths = {{"cdk2.sdf", folder + "Contrib/Fastcluster/testdata/cdk2.sdf"},
+                                                    {"egfr.sdf", folder + "Contrib/PBF/testData/egfr.sdf"},
+                                                    {"first_200.props.sdf", folder + "Data/NCI/first_200.props.sdf"}};
   if (!std::filesystem::exists(paths.at("cdk2.sdf"))) GTEST_SKIP() << "rdkit-data is not installed";
   std::map<std::pair<std::string, int>, std::unique_ptr<TCTab>> tables;
   for (const auto& [name, path] : paths) {

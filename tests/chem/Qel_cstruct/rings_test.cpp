@@ -148,7 +148,8 @@ class ExhaustiveRingWalk {
         FOut.NrOfRings = 0;
         FBest = size;
       }
-      if (size == FBest && !RingInRingList(r, FOut) && FOut.NrOfRings < 100) FOut.RList[static_cast<size_t>(FOut.NrOfRings++)] = r;
+      if (size == FBest && !RingInRingList(r, FOut) && FOut.NrOfRings < 100)
+        FOut.RList[static_cast<size_t>(FOut.NrOfRings++)] = r;
     }
     FPath.pop_back();
     FMark[static_cast<size_t>(Cur)] = false;
@@ -198,7 +199,8 @@ TEST(CTabRings, BoundedSearchGivesTheWalksRingsInItsOrder) {
     std::vector<std::pair<int, int>> pairs;
     for (int a = 1; a <= n; ++a)
       for (int b = a + 1; b <= n; ++b)
-        if (static_cast<double>(rng() % 1000) / 1000 < p) pairs.push_back(rng() % 2 ? std::pair{a, b} : std::pair{b, a});
+        if (static_cast<double>(rng() % 1000) / 1000 < p)
+          pairs.push_back(rng() % 2 ? std::pair{a, b} : std::pair{b, a});
     std::shuffle(pairs.begin(), pairs.end(), rng);
     TCTab t;
     std::vector<qeltest::BondSpec> bonds;
@@ -208,9 +210,12 @@ TEST(CTabRings, BoundedSearchGivesTheWalksRingsInItsOrder) {
       for (int q = static_cast<int>(rng() % 5); q >= 0; --q) {
         const int a = 1 + static_cast<int>(rng() % static_cast<unsigned>(n));
         const int k = 1 + static_cast<int>(rng() % 6);
+        // An empty slot, the atom itself, an atom beyond the table or a bond on this side only.
         const int kind = static_cast<int>(rng() % 4);
-        const int v = kind == 0 ? 0 : kind == 1 ? a : kind == 2 ? n + 1 + static_cast<int>(rng() % 3)
-                                                           : 1 + static_cast<int>(rng() % static_cast<unsigned>(n));
+        const int v = kind == 0   ? 0
+                      : kind == 1 ? a
+                      : kind == 2 ? n + 1 + static_cast<int>(rng() % 3)
+                                  : 1 + static_cast<int>(rng() % static_cast<unsigned>(n));
         t.SetConnTo(a, k, v);
       }
     }
@@ -244,7 +249,7 @@ const GoldenRings kGoldenRings[] = {
 
 const char* const kRDKitSDFiles[] = {
     "/usr/share/RDKit/Contrib/Fastcluster/testdata/cdk2.sdf", "/usr/share/RDKit/Contrib/PBF/testData/egfr.sdf",
-    "/usr/share/RDKit/Data/NCI/first_200.props.sdf",          "/usr/share/RDKit/Projects/DbCLI/testData/bzr.sdf",
+    "/usr/share/RDKit/Data/NCI/first_200.props.sdf", "/usr/share/RDKit/Projects/DbCLI/testData/bzr.sdf",
     "/usr/share/RDKit/Projects/DbCLI/testData/pubchem.200.sdf"};
 
 using TableList = std::map<std::pair<std::string, int>, std::unique_ptr<TCTab>>;
