@@ -8,15 +8,24 @@
 // benzene, a carboxylic acid and the steroid core. Each iteration handles every record once;
 // the tables and molecules are made outside the timed region. The search's slowest records are
 // named in its label.
+//
+// Dense ring systems: FindSSSR against MolOps::findSSSR on the molfile of 63 atoms each bonded to
+// the five nearest on either side around a circle (the chemistry fuzz corpus's
+// regress-rings-circulant-63), and on a chain atom bonded to 23 ring atoms of six neighbours.
+// Run with --benchmark_enable_random_interleaving=true --benchmark_repetitions=9
+// --benchmark_report_aggregates_only=true, so the two alternate.
 #include <GraphMol/FileParsers/FileParsers.h>
 #include <GraphMol/GraphMol.h>
 #include <GraphMol/MolOps.h>
 #include <GraphMol/SmilesParse/SmilesParse.h>
 #include <GraphMol/Substruct/SubstructMatch.h>
+#include <RDGeneral/versions.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -189,6 +198,60 @@ void BM_SearchRDKit(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(mols.size()));
 }
 
+// A molfile of n carbons around a circle, atom i bonded to i+1 .. i+reach (mod n), after Lead
+// chain atoms bonded to the first ring atom.
+std::string CirculantMolfile(int n, int reach, int Lead) {
+  char buf[128];
+  std::string s = "circulant\n  bench\n\n";
+  const int atoms = n + Lead;
+  std::snprintf(buf, sizeof buf, "%3d%3d  0  0  0  0  0  0  0  0999 V2000\n", atoms, n * reach + Lead);
+  s += buf;
+  for (int i = 0; i < atoms; ++i) {
+    const double a = 2 * M_PI * i / atoms;
+    std::snprintf(buf, sizeof buf, "%10.4f%10.4f%10.4f C   0  0  0  0  0  0  0  0  0  0  0  0\n", 5 * std::cos(a),
+                  5 * std::sin(a), 0.0);
+    s += buf;
+  }
+  for (int i = 1; i <= Lead; ++i) {
+    std::snprintf(buf, sizeof buf, "%3d%3d%3d  0\n", i, Lead + 1, 1);
+    s += buf;
+  }
+  for (int i = 0; i < n; ++i)
+    for (int d = 1; d <= reach; ++d) {
+      std::snprintf(buf, sizeof buf, "%3d%3d%3d  0\n", Lead + 1 + i, Lead + 1 + (i + d) % n, 1);
+      s += buf;
+    }
+  return s + "M  END\n";
+}
+
+const std::string& DenseMolfile(int64_t Which) {
+  static const std::string circulant = CirculantMolfile(63, 5, 0), chain = CirculantMolfile(23, 3, 1);
+  return Which == 0 ? circulant : chain;
+}
+
+void BM_DenseRingsQel(benchmark::State& state) {
+  qel::TCTab t;
+  qel::TStringStream s(DenseMolfile(state.range(0)));
+  t.ReadFromMDLMolStream(&s);
+  qel::RingListType rings;
+  for (auto _ : state) benchmark::DoNotOptimize(t.FindSSSR(rings));
+  state.counters["rings"] = rings.NrOfRings;
+}
+
+void BM_DenseRingsRDKit(benchmark::State& state) {
+  std::unique_ptr<RDKit::RWMol> m(RDKit::MolBlockToMol(DenseMolfile(state.range(0)), false, false));
+  std::vector<std::vector<int>> rings;
+  for (auto _ : state) {
+    m->getRingInfo()->reset();
+    rings.clear();
+    benchmark::DoNotOptimize(RDKit::MolOps::findSSSR(*m, rings));
+  }
+  state.counters["rings"] = static_cast<double>(rings.size());
+  state.SetLabel(std::string("RDKit ") + RDKit::rdkitVersion);
+}
+
+BENCHMARK(BM_DenseRingsQel)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DenseRingsRDKit)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadQel);
 BENCHMARK(BM_ReadRDKit);
 BENCHMARK(BM_RingsQel);

@@ -361,6 +361,25 @@ void ChemSeeds() {
   Seed("chem", "sdfile",
        Byte(2) + "one\n  prog\n\n" + ctab + "M  END\n> <MELTP>\n123.5\n\n> <CAS_RN>\n50-00-0\n\n$$$$\n" +
            "two\n  prog\n\n" + ctab + "M  END\n>  <boilp>  (1)\n-7.25 C\n\n$$$$\n");
+  // Property blocks: charges and a mass number that supersede the atom lines, and damaged entries.
+  const std::string acetate =
+      "  4  3  0  0  0  0  0  0  0  0999 V2000\n"
+      "    0.0000    0.0000    0.0000 C   0  0  0  0  0\n"
+      "    1.5000    0.0000    0.0000 C   0  0  0  0  0\n"
+      "    2.2500    1.2000    0.0000 O   0  0  0  0  0\n"
+      "    2.2500   -1.2000    0.0000 O   0  3  0  0  0\n"
+      "  1  2  1  0\n"
+      "  2  3  2  0\n"
+      "  2  4  1  0\n";
+  const std::string props = "M  CHG  1   4  -1\nM  ISO  1   1  13\nM  END\n";
+  Seed("chem", "ctab-properties", Byte(0) + acetate + props);
+  Seed("chem", "molfile-properties", Byte(1) + "acetate\n  prog\n\n" + acetate + "M  RAD  1   2   2\n" + props);
+  Seed("chem", "molfile-properties-damaged",
+       Byte(1) + "acetate\n\n\n" + acetate +
+           "M  CHG  9   4  -1   0   1  99   1   3  16   x\nM  ISO  1   1 -99\nM  CHGabc\n");
+  Seed("chem", "sdfile-properties",
+       Byte(2) + "one\n\n\n" + acetate + props + "> <MELTP>\n16.5\n\n$$$$\n" + "two\n\n\n" + acetate +
+           "M  CHG  1   4  -1\n> <MELTP>\n1\nM  CHG  1   1   1\n$$$$\n");
   const std::string atoms = "1 6 13 65 0 1.5 2.5 3.5 1 2 2\n2 8 16 65 3 4 5 6\n1\n1 2\n";
   Seed("chem", "contab", Byte(3) + "junk /OTHER text /CONTAB 4 2\n" + atoms);
   Seed("chem", "ctabg", Byte(4) + "/CTABG 4 2\n" + atoms);

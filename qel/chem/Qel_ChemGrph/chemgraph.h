@@ -56,11 +56,6 @@ class QELSTOIX_EXPORT TChemGraph : public TGraphicControl {
   int32_t GetVisAttrib(int32_t AtIx) const;
   void SetVisAttrib(int32_t AtIx, int32_t Value);
 
-  // The scale and offsets of the last drawing.
-  double TransScale() const { return FTransForm[0]; }
-  double TransXOffset() const { return FTransForm[1]; }
-  double TransYOffset() const { return FTransForm[2]; }
-
   TMoveOverStructEvent OnMoveOverStruct;
 
   void StructureHasChanged(TObject* Sender);
@@ -103,7 +98,7 @@ class QELSTOIX_EXPORT TChemGraph : public TGraphicControl {
   TColor FColGrayLine = clGray;
   TColor FColWhiteLine = clWhite;
   TColorScheme FColorScheme = csBWG;
-  std::array<double, 3> FTransForm{1, 0, 0};
+  std::array<double, 3> FTransForm{1, 0, 0};  // scale and offsets of the last drawing
   int32_t FMaxBondLeng = 30;
   TFrameStyle FFrameStyle = fsRaised;
   std::array<int32_t, 4> FClipBounds{0, 0, 800, 600};

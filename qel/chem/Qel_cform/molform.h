@@ -88,8 +88,12 @@ class QELSTOIX_EXPORT TMolForm : public TGraphicControl {
 
   // The formula finder: tries counts from HighF's down to LowF's (the last entry fastest) for a
   // formula of the target mass. Each successful call leaves the formula found in the entries and
-  // continues from the next candidate on the following call. False when HighF holds more than
-  // 20 entries.
+  // continues from the next candidate on the following call. InitFindFormula answers false when
+  // HighF holds more than 20 entries; both finders then answer false until a set-up succeeds.
+  // Cost: the search tries every candidate, the product over HighF's entries of
+  // (HighF count - LowF count + 1) (1 where LowF's count is higher), each in time proportional to
+  // the number of entries; a call that finds nothing goes through all of them. C 0..50, H 0..100,
+  // N 0..10, O 0..20 are 51 x 101 x 11 x 21 = 1.19 million candidates.
   bool InitFindFormula(double mass, double tol, const TFormulaRec& LowF, const TFormulaRec& HighF);
   bool FindFormulaNominalMass(bool CheckPlausibility);
   bool FindFormulaExactMass(bool CheckPlausibility);

@@ -127,8 +127,9 @@ class QELSTOIX_EXPORT TCTab : public TComponent {
   // Appends an atom (false at 63 atoms) with AtomRec's element, mass number, charge, flag,
   // attributes and coordinates, and its side of AtomRec's bonds (EnterConn in slot order).
   bool AddAtom(const CTElem& AtomRec);
-  // Removes an atom: its neighbours are bridged to each other with its bond types, the last atom
-  // moves into its place, and every list is freed of repeats and packed.
+  // Removes an atom: its neighbours are bridged to each other with its bond types (neighbours
+  // already bonded keep their bond), the last atom moves into its place, and every list is freed
+  // of repeats and packed.
   void DeleteAtom(int32_t AtomNr);
   void RemoveHydrogen();
   void ClearAttributes();
@@ -141,6 +142,11 @@ class QELSTOIX_EXPORT TCTab : public TComponent {
   // One CTAB from its counts line. False for an atom count outside 1..63 (table untouched), a
   // bond type above 4 (entered as single), a bond partner outside 1..NAtoms (not entered) or
   // input that ends before the last bond line (atoms kept, coordinates 0, bonds one-sided).
+  // After the bonds the property block is read up to its "M  END" line (or "$$$$" or the end of
+  // the input; the SD reader stops at a data header too): "M  CHG" and "M  ISO" supersede the
+  // atom lines' charges and mass numbers (the first charge line clears those of the atom lines),
+  // entry by entry; an entry naming no atom of the table or a value outside -15..15 (charge) or
+  // 1..999 (mass number) is ignored, and so is every other property line.
   bool ReadFromMDLCTabFile(TextFile& f);
   bool ReadFromMDLCTabStream(TStream* InStream);
   // Three header lines (the first becomes StrucName), then the CTAB.
@@ -158,8 +164,16 @@ class QELSTOIX_EXPORT TCTab : public TComponent {
   // --- Rings, attributes and fragments (rings.cpp, fragments.cpp) ---
   // Occupied slots div 2 - NAtoms + 1: the ring count of one connected molecule.
   int32_t RingsInMolecule() const;
-  // All shortest rings through the atom (at most 100 kept); AtFlag of every atom ends 0.
+  // All shortest rings through the atom (at most 100 kept), in the order of the depth-first walk
+  // over simple paths in slot order; AtFlag of every atom ends 0. Cost: breadth-first searches
+  // give the shortest ring's length first (an atom on no ring costs no more); the walk then
+  // enters only atoms that close a ring of that length with the path so far, each step one
+  // breadth-first search over the table. With bonds listed on both sides the walk meets at most
+  // 200 rings (100 kept, each met from both ends), so it takes at most 200 x the ring length
+  // steps.
   int32_t FindShortestRings(uint16_t AtomIx, RingListType& RingList);
+  // The smallest rings: those of FindShortestRings from each atom in turn (skipping atoms of at
+  // most two neighbours on a ring already kept) not already covered by one kept.
   int32_t FindSSSR(RingListType& RingList);
   // Recomputes Attrib of every atom; the number of rings FindSSSR found.
   int32_t CalcAttributes();

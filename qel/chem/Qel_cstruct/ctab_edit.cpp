@@ -118,6 +118,8 @@ void TCTab::DeleteAtom(int32_t AtomNr) {
     for (size_t j = 0; j < kMaxCTabBonds; ++j) {
       const uint8_t m = gone.ConnTo[j];
       if (m == 0 || m == u || m == n) continue;
+      // Atoms already bonded keep their bond: a bridge would take the freed slot ahead of it.
+      if (std::find(e.ConnTo.begin(), e.ConnTo.end(), m) != e.ConnTo.end()) continue;
       // The first empty slot; a full list drops the remaining bridges.
       auto* slot = std::find(e.ConnTo.begin(), e.ConnTo.end(), uint8_t{0});
       if (slot == e.ConnTo.end()) break;

@@ -187,6 +187,54 @@ bool CTabAcceptBond(int32_t a, int32_t b, int32_t& Type, int32_t NAtoms, bool& R
   return true;
 }
 
+// An integer with blanks around it and nothing else; false for anything else (an empty field too).
+bool CTabStrictInt(std::string_view s, int32_t& v) {
+  size_t i = 0, e = s.size();
+  while (i < e && s[i] == ' ') ++i;
+  while (e > i && s[e - 1] == ' ') --e;
+  size_t d = i;
+  if (d < e && (s[d] == '+' || s[d] == '-')) ++d;
+  if (d == e || e - d > 9) return false;
+  for (size_t k = d; k < e; ++k)
+    if (s[k] < '0' || s[k] > '9') return false;
+  v = CTabParseInt(s.substr(i, e - i));
+  return true;
+}
+
+bool CTabStartsWith(std::string_view Line, std::string_view Prefix) { return Line.substr(0, Prefix.size()) == Prefix; }
+
+// The end of a CTAB's property block.
+bool CTabPropertyBlockEnd(std::string_view Line) { return CTabStartsWith(Line, "M  END"); }
+
+// One line of a CTAB's property block. "M  CHG" and "M  ISO" hold a count (columns 7-9) and that
+// many entries (eight at most as written) of an atom number and a value (entry k from 0: columns
+// 11-13 + 8k and 15-17 + 8k): the charge (-15..15) or the mass number (1..999). They supersede the atom lines:
+// the first charge line clears the charges the atom lines gave, a mass number replaces the
+// listed atom's. An entry the line does not hold whole, or with an atom outside the table or a
+// value outside its range, is ignored; so is every other property line.
+void CTabPropertyLine(TCTab& t, std::string_view Line, bool& ChargesCleared) {
+  const bool charge = CTabStartsWith(Line, "M  CHG");
+  if (!charge && !CTabStartsWith(Line, "M  ISO")) return;
+  int32_t count = 0;
+  if (!CTabStrictInt(CTabColumns(Line, 7, 9), count) || count < 1) return;
+  if (charge && !ChargesCleared) {
+    for (int32_t i = 1; i <= t.NAtoms(); ++i) TCTabAccess::Atom(t, i).Charge = 0;
+    ChargesCleared = true;
+  }
+  for (int32_t k = 0; k < count; ++k) {
+    const size_t col = 11 + 8 * static_cast<size_t>(k);
+    if (Line.size() < col + 6) break;  // the line ends before the entry's value
+    int32_t atom = 0, value = 0;
+    if (!CTabStrictInt(CTabColumns(Line, col, col + 2), atom) ||
+        !CTabStrictInt(CTabColumns(Line, col + 4, col + 6), value))
+      continue;
+    if (atom < 1 || atom > t.NAtoms()) continue;
+    CTElem& e = TCTabAccess::Atom(t, atom);
+    if (charge && value >= -15 && value <= 15) e.Charge = static_cast<int8_t>(value);
+    if (!charge && value >= 1 && value <= 999) e.AtWeight = static_cast<uint16_t>(value);
+  }
+}
+
 // The fixed-column CTAB from its counts line.
 bool CTabReadMDL(TCTab& t, CTabLineSource& src) {
   std::string line;
@@ -220,6 +268,9 @@ bool CTabReadMDL(TCTab& t, CTabLineSource& src) {
   if (!complete) return false;  // the input ended early: atoms kept, bonds one-sided
   t.MakeSymmetricConnections();
   cstruct_internal::RescaleReadCoords(t, xyz);
+  // The property block, up to its end line or the record's end.
+  bool cleared = false;
+  while (src.Next(line) && !CTabPropertyBlockEnd(line) && line != "$$$$") CTabPropertyLine(t, line, cleared);
   return result;
 }
 
@@ -367,7 +418,7 @@ std::string CTabSDHeaderName(const std::string& Line) {
 bool TCTab::ReadFromMDLSDFile(TextFile& f, TProps& Props) {
   CTabLineSource src(f, true);
   std::string name, line;
-  bool result = false;
+  bool result = false, blocksRead = false;
   bool headerOk = src.Next(name) && !src.RecordEnded();
   headerOk = headerOk && src.Next(line) && !src.RecordEnded();
   headerOk = headerOk && src.Next(line) && !src.RecordEnded();
@@ -409,6 +460,7 @@ bool TCTab::ReadFromMDLSDFile(TextFile& f, TProps& Props) {
       }
       if (CTabAcceptBond(a, b, type, atoms, result)) EnterConn(a, b, type);
     }
+    blocksRead = complete;
     if (complete) {
       MakeSymmetricConnections();
       cstruct_internal::RescaleReadCoords(*this, xyz);
@@ -417,8 +469,19 @@ bool TCTab::ReadFromMDLSDFile(TextFile& f, TProps& Props) {
     }
   }
   for (TPropRec& p : Props) p.ID = "";
+  // The property block of a complete CTAB runs to its end line (or the first data header).
+  bool properties = blocksRead, cleared = false;
   while (src.Next(line) && !src.RecordEnded()) {
+    if (properties && CTabPropertyBlockEnd(line)) {
+      properties = false;
+      continue;
+    }
     const std::string item = CTabSDHeaderName(line);
+    if (properties && item.empty()) {
+      CTabPropertyLine(*this, line, cleared);
+      continue;
+    }
+    properties = false;
     if (item.empty()) continue;
     if (item == "CAS_RN" || item == "CASREGNR") {
       if (src.Next(line) && !src.RecordEnded()) SetCASNr(line);

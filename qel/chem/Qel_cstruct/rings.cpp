@@ -1,7 +1,8 @@
 // Ring count, shortest rings through an atom, the smallest set of smallest rings and the
 // topology attributes derived from them.
 #include <algorithm>
-#include <vector>
+#include <array>
+#include <bit>
 
 #include "qel/chem/Qel_cstruct/ctab.h"
 #include "qel/chem/Qel_cstruct/internal/access.h"
@@ -22,74 +23,177 @@ void RingsAppend(RingListType& List, const RingType& Ring) {
   ++List.NrOfRings;
 }
 
-// The depth-first walk over simple paths from one start atom.
+using RingsAtomMask = uint64_t;  // bit i stands for atom i (1..63)
+
+constexpr RingsAtomMask RingsBit(int32_t a) { return RingsAtomMask{1} << a; }
+
+// The rings a list holds, as atom sets, for the subset test of RingInRingList without its
+// quadratic scan.
+class RingsMaskList {
+ public:
+  void Clear() { FCount = 0; }
+  bool Covers(RingsAtomMask m) const {
+    for (int32_t j = 0; j < FCount; ++j)
+      if ((m & ~FMasks[static_cast<size_t>(j)]) == 0) return true;
+    return false;
+  }
+  void Add(RingsAtomMask m) {
+    if (FCount < kMaxRingsKept) FMasks[static_cast<size_t>(FCount++)] = m;
+  }
+  bool Full() const { return FCount >= kMaxRingsKept; }
+
+ private:
+  std::array<RingsAtomMask, kMaxRingsKept> FMasks{};
+  int32_t FCount = 0;
+};
+
+// The shortest rings through one start atom: the depth-first walk over simple paths, in slot
+// order, that closes a ring at an atom listing the start (after walking that atom's earlier
+// slots), keeps the rings of the best length and drops repeated atom sets.
+//
+// The walk's output is fixed by the length M of its shortest ring and the order in which it
+// meets rings of that length; every subtree that cannot close a ring of length M may go
+// unwalked. So M comes first (a breadth-first search per neighbour of the start), an atom on no
+// ring is not walked at all, and the walk enters a neighbour only when a path back to the start
+// through atoms off the current path is short enough to close a ring of length M. Every atom
+// walked then lies on such a ring, and the walk stops once 100 rings are kept.
 class RingsPathSearch {
  public:
-  RingsPathSearch(TCTab& t, int32_t Start, RingListType& List) : FTab(t), FStart(Start), FList(List) {
-    // Bonds from the start atom to every atom, for the pruning below.
-    FDist.fill(kMaxCTabAtoms + 1);
-    std::array<int32_t, kMaxCTabAtoms> queue{};
-    size_t head = 0, tail = 0;
-    FDist[static_cast<size_t>(Start)] = 0;
-    queue[tail++] = Start;
-    while (head < tail) {
-      const int32_t a = queue[head++];
-      for (uint8_t c : TCTabAccess::Atom(t, a).ConnTo)
-        if (c != 0 && c <= t.NAtoms() && FDist[c] > FDist[static_cast<size_t>(a)] + 1) {
-          FDist[c] = FDist[static_cast<size_t>(a)] + 1;
-          queue[tail++] = c;
-        }
+  RingsPathSearch(const TCTab& t, int32_t Start, RingListType& List) : FTab(t), FStart(Start), FList(List) {
+    const int32_t n = t.NAtoms();
+    for (int32_t a = 1; a <= n; ++a) {
+      FAll |= RingsBit(a);
+      for (uint8_t b : TCTabAccess::Atom(t, a).ConnTo) {
+        if (b == 0) break;  // the walk stops at an empty slot
+        if (b > n || b == a) continue;
+        FOut[static_cast<size_t>(a)] |= RingsBit(b);
+        FIn[b] |= RingsBit(a);
+      }
     }
+    FCloses = FIn[static_cast<size_t>(Start)] & ~RingsBit(Start);
   }
 
-  void Visit(int32_t Prev, int32_t Cur) {
-    FPath.push_back(static_cast<uint8_t>(Cur));
-    CTElem& e = TCTabAccess::Atom(FTab, Cur);
+  void Run() {
+    FBest = ShortestRingLength();
+    if (FBest == 0) return;  // on no ring
+    FLen = 0;
+    Visit(0, FStart, 0);
+  }
+
+ private:
+  // Atoms the walk leaves the start for: its slots up to an empty one or one holding itself.
+  RingsAtomMask StartNeighbours() const {
+    RingsAtomMask m = 0;
+    for (uint8_t b : TCTabAccess::Atom(FTab, FStart).ConnTo) {
+      if (b == 0 || b == FStart) break;
+      if (b <= FTab.NAtoms()) m |= RingsBit(b);
+    }
+    return m;
+  }
+
+  // The shortest ring of at least three atoms through the start, 0 for none: start, u, a path
+  // from u to an atom v != u listing the start, avoiding the start. It is also the shortest the
+  // walk closes: no atom of such a ring after u lists the start (that would close a shorter
+  // ring), so the walk along it is not cut short.
+  int32_t ShortestRingLength() const {
+    int32_t best = 0;
+    RingsAtomMask first = StartNeighbours();
+    while (first != 0) {
+      const int32_t u = std::countr_zero(first);
+      first &= first - 1;
+      RingsAtomMask seen = RingsBit(FStart) | RingsBit(u), level = RingsBit(u);
+      for (int32_t k = 1; level != 0 && (best == 0 || k + 2 < best); ++k) {
+        RingsAtomMask next = 0;
+        for (RingsAtomMask l = level; l != 0; l &= l - 1) next |= FOut[static_cast<size_t>(std::countr_zero(l))];
+        level = next & ~seen;
+        seen |= level;
+        if ((level & FCloses) != 0) {
+          best = k + 2;
+          break;
+        }
+      }
+    }
+    return best;
+  }
+
+  // Atoms off the path from which the start is reached in at most Steps bonds (the last one to
+  // the start) through atoms off the path.
+  RingsAtomMask CanClose(RingsAtomMask Path, int32_t Steps) const {
+    const RingsAtomMask free = FAll & ~Path;
+    RingsAtomMask level = FCloses & free, reach = level;
+    for (int32_t d = 2; d <= Steps && level != 0; ++d) {
+      RingsAtomMask next = 0;
+      for (RingsAtomMask l = level; l != 0; l &= l - 1) next |= FIn[static_cast<size_t>(std::countr_zero(l))];
+      level = next & free & ~reach;
+      reach |= level;
+    }
+    return reach;
+  }
+
+  void Visit(int32_t Prev, int32_t Cur, RingsAtomMask Path) {
+    FPath[static_cast<size_t>(FLen++)] = static_cast<uint8_t>(Cur);
+    Path |= RingsBit(Cur);
+    const int32_t len = FLen;
+    const CTElem& e = TCTabAccess::Atom(FTab, Cur);
     bool closed = false;
-    for (size_t k = 0; k < kMaxCTabBonds; ++k) {
+    RingsAtomMask reach = 0;
+    bool reachKnown = false;
+    for (size_t k = 0; k < kMaxCTabBonds && !FStop; ++k) {
       const int32_t b = e.ConnTo[k];
       if (b == 0) break;
       if (b == FStart && FStart != Prev) {
         closed = b != Cur;  // an atom listing itself closes nothing
         break;
       }
-      if (b == Prev || b > FTab.NAtoms() || b == Cur) continue;
-      if (TCTabAccess::Atom(FTab, b).AtFlag != 0) continue;
-      const int32_t len = static_cast<int32_t>(FPath.size());
-      if (len > FBest) continue;
-      // Every ring closed below b has at least len + FDist[b] atoms; one larger than the best
-      // so far would be ignored, and the best only shrinks, so such a walk changes nothing.
-      if (len + FDist[static_cast<size_t>(b)] > FBest) continue;
-      e.AtFlag = 1;
-      Visit(Cur, b);
+      if (b == Prev || b > FTab.NAtoms() || b == Cur || (Path & RingsBit(b)) != 0) continue;
+      if (len >= FBest) continue;
+      if (!reachKnown) {
+        reach = CanClose(Path, FBest - len);
+        reachKnown = true;
+      }
+      if ((reach & RingsBit(b)) != 0) Visit(Cur, b, Path);
     }
-    if (closed) Found();
-    FPath.pop_back();
-    e.AtFlag = 0;
+    if (closed && !FStop) Found(Path);
+    --FLen;
   }
 
- private:
-  void Found() {
-    const int32_t size = static_cast<int32_t>(FPath.size());
+  void Found(RingsAtomMask Ring) {
+    const int32_t size = FLen;
+    if (size > FBest) return;
     RingType r;
     r.RingSize = static_cast<uint8_t>(size);
     for (int32_t i = 0; i < size; ++i) r.AtList[static_cast<size_t>(i) + 1] = FPath[static_cast<size_t>(i)];
-    if (size < FBest) {
+    if (size < FBest || FList.NrOfRings == 0) {
       FList.NrOfRings = 0;
-      RingsAppend(FList, r);
+      FMasks.Clear();
       FBest = size;
-    } else if (size == FBest && !RingInRingList(r, FList)) {
-      RingsAppend(FList, r);
+    } else if (FMasks.Covers(Ring)) {
+      return;
     }
+    RingsAppend(FList, r);
+    FMasks.Add(Ring);
+    FStop = FMasks.Full();  // the best length is final: later rings would be dropped
   }
 
-  TCTab& FTab;
+  const TCTab& FTab;
   int32_t FStart;
   RingListType& FList;
-  int32_t FBest = 64;
-  std::vector<uint8_t> FPath;
-  std::array<int32_t, kMaxCTabAtoms + 1> FDist{};
+  int32_t FBest = 0;
+  bool FStop = false;
+  std::array<uint8_t, kMaxCTabAtoms> FPath{};  // the atoms of the path, start first
+  int32_t FLen = 0;
+  std::array<RingsAtomMask, kMaxCTabAtoms + 1> FOut{}, FIn{};
+  RingsAtomMask FAll = 0, FCloses = 0;
+  RingsMaskList FMasks;
 };
+
+// The atom set of a ring of a list.
+RingsAtomMask RingsMaskOf(const RingType& r) {
+  RingsAtomMask m = 0;
+  for (size_t i = 1; i <= r.RingSize && i < r.AtList.size(); ++i)
+    if (r.AtList[i] <= kMaxCTabAtoms) m |= RingsBit(r.AtList[i]);
+  return m;
+}
 
 }  // namespace
 
@@ -121,7 +225,7 @@ int32_t TCTab::FindShortestRings(uint16_t AtomIx, RingListType& RingList) {
   RingList.NrOfRings = 0;
   if (AtomIx == 0 || AtomIx > FNumValidAtoms) return 0;
   RingsPathSearch search(*this, AtomIx, RingList);
-  search.Visit(0, AtomIx);
+  search.Run();
   return RingList.NrOfRings;
 }
 
@@ -129,15 +233,18 @@ int32_t TCTab::FindSSSR(RingListType& RingList) {
   RingList.NrOfRings = 0;
   std::array<bool, kMaxCTabAtoms + 1> done{};
   RingListType found;
+  RingsMaskList kept;
   for (int32_t i = 1; i <= FNumValidAtoms; ++i) {
     if (done[static_cast<size_t>(i)]) continue;
     FindShortestRings(static_cast<uint16_t>(i), found);
     for (int32_t r = 0; r < found.NrOfRings; ++r) {
       const RingType& ring = found.RList[static_cast<size_t>(r)];
-      if (RingInRingList(ring, RingList)) continue;
+      const RingsAtomMask m = RingsMaskOf(ring);
+      if (kept.Covers(m)) continue;
       RingsAppend(RingList, ring);
-      for (size_t m = 1; m <= ring.RingSize; ++m)
-        if (GetNBonds(ring.AtList[m]) <= 2) done[ring.AtList[m]] = true;
+      kept.Add(m);
+      for (size_t k = 1; k <= ring.RingSize; ++k)
+        if (GetNBonds(ring.AtList[k]) <= 2) done[ring.AtList[k]] = true;
     }
   }
   return RingList.NrOfRings;

@@ -204,21 +204,42 @@ TEST(ChemGraph, AtomColourAndAttributes) {
   EXPECT_EQ(g.AtVisAttrib(0), 0);
 }
 
+// Scale and offsets of the last drawing (pixel = coordinate x scale + offset), from the structure
+// coordinates the mouse handler reports at two pixels.
+struct Transform {
+  double Scale, XOffset, YOffset;
+};
+Transform DrawnTransform(TChemGraph& g) {
+  double x[2] = {}, y[2] = {};
+  int calls = 0;
+  g.OnMoveOverStruct = [&](TObject*, int32_t, double, TShiftState, double mx, double my) {
+    x[calls] = mx, y[calls] = my;
+    ++calls;
+  };
+  g.Perform(TControlMessage::MouseMove(TShiftState{}, 0, 0));
+  g.Perform(TControlMessage::MouseMove(TShiftState{}, 200, 200));
+  g.OnMoveOverStruct = nullptr;
+  EXPECT_EQ(calls, 2);
+  const double s = 200 / (x[1] - x[0]);
+  return {s, -s * x[0], -s * y[0]};
+}
+
 TEST(ChemGraph, OneAtomUsesDefaultExtents) {
   TChemGraph g;
   LoadInto(g, {{11, 0, 0, 1}}, {});
   const double s = std::min(284.0 / 9999, 184.0 / 6999);
-  EXPECT_DOUBLE_EQ(g.TransScale(), s);
-  EXPECT_DOUBLE_EQ(g.TransXOffset(), 150 - s * 5000.5);
-  EXPECT_DOUBLE_EQ(g.TransYOffset(), 100 - s * 3500.5);
+  const Transform t = DrawnTransform(g);
+  EXPECT_NEAR(t.Scale, s, 1e-12);
+  EXPECT_NEAR(t.XOffset, 150 - s * 5000.5, 1e-9);
+  EXPECT_NEAR(t.YOffset, 100 - s * 3500.5, 1e-9);
 }
 
 TEST(ChemGraph, MaxBondLengthLimitsScale) {
   TChemGraph g;
   LoadInto(g, {{6, 0, 0}, {6, 1, 0}}, {{1, 2, 1}});
-  EXPECT_DOUBLE_EQ(g.TransScale(), 30);
+  EXPECT_NEAR(DrawnTransform(g).Scale, 30, 1e-9);
   g.SetMaxBondLeng(0);
-  EXPECT_DOUBLE_EQ(g.TransScale(), 184);  // a y extent of 0 gives (height - 16) itself
+  EXPECT_NEAR(DrawnTransform(g).Scale, 184, 1e-9);  // a y extent of 0 gives (height - 16) itself
 }
 
 TEST(ChemGraph, NoScaleDrawsNothingAndReportsNoAtom) {

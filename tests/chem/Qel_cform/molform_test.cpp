@@ -106,6 +106,23 @@ TEST(MolForm, FormulaThroughTheControl) {
   ASSERT_TRUE(a.InitFindFormula(18.0106, 0.001, low, high));
   ASSERT_TRUE(a.FindFormulaExactMass(true));
   EXPECT_EQ(a.AsString(0), " H2 O ");
+
+  // A refused set-up (more than 20 entries) leaves nothing to search, neither the previous search
+  // nor, on a new control, the empty formula; both finders answer false until a set-up succeeds.
+  TFormulaRec tooLong;
+  tooLong.FLeng = 21;
+  ASSERT_TRUE(a.InitFindFormula(18, 0.05, low, high));
+  EXPECT_FALSE(a.InitFindFormula(30, 0.05, low, tooLong));
+  EXPECT_FALSE(a.FindFormulaNominalMass(false));
+  EXPECT_FALSE(a.FindFormulaExactMass(false));
+  EXPECT_EQ(a.AsString(0), " H2 O ");  // the entries stay
+  TMolForm fresh;
+  EXPECT_FALSE(fresh.InitFindFormula(0, 0.05, low, tooLong));
+  EXPECT_FALSE(fresh.FindFormulaNominalMass(false));
+  EXPECT_FALSE(fresh.FindFormulaExactMass(false));
+  EXPECT_EQ(fresh.AsString(0), "H2 O ");
+  ASSERT_TRUE(a.InitFindFormula(18, 0.05, low, high));
+  EXPECT_TRUE(a.FindFormulaNominalMass(false));
 }
 
 TEST(MolForm, AssignCopiesSettingsAndFormula) {

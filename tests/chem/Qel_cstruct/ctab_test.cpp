@@ -231,20 +231,29 @@ TEST(CTab, DeleteAtomBridgesNeighboursAndMovesTheLastAtom) {
   EXPECT_EQ(Neighbours(t, 2), std::vector<int>{1});
   EXPECT_EQ(t.GetAtomEntries(3), CTElem{});
 
-  // Bond types of the deleted atom carry over. A bridge goes into the first empty slot, which is
-  // the one freed, so where a bond already existed the bridge is the earlier listing and stays.
-  Build(t, 4);
-  t.MakeConnection(1, 2, 2);
-  t.MakeConnection(2, 3, 3);
-  t.MakeConnection(1, 3, 1);
-  t.MakeConnection(3, 4, 1);
-  t.DeleteAtom(2);  // atom 4 becomes 2
-  EXPECT_EQ(Neighbours(t, 1), std::vector<int>{3});
-  EXPECT_EQ(t.CheckConnect(1, 3), 3);  // the type of 2-3
-  EXPECT_EQ(Neighbours(t, 3), (std::vector<int>{1, 2}));
-  EXPECT_EQ(t.CheckConnect(3, 1), 2);  // the type of 2-1
-  EXPECT_EQ(t.CheckConnect(3, 2), 1);
-  EXPECT_EQ(Neighbours(t, 2), std::vector<int>{3});
+  // A bridge takes the types the deleted atom X had: A receives B with the type of X-B, B receives
+  // A with that of X-A. Atoms already bonded keep the bond they have, on both sides (the bridge
+  // would fill the slot X left, ahead of their own listing).
+  struct BridgeCase {
+    int ax, xb, ab;  // bond types A-X, X-B, A-B (0: none)
+    int atA, atB;    // the types A and B list afterwards
+  };
+  for (const BridgeCase& c :
+       std::vector<BridgeCase>{{2, 3, 0, 3, 2}, {1, 3, 1, 1, 1}, {1, 3, 2, 2, 2}, {2, 3, 1, 1, 1}}) {
+    SCOPED_TRACE(testing::Message() << c.ax << c.xb << c.ab);
+    Build(t, 4);  // A = 1, X = 2, B = 3, and atom 4 on B
+    t.MakeConnection(1, 2, static_cast<uint8_t>(c.ax));
+    t.MakeConnection(2, 3, static_cast<uint8_t>(c.xb));
+    if (c.ab != 0) t.MakeConnection(1, 3, static_cast<uint8_t>(c.ab));
+    t.MakeConnection(3, 4, 1);
+    t.DeleteAtom(2);  // atom 4 becomes 2
+    EXPECT_EQ(Neighbours(t, 1), std::vector<int>{3});
+    EXPECT_EQ(t.CheckConnect(1, 3), c.atA);
+    EXPECT_EQ(Neighbours(t, 3), (std::vector<int>{1, 2}));
+    EXPECT_EQ(t.CheckConnect(3, 1), c.atB);
+    EXPECT_EQ(t.CheckConnect(3, 2), 1);
+    EXPECT_EQ(Neighbours(t, 2), std::vector<int>{3});
+  }
 
   // Renaming: every reference to the old last atom names the new place.
   Build(t, 5, {{1, 5}, {4, 5}, {2, 3}});

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "qel/chem/Qel_CData.h"
+#include "qel/chem/Qel_cform/unit.h"
 #include "qel/chem/Qel_cstruct.h"
 #include "qel/platform/rtl/exceptions.h"
 #include "qel/platform/rtl/streams.h"
@@ -162,7 +167,7 @@ TEST(CTabReaders, EarlyEndKeepsCoordinatesZero) {
 TEST(CTabReaders, MolfileTakesItsNameAndLeavesTheFileAfterTheCTab) {
   const std::string text = "Ethanol\n  program line\n\n" + MdlCounts(3, 2) + MdlAtom(0, 0, 0, "C") +
                            MdlAtom(1, 0, 0, "C") + MdlAtom(2, 0, 0, "O") + MdlBond(1, 2, 1) + MdlBond(2, 3, 1) +
-                           "M  END\n";
+                           "M  END\nM  CHG  1   3  -1\n";
   qeltest::TempDir dir;
   const std::string fn = dir.File("e.mol");
   qeltest::WriteBytes(fn, WithCRLF(text));
@@ -172,9 +177,10 @@ TEST(CTabReaders, MolfileTakesItsNameAndLeavesTheFileAfterTheCTab) {
   EXPECT_TRUE(t.ReadFromMDLMolFile(f));
   EXPECT_EQ(t.StrucName(), "Ethanol");
   EXPECT_EQ(t.NAtoms(), 3);
+  EXPECT_EQ(t.GetCharge(3), 0);  // after the property block's end
   std::string rest;
   f.ReadLn(rest);
-  EXPECT_EQ(rest, "M  END");
+  EXPECT_EQ(rest, "M  CHG  1   3  -1");
   TStringStream st(text);
   TCTab s;
   EXPECT_TRUE(s.ReadFromMDLMolStream(&st));
@@ -183,6 +189,171 @@ TEST(CTabReaders, MolfileTakesItsNameAndLeavesTheFileAfterTheCTab) {
   TStringStream bad("Name only\n\n\n  0  0\n");
   EXPECT_FALSE(s.ReadFromMDLMolStream(&bad));
   EXPECT_EQ(s.StrucName(), "Name only");
+}
+
+// Charges and mass numbers of the property block: acetate (C1, C2, =O3, O4) beside an N5.
+TEST(CTabReaders, PropertyBlockChargesAndMassNumbers) {
+  auto ctab = [](int chargeCode4, int chargeCode1, int massDiff1, const std::string& props) {
+    return MdlCounts(5, 3) + MdlAtom(0, 0, 0, "C", massDiff1, chargeCode1) + MdlAtom(1.5, 0, 0, "C") +
+           MdlAtom(2, 1, 0, "O") + MdlAtom(2, -1, 0, "O", 0, chargeCode4) + MdlAtom(4, 0, 0, "N") + MdlBond(1, 2, 1) +
+           MdlBond(2, 3, 2) + MdlBond(2, 4, 1) + props;
+  };
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<int> charges, masses;
+  };
+  const std::vector<int> plain = {12, 12, 16, 16, 14};
+  const std::vector<Case> cases = {
+      {"no property lines", ctab(5, 3, 1, ""), {1, 0, 0, -1, 0}, {13, 12, 16, 16, 14}},
+      {"an empty property block", ctab(5, 3, 1, "M  END\n"), {1, 0, 0, -1, 0}, {13, 12, 16, 16, 14}},
+      {"charges only in M  CHG", ctab(0, 0, 0, "M  CHG  2   4  -1   5   1\nM  END\n"), {0, 0, 0, -1, 1}, plain},
+      {"the charge lines supersede the atom lines",
+       ctab(3, 5, 0, "M  CHG  1   4  -1\nM  END\n"),
+       {0, 0, 0, -1, 0},
+       plain},
+      {"two charge lines", ctab(0, 0, 0, "M  CHG  1   4  -1\nM  CHG  1   5   1\nM  END\n"), {0, 0, 0, -1, 1}, plain},
+      {"M  ISO", ctab(0, 0, 1, "M  ISO  2   1  14   3  18\nM  END\n"), {0, 0, 0, 0, 0}, {14, 12, 18, 16, 14}},
+      {"entries naming no atom or out of range",
+       ctab(0, 0, 0, "M  CHG  4   4  -1   0   1  99   1   5  16\nM  ISO  2   1   0   3 -99\nM  END\n"),
+       {0, 0, 0, -1, 0},
+       plain},
+      {"a count beyond the line", ctab(0, 0, 0, "M  CHG  3   4  -1   5   1\nM  END\n"), {0, 0, 0, -1, 1}, plain},
+      {"fields that are no numbers",
+       ctab(0, 0, 0, "M  CHG  3   4  -x   5   1 1.5   2\nM  END\n"),
+       {0, 0, 0, 0, 1},
+       plain},
+      {"a count that is no number",
+       ctab(5, 0, 0, "M  CHG  x   4   1\nM  CHG -1   4   1\nM  END\n"),
+       {0, 0, 0, -1, 0},
+       plain},
+      {"other property lines",
+       ctab(0, 0, 0, "M  RAD  1   5   2\nA    5\nNH4\nV    1 x\nM  CHG  1   4  -1\nM  END\n"),
+       {0, 0, 0, -1, 0},
+       plain},
+      {"lines after the end line", ctab(0, 0, 0, "M  END\nM  CHG  1   4  -1\n"), {0, 0, 0, 0, 0}, plain},
+      {"no end line", ctab(0, 0, 0, "M  CHG  1   4  -1\n"), {0, 0, 0, -1, 0}, plain},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto check = [&](const TCTab& t) {
+      ASSERT_EQ(t.NAtoms(), 5);
+      for (int i = 1; i <= 5; ++i) {
+        EXPECT_EQ(t.GetCharge(i), c.charges[static_cast<size_t>(i) - 1]) << i;
+        EXPECT_EQ(t.GetAtWeight(i), c.masses[static_cast<size_t>(i) - 1]) << i;
+      }
+    };
+    TCTab t;
+    EXPECT_TRUE(ReadCTabBothWays(t, c.text).ok);
+    check(t);
+    const std::string mol = "acetate\n  prog\n\n" + c.text;
+    TStringStream st(mol);
+    EXPECT_TRUE(t.ReadFromMDLMolStream(&st));
+    check(t);
+    qeltest::TempDir dir;
+    const std::string fn = dir.File("p.sdf");
+    qeltest::WriteBytes(fn, WithCRLF(mol + "> <MELTP>\n12\n\n$$$$\n" + mol + "$$$$\n"));
+    TextFile f(fn);
+    f.Reset();
+    TProps props;
+    for (int r = 0; r < 2; ++r) {  // with and without data items
+      EXPECT_TRUE(t.ReadFromMDLSDFile(f, props));
+      check(t);
+    }
+    EXPECT_EQ(props[0].ID.str(), "");
+  }
+  // The acetate's oxygen takes no hydrogen once its charge is read, the ammonium nitrogen four.
+  TCTab t;
+  ReadCTabBothWays(t, ctab(0, 0, 0, "M  CHG  2   4  -1   5   1\nM  END\n"));
+  EXPECT_EQ(t.NrHAtoms(4), 0);
+  EXPECT_EQ(t.NrHAtoms(5), 4);
+  EXPECT_EQ(t.CalcMissingH(), 7);
+}
+
+// In an SD record the property block ends at its end line or at the first data header: a charge
+// line among the data items is data.
+TEST(CTabReaders, SDPropertyBlockEndsAtTheFirstDataHeader) {
+  const std::string mol =
+      "x\n\n\n" + MdlCounts(2, 1) + MdlAtom(0, 0, 0, "C") + MdlAtom(1.5, 0, 0, "O") + MdlBond(1, 2, 1);
+  qeltest::TempDir dir;
+  const std::string fn = dir.File("d.sdf");
+  qeltest::WriteBytes(
+      fn, mol + "M  CHG  1   2  -1\n> <MELTP>\n7\nM  CHG  1   1   1\n$$$$\n" + mol + "M  CHG  1   2   1\n$$$$\n");
+  TextFile f(fn);
+  f.Reset();
+  TCTab t;
+  TProps props;
+  EXPECT_TRUE(t.ReadFromMDLSDFile(f, props));
+  EXPECT_EQ(t.GetCharge(1), 0);
+  EXPECT_EQ(t.GetCharge(2), -1);
+  EXPECT_EQ(props[0].Par, 7.0);
+  EXPECT_TRUE(t.ReadFromMDLSDFile(f, props));  // no end line: the record's end closes the block
+  EXPECT_EQ(t.GetCharge(2), 1);
+  // A refused record (70 atoms) leaves the table and its charges as they were.
+  std::string big = "big\n\n\n" + MdlCounts(70, 0);
+  for (int i = 0; i < 70; ++i) big += MdlAtom(i, 0, 0, "C");
+  qeltest::WriteBytes(fn, big + "M  CHG  1   1  -1\nM  END\n$$$$\n");
+  TextFile g(fn);
+  g.Reset();
+  EXPECT_FALSE(t.ReadFromMDLSDFile(g, props));
+  EXPECT_EQ(t.GetCharge(1), 0);
+  EXPECT_EQ(t.GetCharge(2), 1);
+}
+
+// The charged records of the SD files rdkit-data ships (charges in "M  CHG" lines only) against
+// RDKit's reading (tools/gen_sd_charges.cpp): the library's hydrogen rule gives every atom of
+// them RDKit's hydrogens, so the formula and the average weight agree too.
+struct RDKitCharged {
+  const char* file;
+  int record;
+  const char* hydrogens;
+  const char* formula;
+  double weight;
+};
+const RDKitCharged kRDKitCharged[] = {
+#include "tests/chem/Qel_cstruct/sd_charges_rdkit.inc"
+};
+
+std::string HillFormula(const TFormulaRec& f) {
+  std::map<std::string, int> count;
+  for (int i = 0; i < f.FLeng; ++i)
+    count[CElemSymb(f.AtNum[static_cast<size_t>(i)])] += f.AtCnt[static_cast<size_t>(i)];
+  std::string s;
+  for (const char* first : {"C", "H"})
+    if (count[first] > 0) s += first + std::to_string(count[first]);
+  for (const auto& [sym, n] : count)
+    if (sym != "C" && sym != "H" && n > 0) s += sym + std::to_string(n);
+  return s;
+}
+
+TEST(CTabReaders, ChargedRecordsOfTheRDKitSDFiles) {
+  const std::string folder = "/usr/share/RDKit/";
+  const std::map<std::string, std::string> paths = {{"cdk2.sdf", folder + "Contrib/Fastcluster/testdata/cdk2.sdf"},
+                                                    {"egfr.sdf", folder + "Contrib/PBF/testData/egfr.sdf"},
+                                                    {"first_200.props.sdf", folder + "Data/NCI/first_200.props.sdf"}};
+  if (!std::filesystem::exists(paths.at("cdk2.sdf"))) GTEST_SKIP() << "rdkit-data is not installed";
+  std::map<std::pair<std::string, int>, std::unique_ptr<TCTab>> tables;
+  for (const auto& [name, path] : paths) {
+    TextFile f(path);
+    f.Reset();
+    TProps props;
+    for (int record = 1; !f.Eof(); ++record) {
+      auto t = std::make_unique<TCTab>();
+      t->ReadFromMDLSDFile(f, props);
+      tables[{name, record}] = std::move(t);
+    }
+  }
+  for (const RDKitCharged& r : kRDKitCharged) {
+    SCOPED_TRACE(testing::Message() << r.file << " record " << r.record);
+    TCTab& t = *tables.at({r.file, r.record});
+    std::string hs;
+    for (int i = 1; i <= t.NAtoms(); ++i) hs += std::to_string(t.GetAtNum(i) == 1 ? -1 : t.NrHAtoms(i)) + ",";
+    EXPECT_EQ(hs, r.hydrogens);
+    TFormulaRec f;
+    ASSERT_TRUE(t.CalcMolecularFormula(f));
+    EXPECT_EQ(HillFormula(f), r.formula);
+    EXPECT_NEAR(t.CalcChemMolWeight(), r.weight, 0.02);
+  }
 }
 
 std::string SdRecord(const std::string& name, int atoms, const std::string& items) {

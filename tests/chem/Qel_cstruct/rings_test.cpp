@@ -1,11 +1,24 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "qel/chem/Qel_cform/unit.h"
 #include "qel/chem/Qel_cstruct.h"
+#include "qel/platform/rtl/exceptions.h"
+#include "qel/platform/rtl/textfile.h"
 #include "tests/chem/Qel_cstruct/ctab_fixtures.h"
+#include "tests/chem/Qel_cstruct/ring_digest.h"
+#include "tests/support/temp_dir.h"
 
 namespace qel {
 namespace {
@@ -97,6 +110,258 @@ TEST(CTabRings, MoreThanAHundredRingsAreCapped) {
   ASSERT_EQ(t.GetNBonds(61), 10);
   int32_t outer = 0;
   EXPECT_EQ(t.FragmentCode(61, outer), -2);
+}
+
+// The shortest-ring walk unbounded: every simple path from the start in slot order, pruned only
+// by the best ring length so far, a ring recorded at an atom listing the start after that atom's
+// earlier slots were walked. Slot 0 ends a list; an atom beyond the table, the atom itself and
+// the previous atom are passed over.
+class ExhaustiveRingWalk {
+ public:
+  ExhaustiveRingWalk(const TCTab& t, int Start, RingListType& Out) : FTab(t), FStart(Start), FOut(Out) {
+    FOut.NrOfRings = 0;
+    Visit(0, Start);
+  }
+
+ private:
+  void Visit(int Prev, int Cur) {
+    FPath.push_back(Cur);
+    bool closed = false;
+    for (int k = 1; k <= kMaxCTabBonds; ++k) {
+      const int b = FTab.GetConnTo(Cur, k);
+      if (b == 0) break;
+      if (b == FStart && FStart != Prev) {
+        closed = b != Cur;
+        break;
+      }
+      if (b == Prev || b > FTab.NAtoms() || b == Cur || FMark[static_cast<size_t>(b)]) continue;
+      if (static_cast<int>(FPath.size()) > FBest) continue;
+      FMark[static_cast<size_t>(Cur)] = true;
+      Visit(Cur, b);
+    }
+    if (closed) {
+      RingType r;
+      r.RingSize = static_cast<uint8_t>(FPath.size());
+      for (size_t i = 0; i < FPath.size(); ++i) r.AtList[i + 1] = static_cast<uint8_t>(FPath[i]);
+      const int size = static_cast<int>(FPath.size());
+      if (size < FBest) {
+        FOut.NrOfRings = 0;
+        FBest = size;
+      }
+      if (size == FBest && !RingInRingList(r, FOut) && FOut.NrOfRings < 100)
+        FOut.RList[static_cast<size_t>(FOut.NrOfRings++)] = r;
+    }
+    FPath.pop_back();
+    FMark[static_cast<size_t>(Cur)] = false;
+  }
+
+  const TCTab& FTab;
+  int FStart;
+  RingListType& FOut;
+  int FBest = 64;
+  std::vector<int> FPath;
+  std::array<bool, kMaxCTabAtoms + 1> FMark{};
+};
+
+// FindSSSR over the unbounded walk.
+void ExhaustiveSSSR(const TCTab& t, RingListType& Out) {
+  Out.NrOfRings = 0;
+  std::array<bool, kMaxCTabAtoms + 1> done{};
+  for (int i = 1; i <= t.NAtoms(); ++i) {
+    if (done[static_cast<size_t>(i)]) continue;
+    RingListType found;
+    ExhaustiveRingWalk(t, i, found);
+    for (int r = 0; r < found.NrOfRings; ++r) {
+      const RingType& ring = found.RList[static_cast<size_t>(r)];
+      if (RingInRingList(ring, Out)) continue;
+      if (Out.NrOfRings < 100) Out.RList[static_cast<size_t>(Out.NrOfRings++)] = ring;
+      for (size_t m = 1; m <= ring.RingSize; ++m)
+        if (t.GetNBonds(ring.AtList[m]) <= 2) done[ring.AtList[m]] = true;
+    }
+  }
+}
+
+std::string RingsOf(const RingListType& rl) {
+  std::string s;
+  qeltest::AppendRings(s, rl);
+  return s;
+}
+
+// The bounded search gives the unbounded walk's rings in its order, on random tables of up to ten
+// atoms: bonds on both sides, and tables written slot by slot (bonds listed on one side only, an
+// empty slot before others, an atom listing itself or an atom beyond the table).
+TEST(CTabRings, BoundedSearchGivesTheWalksRingsInItsOrder) {
+  std::mt19937 rng(47);
+  for (int trial = 0; trial < 400; ++trial) {
+    SCOPED_TRACE(trial);
+    const int n = 3 + static_cast<int>(rng() % 8);
+    const double p = 0.2 + 0.5 * static_cast<double>(rng() % 1000) / 1000;
+    std::vector<std::pair<int, int>> pairs;
+    for (int a = 1; a <= n; ++a)
+      for (int b = a + 1; b <= n; ++b)
+        if (static_cast<double>(rng() % 1000) / 1000 < p)
+          pairs.push_back(rng() % 2 ? std::pair{a, b} : std::pair{b, a});
+    std::shuffle(pairs.begin(), pairs.end(), rng);
+    TCTab t;
+    std::vector<qeltest::BondSpec> bonds;
+    for (auto [a, b] : pairs) bonds.push_back({a, b});
+    qeltest::BuildCTab(t, std::vector<int>(static_cast<size_t>(n), 6), bonds);
+    if (trial % 3 == 0) {
+      for (int q = static_cast<int>(rng() % 5); q >= 0; --q) {
+        const int a = 1 + static_cast<int>(rng() % static_cast<unsigned>(n));
+        const int k = 1 + static_cast<int>(rng() % 6);
+        // An empty slot, the atom itself, an atom beyond the table or a bond on this side only.
+        const int kind = static_cast<int>(rng() % 4);
+        const int v = kind == 0   ? 0
+                      : kind == 1 ? a
+                      : kind == 2 ? n + 1 + static_cast<int>(rng() % 3)
+                                  : 1 + static_cast<int>(rng() % static_cast<unsigned>(n));
+        t.SetConnTo(a, k, v);
+      }
+    }
+    for (int i = 1; i <= n; ++i) {
+      RingListType got, want;
+      t.SetAtFlag(i, 7);
+      t.FindShortestRings(static_cast<uint16_t>(i), got);
+      ExhaustiveRingWalk(t, i, want);
+      ASSERT_EQ(RingsOf(got), RingsOf(want)) << "from atom " << i;
+      for (int j = 1; j <= n; ++j) ASSERT_EQ(t.GetAtFlag(j), 0);
+    }
+    RingListType got, want;
+    t.FindSSSR(got);
+    ExhaustiveSSSR(t, want);
+    ASSERT_EQ(RingsOf(got), RingsOf(want));
+  }
+}
+
+// Records of the SD files rdkit-data ships and of the chemistry fuzz corpus, with the rings the
+// unbounded walk gave them (tools/gen_ring_golden.cpp).
+struct GoldenRings {
+  const char* file;
+  int record;
+  int atoms;
+  const char* sssr;
+  uint64_t digest;
+};
+const GoldenRings kGoldenRings[] = {
+#include "tests/chem/Qel_cstruct/rings_golden.inc"
+};
+
+const char* const kRDKitSDFiles[] = {
+    "/usr/share/RDKit/Contrib/Fastcluster/testdata/cdk2.sdf", "/usr/share/RDKit/Contrib/PBF/testData/egfr.sdf",
+    "/usr/share/RDKit/Data/NCI/first_200.props.sdf", "/usr/share/RDKit/Projects/DbCLI/testData/bzr.sdf",
+    "/usr/share/RDKit/Projects/DbCLI/testData/pubchem.200.sdf"};
+
+using TableList = std::map<std::pair<std::string, int>, std::unique_ptr<TCTab>>;
+
+void ReadSDRecords(const std::string& Path, const std::string& Name, TableList& Out) {
+  TextFile f(Path);
+  f.Reset();
+  TProps props;
+  for (int record = 1; !f.Eof(); ++record) {
+    auto t = std::make_unique<TCTab>();
+    t->ReadFromMDLSDFile(f, props);
+    if (t->NAtoms() > 0) Out[{Name, record}] = std::move(t);
+  }
+}
+
+// A corpus file read as the fuzz target reads it: its first byte picks the reader.
+void ReadCorpusFile(const std::filesystem::path& Path, TableList& Out) {
+  std::ifstream in(Path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (bytes.empty()) return;
+  qeltest::TempDir dir;
+  const std::string fn = dir.File("corpus.txt");
+  qeltest::WriteBytes(fn, bytes.substr(1));
+  const std::string name = "corpus/" + Path.filename().string();
+  TextFile f(fn);
+  f.Reset();
+  auto t = std::make_unique<TCTab>();
+  try {
+    switch (static_cast<unsigned char>(bytes[0]) % 5) {
+      case 0: t->ReadFromMDLCTabFile(f); break;
+      case 1: t->ReadFromMDLMolFile(f); break;
+      case 2: ReadSDRecords(fn, name, Out); return;
+      case 3: t->ReadFromClearTextFile(f); break;
+      default: t->ReadFromClearTextFileCTABG(f); break;
+    }
+  } catch (const EInOutError&) {
+  }
+  if (t->NAtoms() > 0) Out[{name, 1}] = std::move(t);
+}
+
+std::filesystem::path ChemCorpus() {
+  return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "fuzz" / "corpus" / "chem";
+}
+
+void CompareWithGolden(const TableList& Tables, bool Corpus) {
+  size_t rows = 0;
+  for (const GoldenRings& g : kGoldenRings) {
+    if ((std::string(g.file).rfind("corpus/", 0) == 0) != Corpus) continue;
+    ++rows;
+    SCOPED_TRACE(testing::Message() << g.file << " record " << g.record);
+    const auto it = Tables.find({g.file, g.record});
+    ASSERT_NE(it, Tables.end());
+    TCTab& t = *it->second;
+    ASSERT_EQ(t.NAtoms(), g.atoms);
+    EXPECT_EQ(qeltest::SSSRText(t), g.sssr);
+    std::string text = qeltest::RingText(t);
+    if (std::string(g.file) == "corpus/regress-rings-chain-beside-dense") {
+      // Recorded with the chain atom's bond cut (the unbounded walk from it does not end): the
+      // same rings, the atom isolated (attribute 1) instead of terminal (65).
+      const size_t at = text.find(':', text.find("|A")) + 1;
+      ASSERT_EQ(text.substr(at, 3), "65,");
+      text.replace(at, 2, "1");
+    }
+    EXPECT_EQ(qeltest::TextDigest(text), g.digest);
+  }
+  EXPECT_EQ(Tables.size(), rows);  // no record without its recorded rings
+}
+
+TEST(CTabRings, SameRingsAsTheUnboundedWalkOnTheRDKitSDFiles) {
+  if (!std::filesystem::exists(kRDKitSDFiles[0])) GTEST_SKIP() << "rdkit-data is not installed";
+  TableList tables;
+  for (const char* fn : kRDKitSDFiles) ReadSDRecords(fn, std::filesystem::path(fn).filename().string(), tables);
+  CompareWithGolden(tables, false);
+}
+
+TEST(CTabRings, SameRingsAsTheUnboundedWalkOnTheFuzzCorpus) {
+  ASSERT_TRUE(std::filesystem::is_directory(ChemCorpus())) << ChemCorpus();
+  TableList tables;
+  for (const auto& e : std::filesystem::directory_iterator(ChemCorpus())) ReadCorpusFile(e.path(), tables);
+  CompareWithGolden(tables, true);
+}
+
+// Sixty-three atoms, each bonded to the five nearest on either side around a circle, and a chain
+// atom on a system of 23 ring atoms of six neighbours: the unbounded walk takes minutes on the
+// first and does not end from the chain atom of the second.
+TEST(CTabRings, DenseRingSystemsAndAChainAtomBesideOne) {
+  auto circulant = [](int n, int reach, int first) {
+    std::vector<BondSpec> b;
+    for (int i = 0; i < n; ++i)
+      for (int d = 1; d <= reach; ++d) b.push_back({first + i, first + (i + d) % n});
+    return b;
+  };
+  TCTab t;
+  BuildCTab(t, std::vector<int>(63, C), circulant(63, 5, 1));
+  RingListType rl;
+  // Through each atom: the pairs of neighbours at most five apart, 30 triangles.
+  for (int i : {1, 32, 63}) {
+    EXPECT_EQ(t.FindShortestRings(static_cast<uint16_t>(i), rl), 30);
+    EXPECT_EQ(rl.RList[29].RingSize, 3);
+  }
+  EXPECT_EQ(t.FindSSSR(rl), 100);  // 630 triangles in all, 100 kept
+  EXPECT_EQ(t.CalcAttributes(), 100);
+
+  auto b = circulant(23, 3, 2);
+  b.push_back({1, 2});
+  BuildCTab(t, std::vector<int>(24, C), b);
+  EXPECT_EQ(t.FindShortestRings(1, rl), 0);
+  EXPECT_EQ(t.FindShortestRings(2, rl), 9);
+  EXPECT_EQ(t.FindSSSR(rl), 69);
+  EXPECT_EQ(t.CalcAttributes(), 69);
+  EXPECT_EQ(t.GetAttrib(1), 65);
+  for (int i = 2; i <= 24; ++i) EXPECT_EQ(t.GetAttrib(i), 34 + 128 + 16) << i;
 }
 
 TEST(CTabFragments, CodesAndTheirTexts) {

@@ -75,6 +75,7 @@ class TFormulaCore {
   std::array<uint16_t, kMaxFormulaEntries> FAtCnt{};
   TFormulaRec FLowBForm;
   TFormulaRec FHighBForm;
+  bool FFinderRefused = false;  // the last InitFindFormula answered false
 };
 
 }  // namespace qel::cform_internal

@@ -8,8 +8,10 @@
 namespace qel::cform_internal {
 
 bool TFormulaCore::InitFindFormula(double mass, double tol, const TFormulaRec& LowF, const TFormulaRec& HighF) {
-  // The counts index both records by HighF's entries.
-  if (HighF.FLeng < 0 || HighF.FLeng > kMaxFormulaEntries) return false;
+  // The counts index both records by HighF's entries. A refused set-up leaves nothing to search:
+  // neither the previous search nor the records it would have replaced.
+  FFinderRefused = HighF.FLeng < 0 || HighF.FLeng > kMaxFormulaEntries;
+  if (FFinderRefused) return false;
   FMassBForm = mass;
   FTolBForm = tol;
   FLowBForm = LowF;
@@ -30,7 +32,7 @@ bool TFormulaCore::AdvanceCounts() {
 
 bool TFormulaCore::FindFormulaIntern(bool Nominal, bool CheckPlausibility) {
   const int32_t n = FHighBForm.FLeng;
-  if (n < 0 || n > kMaxFormulaEntries) return false;
+  if (FFinderRefused || n < 0 || n > kMaxFormulaEntries) return false;
   const int64_t target = Round(FMassBForm);
   for (;;) {
     bool hit;
