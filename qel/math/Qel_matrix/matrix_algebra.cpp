@@ -13,6 +13,7 @@
 #include "qel/math/Qel_matrix/svd.h"
 #include "qel/math/Qel_openarrays/algorithms.h"
 #include "qel/math/Qel_vector/vector.h"
+#include "qel/platform/rtl/workbuffers.h"
 
 namespace qel {
 
@@ -109,11 +110,11 @@ bool TMatrix::Subtract(const TMatrix* MatB) {
 bool TMatrix::Multiply(const TMatrix* MatB, TMatrix* MatRes) {
   if (MatB == nullptr || MatRes == nullptr || FNCol != MatB->FNRow) return false;
   const int nc = MatB->FNCol, nr = FNRow;
-  Cells res;
-  mi::AllocOr(*MatRes, [&] { res.resize(mi::CheckedCount(*MatRes, {nc, nr}, sizeof(double))); });
+  TWorkBuffer res;  // kept between calls: written whole by the product before it is read
+  mi::AllocOr(*MatRes, [&] { res = TWorkBuffer(mi::CheckedCount(*MatRes, {nc, nr}, sizeof(double))); });
   mi::Gemm(false, Sz(nr), Sz(nc), Sz(FNCol), FMat.data(), Sz(nr), false, MatB->FMat.data(), Sz(MatB->FNRow), false,
-           res.data(), Sz(nr));
-  StoreResult(*MatRes, nc, nr, res.data());
+           res.get(), Sz(nr));
+  StoreResult(*MatRes, nc, nr, res.get());
   Changed();
   return true;
 }
@@ -121,11 +122,11 @@ bool TMatrix::Multiply(const TMatrix* MatB, TMatrix* MatRes) {
 bool TMatrix::MultiplyTransposed(const TMatrix* MatB, TMatrix* MatRes) {
   if (MatB == nullptr || MatRes == nullptr || FNCol != MatB->FNCol) return false;
   const int nc = MatB->FNRow, nr = FNRow;
-  Cells res;
-  mi::AllocOr(*MatRes, [&] { res.resize(mi::CheckedCount(*MatRes, {nc, nr}, sizeof(double))); });
+  TWorkBuffer res;  // kept between calls: written whole by the product before it is read
+  mi::AllocOr(*MatRes, [&] { res = TWorkBuffer(mi::CheckedCount(*MatRes, {nc, nr}, sizeof(double))); });
   mi::Gemm(false, Sz(nr), Sz(nc), Sz(FNCol), FMat.data(), Sz(nr), false, MatB->FMat.data(), Sz(MatB->FNRow), true,
-           res.data(), Sz(nr));
-  StoreResult(*MatRes, nc, nr, res.data());
+           res.get(), Sz(nr));
+  StoreResult(*MatRes, nc, nr, res.get());
   Changed();
   return true;
 }
@@ -133,21 +134,22 @@ bool TMatrix::MultiplyTransposed(const TMatrix* MatB, TMatrix* MatRes) {
 bool TMatrix::TransposeAndMultiply(const TMatrix* MatB, TMatrix* MatRes) const {
   if (MatB == nullptr || MatRes == nullptr || FNRow != MatB->FNRow) return false;
   const int nc = MatB->FNCol, nr = FNCol;
-  Cells res;
-  mi::AllocOr(*MatRes, [&] { res.resize(mi::CheckedCount(*MatRes, {nc, nr}, sizeof(double))); });
+  TWorkBuffer res;  // kept between calls: written whole by the product before it is read
+  mi::AllocOr(*MatRes, [&] { res = TWorkBuffer(mi::CheckedCount(*MatRes, {nc, nr}, sizeof(double))); });
   // Result column c, row r: column r of A with column c of B.
   mi::Gemm(false, Sz(nr), Sz(nc), Sz(FNRow), FMat.data(), Sz(FNRow), true, MatB->FMat.data(), Sz(FNRow), false,
-           res.data(), Sz(nr));
-  StoreResult(*MatRes, nc, nr, res.data());
+           res.get(), Sz(nr));
+  StoreResult(*MatRes, nc, nr, res.get());
   return true;
 }
 
 bool TMatrix::EMult(const TMatrix* MatB, TMatrix* MatRes) {
   if (MatB == nullptr || MatRes == nullptr || MatB->FNCol != FNCol || MatB->FNRow != FNRow) return false;
-  Cells res;
-  mi::AllocOr(*MatRes, [&] { res.resize(FMat.size()); });
-  for (size_t i = 0; i < res.size(); ++i) res[i] = FMat[i] * MatB->FMat[i];
-  StoreResult(*MatRes, FNCol, FNRow, res.data());
+  TWorkBuffer res;
+  mi::AllocOr(*MatRes, [&] { res = TWorkBuffer(FMat.size()); });
+  double* r = res.get();
+  for (size_t i = 0; i < FMat.size(); ++i) r[i] = FMat[i] * MatB->FMat[i];
+  StoreResult(*MatRes, FNCol, FNRow, r);
   Changed();
   return true;
 }
