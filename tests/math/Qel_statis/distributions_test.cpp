@@ -322,8 +322,11 @@ TEST(KolmogorovSmirnov, ExactBranchAsRecorded) {
 #include "tests/math/Qel_statis/ks_exact_record.inc"
   };
   qeltest::ForEachCpuLevel([&](TCpuLevel) {
-    for (const Row& r : rows)
-      if (r.n <= 1024) EXPECT_EQ(KSPValue(r.n, r.d), r.p) << "n " << r.n << " d " << r.d;
+    for (const Row& r : rows) {
+      if (r.n <= 1024) {
+        EXPECT_EQ(KSPValue(r.n, r.d), r.p) << "n " << r.n << " d " << r.d;
+      }
+    }
   });
 }
 

@@ -21,12 +21,17 @@ constexpr KSRecord kKSRecords[] = {
 };
 
 // The record (tools/gen_statis_record.cpp ks) holds to the bit however the products are split:
-// every cell is one running sum. Up to n = 5000 (m <= 275) at every CPU level, the largest rows
-// (m up to 549) at the machine's own.
+// every cell is one running sum. All rows (m = 2 trunc(n d) + 1 up to 549) at the machine's CPU
+// level; at the others (whose products are slower) those of m = 128 .. 160, the smallest split
+// into blocks (the unthreaded tests take the ones below at every level).
 TEST(KSPValueThreads, ExactBranchAsRecorded) {
   qeltest::ForEachCpuLevel([&](TCpuLevel level) {
-    for (const KSRecord& r : kKSRecords)
-      if (r.n <= 5000 || level == CpuLevelDetected()) EXPECT_EQ(KSPValue(r.n, r.d), r.p) << "n " << r.n << " d " << r.d;
+    for (const KSRecord& r : kKSRecords) {
+      const int m = 2 * static_cast<int>(r.n * r.d) + 1;
+      if ((m >= 128 && m <= 160) || level == CpuLevelDetected()) {
+        EXPECT_EQ(KSPValue(r.n, r.d), r.p) << "n " << r.n << " d " << r.d;
+      }
+    }
   });
 }
 
@@ -38,8 +43,11 @@ TEST(KSPValueThreads, OneProcessorGivesTheRecord) {
       if (r.n >= 3000 && r.n <= 5000) got.push_back(KSPValue(r.n, r.d));
   }));
   size_t i = 0;
-  for (const KSRecord& r : kKSRecords)
-    if (r.n >= 3000 && r.n <= 5000) EXPECT_EQ(got.at(i++), r.p) << "n " << r.n << " d " << r.d;
+  for (const KSRecord& r : kKSRecords) {
+    if (r.n >= 3000 && r.n <= 5000) {
+      EXPECT_EQ(got.at(i++), r.p) << "n " << r.n << " d " << r.d;
+    }
+  }
 }
 
 // Hosts asking from several threads at once: one call takes the matrices kept from the last,
