@@ -342,4 +342,6 @@ BENCHMARK(BM_KSPValueExact)
     ->Arg(100000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+// n = 10^6 (m = 3,879): one call of each side, some minutes in all.
+BENCHMARK(BM_KSPValueExact)->ArgName("n")->Arg(1000000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_TheilSenEstimator)->ArgName("n")->Arg(3000)->UseManualTime()->Unit(benchmark::kMillisecond);
