@@ -2,15 +2,32 @@
 // loop of the textbook one-pass sums in the same run. Every routine sees about 10^6 uniform random
 // cells around 10^8 (an offset that the plain loop's sums cannot take without losing digits);
 // every input is filled once, outside the timed region.
+//
+// Two superlinear statistics beside the work they cannot avoid, calls alternated in every
+// iteration (which goes first alternates), each side's median reported and "ratio" the routine's
+// median over its reference's:
+// - KSPValue's exact branch (s = d^2 n just below 3.76) beside the products it needs done by
+//   TMatrix::Multiply: floor(log2 n) squarings and popcount(n) - 1 products of the m x m matrix
+//   H (m = 2 trunc(n d) + 1), into matrices made once outside the timed region, with the
+//   routine's rescaling by 1e-140 between them.
+// - TheilSenEstimator at n points beside forming its n(n - 1)/2 slopes into a buffer made once
+//   and sorting them with SortArray.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
+#include <algorithm>
+#include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <span>
 #include <vector>
 
+#include "qel/math/Qel_math1.h"
 #include "qel/math/Qel_matrix.h"
 #include "qel/math/Qel_openarrays.h"
+#include "qel/math/Qel_statis.h"
 #include "qel/math/Qel_vector.h"
 
 namespace {
@@ -185,6 +202,126 @@ void BM_PlainLoopMeanVar(benchmark::State& state) {
   SetCells(state, kCells);
 }
 
+// Minor page faults of the process so far (every thread's).
+double PageFaults() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_minflt);
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t h = v.size() / 2;
+  return v.size() % 2 != 0 ? v[h] : (v[h - 1] + v[h]) / 2;
+}
+
+// Runs Routine and Reference once per iteration, alternating which goes first, and reports the
+// median time of each, "ratio", the routine's median over the reference's, and the median count
+// of page faults of each side (a fault costs far more on some virtual machines than here).
+template <class F1, class F2>
+void TimeAlternately(benchmark::State& state, F1&& Routine, F2&& Reference) {
+  using Clock = std::chrono::steady_clock;
+  std::vector<double> t[2], faults[2];
+  bool routineFirst = true;
+  for (auto _ : state) {
+    double total = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+      const int side = (pass == 0) == routineFirst ? 0 : 1;
+      const double f0 = PageFaults();
+      const auto start = Clock::now();
+      if (side == 0)
+        Routine();
+      else
+        Reference();
+      const double d = std::chrono::duration<double>(Clock::now() - start).count();
+      faults[side].push_back(PageFaults() - f0);
+      t[side].push_back(d);
+      total += d;
+    }
+    routineFirst = !routineFirst;
+    state.SetIterationTime(total);
+  }
+  const double m1 = Median(t[0]), m2 = Median(t[1]);
+  state.counters["routine_ms"] = m1 * 1e3;
+  state.counters["reference_ms"] = m2 * 1e3;
+  state.counters["ratio"] = m1 / m2;
+  state.counters["routine_faults"] = Median(faults[0]);
+  state.counters["reference_faults"] = Median(faults[1]);
+}
+
+// The d of s = d^2 n just below 3.76, the largest s of the exact branch for n > 99.
+double KSExactEdge(int32_t n) { return std::sqrt(3.76 / n) * (1 - 1e-9); }
+
+// H of the exact branch for (n, d): cell (j, i) holds H(i, j).
+void KSMatrix(int32_t n, double d, qel::TMatrix& H) {
+  const int64_t k = static_cast<int64_t>(n * d) + 1;
+  const int m = static_cast<int>(2 * k - 1);
+  const double h = static_cast<double>(k) - n * d;
+  H.Resize(m, m);
+  std::vector<double> factorial(static_cast<size_t>(m) + 1, 1.0);
+  for (int g = 1; g <= m; ++g) factorial[static_cast<size_t>(g)] = factorial[static_cast<size_t>(g) - 1] * g;
+  for (int i = 1; i <= m; ++i)
+    for (int j = 1; j <= m; ++j) {
+      double v = i - j + 1 >= 0 ? 1 : 0;
+      if (j == 1) v -= std::pow(h, i);
+      if (i == m) v -= std::pow(h, m - j + 1);
+      if (i == m && j == 1 && 2 * h - 1 > 0) v += std::pow(2 * h - 1, m);
+      if (i - j + 1 > 0) v /= factorial[static_cast<size_t>(i - j + 1)];
+      H.SetVal(j, i, v);
+    }
+}
+
+// range(0): n.
+void BM_KSPValueExact(benchmark::State& state) {
+  const auto n = static_cast<int32_t>(state.range(0));
+  const double d = KSExactEdge(n);
+  qel::TMatrix H, Q, T;
+  KSMatrix(n, d, H);
+  const int m = H.NrOfColumns();
+  Q.Resize(m, m);
+  T.Resize(m, m);
+  const auto products = [&] {
+    Q.Clone(&H);
+    qel::TMatrix *q = &Q, *t = &T;
+    for (int bit = std::bit_width(static_cast<uint32_t>(n)) - 2; bit >= 0; --bit) {
+      q->Multiply(q, t);
+      if ((n >> bit) & 1) {
+        H.Multiply(t, q);
+      } else {
+        std::swap(q, t);
+      }
+      if (q->GetVal(m / 2, m / 2) > 1e140) q->SMult(1e-140);
+    }
+    benchmark::DoNotOptimize(q->GetVal(1, 1));
+  };
+  TimeAlternately(
+      state, [&] { benchmark::DoNotOptimize(qel::KSPValue(n, d)); }, products);
+  state.counters["m"] = m;
+}
+
+// range(0): n, the number of points (x = 1..n, y a noisy line).
+void BM_TheilSenEstimator(benchmark::State& state) {
+  const auto n = static_cast<size_t>(state.range(0));
+  qel::TDoubleArray x(n), y(n);
+  std::mt19937_64 gen(7);
+  std::normal_distribution<double> noise(0, 5);
+  for (size_t i = 0; i < n; ++i) {
+    x[i] = static_cast<double>(i + 1);
+    y[i] = 2 * x[i] + 1 + noise(gen);
+  }
+  std::vector<double> slopes(n * (n - 1) / 2);
+  const auto reference = [&] {
+    size_t p = 0;
+    for (size_t i = 0; i + 1 < n; ++i)
+      for (size_t j = i + 1; j < n; ++j) slopes[p++] = x[j] == x[i] ? 1e99 : (y[j] - y[i]) / (x[j] - x[i]);
+    qel::SortArray(std::span<double>(slopes), true);
+    benchmark::DoNotOptimize(slopes.data());
+  };
+  double s = 0, i0 = 0, sl = 0, sh = 0, il = 0, ih = 0;
+  TimeAlternately(
+      state, [&] { benchmark::DoNotOptimize(qel::TheilSenEstimator(x, y, s, i0, sl, sh, il, ih)); }, reference);
+}
+
 }  // namespace
 
 BENCHMARK(BM_MatrixMeanVar)->Unit(benchmark::kMicrosecond);
@@ -198,3 +335,13 @@ BENCHMARK(BM_PearsonCorrCoeffCols)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MatrixCorrelate)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_VectorPearson)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainLoopMeanVar)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KSPValueExact)
+    ->ArgName("n")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+// n = 10^6 (m = 3,879): one call of each side, some minutes in all.
+BENCHMARK(BM_KSPValueExact)->ArgName("n")->Arg(1000000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_TheilSenEstimator)->ArgName("n")->Arg(3000)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -12,6 +12,7 @@
 #include "qel/math/Qel_openarrays/search.h"
 #include "qel/math/internal/probability.h"
 #include "qel/platform/rtl/numconv.h"
+#include "qel/platform/rtl/workbuffers.h"
 
 namespace qel {
 
@@ -57,17 +58,24 @@ int32_t TheilSenEstimator(const TDoubleArray& x, const TDoubleArray& y, double& 
   if (!IsMonotone(x)) return -3;
   const int32_t result = n < 10 ? -4 : 0;
   const size_t m = n * (n - 1) / 2;
-  std::vector<double> s;
-  s.reserve(m);
-  for (size_t i = 0; i + 1 < n; ++i)
-    for (size_t j = i + 1; j < n; ++j) s.push_back(x[j] == x[i] ? 1e99 : (y[j] - y[i]) / (x[j] - x[i]));
-  SortArray(std::span<double>(s), true);
+  // The slopes in a work buffer kept between calls (n = 3000 needs 36 MB, whose pages would
+  // otherwise be faulted in anew by every call); every one is written before the sort reads it.
+  const TWorkBuffer work(m);
+  double* const s = work.get();
+  double* out = s;
+  for (size_t i = 0; i + 1 < n; ++i) {
+    const double xi = x[i], yi = y[i];
+    for (size_t j = i + 1; j < n; ++j) *out++ = x[j] == xi ? 1e99 : (y[j] - yi) / (x[j] - xi);
+  }
+  SortArray(std::span<double>(s, m), true);
   auto at = [&](int64_t k) { return s[static_cast<size_t>(k - 1)]; };  // 1-based
   const auto mm = static_cast<int64_t>(m);
   slope = mm % 2 == 1 ? at((mm + 1) / 2) : (at(mm / 2) + at(mm / 2 + 1)) / 2;
-  TDoubleArray resid(n);
+  TDoubleArray resid;
+  resid.reserve(n);
   auto interceptOf = [&](double b) {
-    for (size_t i = 0; i < n; ++i) resid[i] = y[i] - b * x[i];
+    resid.clear();
+    for (size_t i = 0; i < n; ++i) resid.push_back(y[i] - b * x[i]);
     return PercentileArray(50, resid);
   };
   intercept = interceptOf(slope);

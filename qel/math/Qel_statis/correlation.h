@@ -31,7 +31,8 @@ QELNUMORIX_EXPORT int32_t CorrTest(const TDoubleArray& x, const TDoubleArray& y,
 // of the slope (ranks of Kendall's variance) and the intercepts of those bounds. Result 0; -1
 // fewer than 3 points, -2 x of another length, -3 x not monotone (outputs untouched on these);
 // -4 fewer than 10 points, the estimates computed all the same. Holds and sorts all n(n - 1)/2
-// slopes: memory of n(n - 1)/2 doubles (4 GiB at n = 32,768) and O(n^2 log n) time.
+// slopes: memory of n(n - 1)/2 doubles (4 GiB at n = 32,768) and O(n^2 log n) time. The slopes
+// lie in a platform work buffer, kept for the next call up to n = 5,793 (128 MiB).
 QELNUMORIX_EXPORT int32_t TheilSenEstimator(const TDoubleArray& x, const TDoubleArray& y, double& slope,
                                             double& intercept, double& slopeLow, double& slopeHigh,
                                             double& interceptLow, double& interceptHigh);

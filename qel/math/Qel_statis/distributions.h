@@ -30,7 +30,9 @@ QELNUMORIX_EXPORT double LillieforsQuantile(int32_t n, double alpha);
 // P(Dn >= d) of the two-sided one-sample statistic: exact (Marsaglia-Tsang-Wang) unless
 // d^2 n is large enough for the asymptotic formula. The exact branch is slow by nature: an
 // m x m matrix raised to the power n, O(m^3 log n), m = 2 trunc(n d) + 1, which reaches about
-// 2 sqrt(3.76 n) (2 sqrt(7.24 n) up to n = 99).
+// 2 sqrt(3.76 n) (2 sqrt(7.24 n) up to n = 99); from m = 128 on the products run on the worker
+// pool. It holds three such matrices, four with the pool (480 MB at n = 10^6, where m = 3,879),
+// and keeps them for the next call while they take at most 32 MiB.
 QELNUMORIX_EXPORT double KSPValue(int32_t n, double d);
 // The d whose p-value is the level alpha (within 1e-4).
 QELNUMORIX_EXPORT double KSQuantile(int32_t n, TSignifLevel alpha);

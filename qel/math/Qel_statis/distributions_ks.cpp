@@ -1,13 +1,21 @@
 // Kolmogorov-Smirnov and Lilliefors p-values and critical values.
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 #include "qel/math/Qel_math1/polynomials.h"
 #include "qel/math/Qel_matrix/matrix.h"
 #include "qel/math/Qel_statis/distributions.h"
 #include "qel/platform/rtl/numconv.h"
+#include "qel/platform/rtl/workers.h"
 
 namespace qel {
 
@@ -51,31 +59,123 @@ constexpr std::array<double, 7> kLillieforsP2 = {12.940399038404,   -53.45833425
 // KSQuantile's correction converges linearly; it takes some ten to a hundred steps.
 constexpr int kKSQuantileMaxSteps = 1000;
 
-// Q = H^power with its decimal exponent e, by recursive squaring; entries beyond 1e140 are
-// scaled down by 1e-140 after each squaring step.
-void KSMatrixPower(TMatrix& H, int32_t power, TMatrix& Q, int64_t& e) {
-  if (power == 1) {
-    Q.Clone(&H);
+// The exact branch raises H to the power n by squarings, the bits of n from the top: at each bit
+// the power is squared, then multiplied by H (on the left) where the bit is set, its decimal
+// exponent doubled, and when the central cell passes 1e140 every cell is scaled by 1e-140 and the
+// exponent grows by 140: the steps of the recursion H^n = H^(n mod 2) (H^(n div 2))^2, in its
+// order.
+//
+// Every product is TMatrix::Multiply. With several processors the right factor is kept in column
+// blocks and block b of A B, A times block b of B, runs as a task of the worker pool: each cell is
+// still the one running sum Multiply forms, so every split gives the same cells. A squaring's
+// left factor is the power as one matrix, gathered from its blocks first.
+//
+// The matrices stay with the process between calls up to kKSKeptBytes (KSQuantile and hosts ask
+// at one n again and again, and matrices new to the process fault their pages in on every call);
+// larger ones are made per call, where the O(m^3) products outweigh their pages.
+
+// The fewest columns a block of a product gets: its Multiply packs the whole left factor, m^2
+// values, for 64 m^2 multiply-adds.
+constexpr int kKSBlockColumns = 64;
+constexpr size_t kKSKeptBytes = size_t{32} << 20;
+
+struct TKSWork {
+  TMatrix H;
+  TMatrix Whole;  // the power as one matrix, with more than one block
+  std::vector<std::unique_ptr<TMatrix>> Blocks[2];
+  int M = 0, Width = 0;  // Width: the columns of every block but the last
+  size_t Threads = 1;
+
+  size_t Count() const { return Blocks[0].size(); }
+  int FirstColumn(size_t b) const { return static_cast<int>(b) * Width + 1; }
+  int Columns(size_t b) const { return std::min(M, FirstColumn(b) + Width - 1) - FirstColumn(b) + 1; }
+  size_t Bytes() const {
+    return sizeof(double) * static_cast<size_t>(M) * static_cast<size_t>(M) * (Count() > 1 ? 4 : 3);
+  }
+
+  // m x m: blocks of at least kKSBlockColumns columns, one per thread.
+  void Size(int m) {
+    M = m;
+    Threads = 1;
+    if (m >= 2 * kKSBlockColumns)
+      Threads = std::min(static_cast<size_t>(ProcessorCount()), static_cast<size_t>(m / kKSBlockColumns));
+    Width = static_cast<int>((static_cast<size_t>(m) + Threads - 1) / Threads);
+    const size_t count = (static_cast<size_t>(m) + static_cast<size_t>(Width) - 1) / static_cast<size_t>(Width);
+    H.Resize(m, m);
+    for (auto& set : Blocks) {
+      set.resize(count);
+      for (size_t b = 0; b < count; ++b) {
+        if (!set[b]) set[b] = std::make_unique<TMatrix>();
+        set[b]->Resize(Columns(b), m);
+      }
+    }
+    if (count > 1)
+      Whole.Resize(m, m);
+    else
+      Whole.Resize(1, 1);
+  }
+
+  // Task(b) for every block, on the worker pool with more than one.
+  void ForEachBlock(const std::function<void(size_t)>& Task) const {
+    if (Count() == 1) {
+      Task(0);
+      return;
+    }
+    RunOnWorkers(
+        Threads - 1, Count(), true, [&Task](size_t b, size_t) { Task(b); }, [] { return true; });
+  }
+
+  // Cell (c, r) of the power in Blocks[set]; 0.0 outside, as GetVal.
+  double Cell(int set, int c, int r) const {
+    if (c < 1 || c > M) return 0.0;
+    const size_t b = static_cast<size_t>((c - 1) / Width);
+    return Blocks[set][b]->GetVal(c - FirstColumn(b) + 1, r);
+  }
+
+  // Blocks[set] := H^n; the set and the exponent e.
+  int Power(int32_t n, int64_t& e) {
+    int cur = 0;
+    ForEachBlock(
+        [&](size_t b) { Blocks[cur][b]->CopyFrom(&H, FirstColumn(b), 1, FirstColumn(b) + Columns(b) - 1, M, 1, 1); });
     e = 0;
-    return;
+    const int centre = M / 2;
+    for (int bit = std::bit_width(static_cast<uint32_t>(n)) - 2; bit >= 0; --bit) {
+      TMatrix* left = Blocks[cur][0].get();
+      if (Count() > 1) {
+        ForEachBlock([&](size_t b) { Whole.CopyFrom(Blocks[cur][b].get(), 1, 1, Columns(b), M, FirstColumn(b), 1); });
+        left = &Whole;
+      }
+      ForEachBlock([&](size_t b) { left->Multiply(Blocks[cur][b].get(), Blocks[1 - cur][b].get()); });
+      cur = 1 - cur;
+      if ((n >> bit) & 1) {
+        ForEachBlock([&](size_t b) { H.Multiply(Blocks[cur][b].get(), Blocks[1 - cur][b].get()); });
+        cur = 1 - cur;
+      }
+      e *= 2;
+      if (Cell(cur, centre, centre) > 1e140) {
+        ForEachBlock([&](size_t b) { Blocks[cur][b]->SMult(1e-140); });
+        e += 140;
+      }
+    }
+    return cur;
   }
-  TMatrix B;
-  int64_t eHalf = 0;
+};
+
+constinit std::mutex gKSWorkLock;
+constinit std::unique_ptr<TKSWork> gKSWork;  // the matrices of the last call, when kept
+
+std::unique_ptr<TKSWork> TakeKSWork() {
   {
-    TMatrix half;  // released before the next product
-    KSMatrixPower(H, power / 2, half, eHalf);
-    half.Multiply(&half, &B);
+    std::lock_guard<std::mutex> lock(gKSWorkLock);
+    if (gKSWork) return std::move(gKSWork);
   }
-  if (power % 2 == 1)
-    H.Multiply(&B, &Q);
-  else
-    Q.Clone(&B);
-  e = 2 * eHalf;
-  const int centre = H.NrOfColumns() / 2;
-  if (Q.GetVal(centre, centre) > 1e140) {
-    Q.SMult(1e-140);
-    e += 140;
-  }
+  return std::make_unique<TKSWork>();
+}
+
+void KeepKSWork(std::unique_ptr<TKSWork> Work) {
+  if (Work->Bytes() > kKSKeptBytes) return;
+  std::lock_guard<std::mutex> lock(gKSWorkLock);
+  std::swap(gKSWork, Work);  // one another thread put back meanwhile goes after the lock
 }
 
 }  // namespace
@@ -110,25 +210,28 @@ double KSPValue(int32_t n, double d) {
   const int64_t k = Trunc(n * d) + 1;
   const int m = static_cast<int>(2 * k - 1);
   const double h = static_cast<double>(k) - n * d;
-  TMatrix H;
-  H.Resize(m, m);
-  // H(i, j) is row i, column j: the cell (j, i)
-  for (int i = 1; i <= m; ++i)
-    for (int j = 1; j <= m; ++j) H.SetVal(j, i, i - j + 1 >= 0 ? 1 : 0);
-  for (int i = 1; i <= m; ++i) {
-    H.SetVal(1, i, H.GetVal(1, i) - std::pow(h, i));
-    H.SetVal(i, m, H.GetVal(i, m) - std::pow(h, m - i + 1));
-  }
-  if (2 * h - 1 > 0) H.SetVal(1, m, H.GetVal(1, m) + std::pow(2 * h - 1, m));
+  std::unique_ptr<TKSWork> work = TakeKSWork();
+  work->Size(m);
+  // H(i, j) is row i, column j: the cell (j, i). Every cell is written (the kept matrix holds the
+  // last call's), each with the construction's operations in their order: 1 or 0; less h^i in
+  // column 1 and h^(m - j + 1) in row m; (2h - 1)^m added in the corner; divided by (i - j + 1)!
+  // below the superdiagonal.
   std::vector<double> factorial(static_cast<size_t>(m) + 1, 1.0);
   for (int g = 1; g <= m; ++g) factorial[static_cast<size_t>(g)] = factorial[static_cast<size_t>(g) - 1] * g;
-  for (int i = 1; i <= m; ++i)
-    for (int j = 1; j <= m; ++j)
-      if (i - j + 1 > 0) H.SetVal(j, i, H.GetVal(j, i) / factorial[static_cast<size_t>(i - j + 1)]);
-  TMatrix Q;
+  TMatrix& H = work->H;
+  for (int j = 1; j <= m; ++j)
+    for (int i = 1; i <= m; ++i) {
+      double v = i - j + 1 >= 0 ? 1 : 0;
+      if (j == 1) v = v - std::pow(h, i);
+      if (i == m) v = v - std::pow(h, m - j + 1);
+      if (i == m && j == 1 && 2 * h - 1 > 0) v = v + std::pow(2 * h - 1, m);
+      if (i - j + 1 > 0) v = v / factorial[static_cast<size_t>(i - j + 1)];
+      H.SetVal(j, i, v);
+    }
   int64_t e = 0;
-  KSMatrixPower(H, n, Q, e);
-  double v = Q.GetVal(static_cast<int>(k), static_cast<int>(k));
+  const int set = work->Power(n, e);
+  double v = work->Cell(set, static_cast<int>(k), static_cast<int>(k));
+  KeepKSWork(std::move(work));
   for (int32_t i = 1; i <= n; ++i) {
     v = v * i / n;
     if (v < 1e-140) {

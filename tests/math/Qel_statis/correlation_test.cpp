@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
+#include "qel/base/Qel_qelbase/progress.h"
 #include "qel/math/Qel_vector/vector.h"
+#include "qel/platform/rtl/workbuffers.h"
+#include "tests/math/Qel_statis/theilsen_fixtures.h"
 
 namespace qel {
 namespace {
@@ -129,6 +134,60 @@ TEST(TheilSenEstimator, LineBoundsAndCodes) {
   }
   // Equal neighbours are still monotone, and so is a falling x.
   EXPECT_EQ(TheilSenEstimator({3, 2, 2, 1}, {1, 2, 3, 4}, s, i, sl, sh, il, ih), -4);
+}
+
+// Recorded from the first, straightforward form (tools/gen_statis_record.cpp theilsen): the
+// slopes are formed in a fixed order and sorted by SortArray, so the estimates, the progress steps
+// and the feedback calls hold to the bit (signed zeros and NaN included).
+struct TheilSenRecord {
+  int fixture;
+  size_t n;
+  int32_t result;
+  double steps;
+  int feedbacks;
+  double values[6];  // slope, intercept, slopeLow, slopeHigh, interceptLow, interceptHigh
+};
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr TheilSenRecord kTheilSenRecords[] = {
+#include "tests/math/Qel_statis/theilsen_record.inc"
+};
+
+int gFeedbacks = 0;
+void CountFeedback(double) { ++gFeedbacks; }
+
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Runs the estimator on a recorded fixture and checks everything recorded.
+void ExpectAsRecorded(const TheilSenRecord& r) {
+  SCOPED_TRACE(testing::Message() << "fixture " << r.fixture << " n " << r.n);
+  TDoubleArray x, y;
+  qeltest::TheilSenInput(static_cast<qeltest::TTheilSenFixture>(r.fixture), r.n, x, y);
+  double v[6] = {7, 7, 7, 7, 7, 7};
+  gFeedbacks = 0;
+  MathFeedBackProc = CountFeedback;
+  const double before = ProcStat.load();
+  EXPECT_EQ(TheilSenEstimator(x, y, v[0], v[1], v[2], v[3], v[4], v[5]), r.result);
+  EXPECT_EQ(ProcStat.load() - before, r.steps);
+  MathFeedBackProc = nullptr;
+  EXPECT_EQ(gFeedbacks, r.feedbacks);
+  for (int k = 0; k < 6; ++k) EXPECT_TRUE(SameBits(v[k], r.values[k])) << k << ": " << v[k] << " " << r.values[k];
+}
+
+TEST(TheilSenEstimator, RecordedEstimatesStepsAndFeedback) {
+  for (const TheilSenRecord& r : kTheilSenRecords) ExpectAsRecorded(r);
+}
+
+// The slopes live in a work buffer kept between calls, so a call gets it as another left it:
+// nothing may depend on what it holds.
+TEST(TheilSenEstimator, WorkStorageLeftFullOfNaNChangesNothing) {
+  for (const TheilSenRecord& r : kTheilSenRecords) {
+    {
+      std::vector<TWorkBuffer> dirty;
+      for (const size_t size : {r.n * (r.n - 1) / 2, size_t{1} << 15, size_t{1} << 20}) dirty.emplace_back(size);
+      for (TWorkBuffer& b : dirty) std::fill_n(b.get(), b.size(), std::numeric_limits<double>::quiet_NaN());
+    }
+    ExpectAsRecorded(r);
+  }
 }
 
 TEST(DurbinWatson, Statistic) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "qel/math/Qel_statis/outliertests.h"
+#include "tests/support/cpu_levels.h"
 
 namespace qel {
 namespace {
@@ -307,6 +308,26 @@ TEST(KolmogorovSmirnov, ExactPValueAgainstSteck) {
     EXPECT_NEAR(KSPValue(r.n, r.d), r.p, 1e-13 + 1e-12 * r.p);
   }
   EXPECT_NEAR(1 - KSPValue(10, 0.274), 0.6284796154565043, 1e-14);
+}
+
+// The exact branch as recorded from its first, straightforward form (tools/gen_statis_record.cpp
+// ks): the products' sums are fixed, so the p-values hold to the bit, at every CPU level. The
+// rows up to n = 1024 (m <= 125) run on the caller's thread; the threaded tests take the others.
+TEST(KolmogorovSmirnov, ExactBranchAsRecorded) {
+  struct Row {
+    int32_t n;
+    double d, p;
+  };
+  const Row rows[] = {
+#include "tests/math/Qel_statis/ks_exact_record.inc"
+  };
+  qeltest::ForEachCpuLevel([&](TCpuLevel) {
+    for (const Row& r : rows) {
+      if (r.n <= 1024) {
+        EXPECT_EQ(KSPValue(r.n, r.d), r.p) << "n " << r.n << " d " << r.d;
+      }
+    }
+  });
 }
 
 TEST(KolmogorovSmirnov, AsymptoticBranchAndTrivialStatistics) {
