@@ -27,10 +27,13 @@
 #include <utility>
 #include <vector>
 
+#include "bench/alternate.h"
 #include "bench/blas_peer.h"
 #include "qel/math/Qel_datatable.h"
 
 namespace {
+
+using qelbench::TimeAlternately;
 
 constexpr int kCovarRows = 100000;
 constexpr int kCovarCols = 50;
@@ -52,41 +55,6 @@ void LoadTable(qel::TDataTable& t, const std::vector<double>& cells, int nc, int
   t.Resize(nc, nr);
   for (int c = 1; c <= nc; ++c)
     for (int r = 1; r <= nr; ++r) t.NumericData->SetVal(c, r, cells[size_t(c - 1) * nr + (r - 1)]);
-}
-
-// Runs First and Second once per iteration, alternating which goes first, and reports the
-// median time of each and the ratio of the first's over the second's.
-template <class F1, class F2>
-void TimeAlternately(benchmark::State& state, F1&& First, F2&& Second) {
-  using Clock = std::chrono::steady_clock;
-  std::vector<double> t1, t2;
-  bool firstFirst = true;
-  for (auto _ : state) {
-    double d1 = 0, d2 = 0;
-    for (int pass = 0; pass < 2; ++pass) {
-      const bool runFirst = (pass == 0) == firstFirst;
-      const auto start = Clock::now();
-      if (runFirst)
-        First();
-      else
-        Second();
-      const double d = std::chrono::duration<double>(Clock::now() - start).count();
-      (runFirst ? d1 : d2) = d;
-    }
-    firstFirst = !firstFirst;
-    t1.push_back(d1);
-    t2.push_back(d2);
-    state.SetIterationTime(d1 + d2);
-  }
-  const auto median = [](std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t h = v.size() / 2;
-    return v.size() % 2 != 0 ? v[h] : (v[h - 1] + v[h]) / 2;
-  };
-  const double m1 = median(t1), m2 = median(t2);
-  state.counters["table_ms"] = m1 * 1e3;
-  state.counters["peer_ms"] = m2 * 1e3;
-  state.counters["ratio"] = m1 / m2;
 }
 
 // The peer: the plain product of the block with itself / (m - 1) (Mode 0), the covariance
@@ -137,7 +105,7 @@ void BM_CalcCovarVsBlas(benchmark::State& state) {
   TCovarPeer peer;
   TimeAlternately(
       state, [&] { benchmark::DoNotOptimize(t.CalcCovar(&res, 1, kCovarCols, 1, kCovarRows, mode)); },
-      [&] { peer.Run(cells.data(), mode); });
+      [&] { peer.Run(cells.data(), mode); }, {"table", "peer"});
 }
 
 constexpr int kSortRows = 1000000;

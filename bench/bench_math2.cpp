@@ -19,6 +19,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/alternate.h"
 #include "bench/blas_peer.h"
 #include "qel/math/Qel_math2.h"
 #include "qel/math/Qel_matrix.h"
@@ -30,6 +31,8 @@ void dsyev_(const char* jobz, const char* uplo, const int* n, double* a, const i
 }
 
 namespace {
+
+using qelbench::TimeAlternately;
 
 std::vector<double> RandomValues(size_t count, uint64_t seed = 20240601) {
   std::mt19937_64 gen(seed);
@@ -84,42 +87,6 @@ void BM_dsyev(benchmark::State& state) {
   }
 }
 
-// Runs First and Second once per iteration, alternating which goes first, and reports the
-// median time of each ("first_ms", "second_ms") and their ratio, second over first when
-// SecondOverFirst, else first over second.
-template <class F1, class F2>
-void TimeAlternately(benchmark::State& state, F1&& First, F2&& Second, const char* RatioName, bool SecondOverFirst) {
-  using Clock = std::chrono::steady_clock;
-  std::vector<double> t1, t2;
-  bool firstFirst = true;
-  for (auto _ : state) {
-    double d1 = 0, d2 = 0;
-    for (int pass = 0; pass < 2; ++pass) {
-      const bool runFirst = (pass == 0) == firstFirst;
-      const auto start = Clock::now();
-      if (runFirst)
-        First();
-      else
-        Second();
-      const double d = std::chrono::duration<double>(Clock::now() - start).count();
-      (runFirst ? d1 : d2) = d;
-    }
-    firstFirst = !firstFirst;
-    t1.push_back(d1);
-    t2.push_back(d2);
-    state.SetIterationTime(d1 + d2);
-  }
-  const auto median = [](std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t h = v.size() / 2;
-    return v.size() % 2 != 0 ? v[h] : (v[h - 1] + v[h]) / 2;
-  };
-  const double m1 = median(t1), m2 = median(t2);
-  state.counters["first_ms"] = m1 * 1e3;
-  state.counters["second_ms"] = m2 * 1e3;
-  state.counters[RatioName] = SecondOverFirst ? m2 / m1 : m1 / m2;
-}
-
 // The peer of CalcCovar on a column-major block a of rows x cols: mode 0 dsyrk of the block, mode
 // 1 the covariance (means by dgemv, a centred copy, dsyrk), mode 2 Pearson's r (the same, then
 // scaled by the diagonal). The lower triangle of c receives the result.
@@ -172,7 +139,7 @@ void BM_CalcCovarVsBlas(benchmark::State& state) {
   TCovarPeer peer(rows, cols);
   TimeAlternately(
       state, [&] { benchmark::DoNotOptimize(qel::CalcCovar(&data, &cov, 0, 0, 0, 0, mode)); },
-      [&] { peer.Run(cells.data(), mode); }, "ratio", false);
+      [&] { peer.Run(cells.data(), mode); }, {"routine", "peer"});
 }
 
 // AgglomClustering (Ward, Euclidean) at range(0) and twice as many objects in turn; "growth" is
@@ -189,7 +156,7 @@ void BM_AgglomClusteringGrowth(benchmark::State& state) {
         qel::AgglomClustering(nullptr, &m, qel::dmEuclid, qel::cmWard, 0.5, &dendro, &merge, &pos, nullptr, nullptr));
   };
   TimeAlternately(
-      state, [&] { run(small); }, [&] { run(large); }, "growth", true);
+      state, [&] { run(small); }, [&] { run(large); }, {"n", "2n", "growth", true});
 }
 
 void BM_kMeansClustering(benchmark::State& state) {

@@ -24,6 +24,7 @@
 #include <span>
 #include <vector>
 
+#include "bench/alternate.h"
 #include "qel/math/Qel_math1.h"
 #include "qel/math/Qel_matrix.h"
 #include "qel/math/Qel_openarrays.h"
@@ -31,6 +32,8 @@
 #include "qel/math/Qel_vector.h"
 
 namespace {
+
+using qelbench::TimeAlternately;
 
 constexpr int kSide = 1000;  // columns and rows of the two-dimensional inputs
 constexpr int64_t kCells = int64_t{kSide} * kSide;
@@ -203,51 +206,6 @@ void BM_PlainLoopMeanVar(benchmark::State& state) {
 }
 
 // Minor page faults of the process so far (every thread's).
-double PageFaults() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return static_cast<double>(u.ru_minflt);
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const size_t h = v.size() / 2;
-  return v.size() % 2 != 0 ? v[h] : (v[h - 1] + v[h]) / 2;
-}
-
-// Runs Routine and Reference once per iteration, alternating which goes first, and reports the
-// median time of each, "ratio", the routine's median over the reference's, and the median count
-// of page faults of each side (a fault costs far more on some virtual machines than here).
-template <class F1, class F2>
-void TimeAlternately(benchmark::State& state, F1&& Routine, F2&& Reference) {
-  using Clock = std::chrono::steady_clock;
-  std::vector<double> t[2], faults[2];
-  bool routineFirst = true;
-  for (auto _ : state) {
-    double total = 0;
-    for (int pass = 0; pass < 2; ++pass) {
-      const int side = (pass == 0) == routineFirst ? 0 : 1;
-      const double f0 = PageFaults();
-      const auto start = Clock::now();
-      if (side == 0)
-        Routine();
-      else
-        Reference();
-      const double d = std::chrono::duration<double>(Clock::now() - start).count();
-      faults[side].push_back(PageFaults() - f0);
-      t[side].push_back(d);
-      total += d;
-    }
-    routineFirst = !routineFirst;
-    state.SetIterationTime(total);
-  }
-  const double m1 = Median(t[0]), m2 = Median(t[1]);
-  state.counters["routine_ms"] = m1 * 1e3;
-  state.counters["reference_ms"] = m2 * 1e3;
-  state.counters["ratio"] = m1 / m2;
-  state.counters["routine_faults"] = Median(faults[0]);
-  state.counters["reference_faults"] = Median(faults[1]);
-}
 
 // The d of s = d^2 n just below 3.76, the largest s of the exact branch for n > 99.
 double KSExactEdge(int32_t n) { return std::sqrt(3.76 / n) * (1 - 1e-9); }
