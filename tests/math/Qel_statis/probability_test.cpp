@@ -123,7 +123,9 @@ TEST(Probability, TQuantileDownToTheSmallestDouble) {
       const double q = e < 324 ? std::pow(10.0, -e) : std::numeric_limits<double>::denorm_min();
       const double t = StudentTQuantile(q, df);
       EXPECT_TRUE(t < previous || (t == -kInf && previous == -kInf)) << df << " " << q << ": " << t;
-      if (df > 1) EXPECT_TRUE(std::isfinite(t)) << df << " " << q;
+      if (df > 1) {
+        EXPECT_TRUE(std::isfinite(t)) << df << " " << q;
+      }
       previous = t;
     }
   }
