@@ -11,11 +11,14 @@ mpmath at 60 digits or more, independently of the library's algorithms:
   positive terms, on the side where its terms fall from the start (near the mean, on the side
   of the smaller parameter, which is the shorter one); the other tail is the complement.
 - Normal: erfc; quantiles as roots of it (bisection, then Newton steps).
-- Student t quantile (Grubbs): Newton steps in ln t on the upper tail, I_x(df/2, 1/2) / 2.
+- Student t quantile (Grubbs and the distribution layer's own): Newton steps in ln t on the
+  upper tail, I_x(df/2, 1/2) / 2, from a bisection bracket; infinite where the upper tail at the
+  largest double is still above q.
 - Weibull density, erf, atanh, tanh, ln B(a, b): their closed forms.
 
 Rows: kind, three arguments, the reference. References below the smallest double are written
-as 0.0 (the routine must give exactly 0 there).
+as 0.0 (the routine must give exactly 0 there), beyond the largest as kInf. The t quantile's
+third column is its condition number q / (t f(t)), q = min(p, 1 - p).
 
 Usage: tools/gen_statis_accuracy_refs.py [output path]   (needs python3-mpmath)
 """
@@ -28,6 +31,7 @@ import mpmath
 
 mpmath.mp.dps = 60
 mpf = mpmath.mpf
+DBL_MAX = mpf(1.7976931348623157e308)
 
 
 def gamma_lower(a, x):
@@ -164,12 +168,16 @@ def t_density(t, df):
 
 
 def t_upper_quantile(q, df):
-    """The t > 0 with P(T > t) = q < 1/2."""
+    """The t > 0 with P(T > t) = q < 1/2 (+inf where it lies beyond the doubles)."""
     q, df = mpf(q), mpf(df)
+    if t_upper(DBL_MAX, df) > q:
+        return mpmath.inf
     # bracket in ln t, then Newton steps in s = ln t (the far tail is a power law in t)
     lo, hi = mpf(-10), mpf(10)
     while t_upper(mpmath.exp(hi), df) > q:
         lo, hi = hi, 2 * hi
+    while t_upper(mpmath.exp(lo), df) < q:  # q near 1/2: t near 0
+        lo, hi = 2 * lo, lo
     for _ in range(30):
         mid = (lo + hi) / 2
         if t_upper(mpmath.exp(mid), df) > q:
@@ -182,6 +190,19 @@ def t_upper_quantile(q, df):
         Q = t_upper(t, df)
         s += (mpmath.log(Q) - mpmath.log(q)) * Q / (t * t_density(t, df))
     return mpmath.exp(s)
+
+
+def t_quantile(p, df):
+    """The t with P(T <= t) = p, and its condition number q / (t f(t)), q = min(p, 1 - p): the
+    relative change of t per relative change of the tail probability."""
+    p = mpf(p)
+    q = min(p, 1 - p)
+    t = t_upper_quantile(q, df)
+    if mpmath.isinf(t):
+        return (t if p > 0.5 else -t), mpf(0)
+    with mpmath.workdps(80):
+        cond = q / (t * t_density(t, df))
+    return (t if p > 0.5 else -t), cond
 
 
 def grubbs(n, alpha, two_sided):
@@ -274,6 +295,23 @@ def cases():
                           (13, 1e-300, 1), (3, 0.05, 1), (10, 0.05, 1), (10, 0.01, 0), (30, 0.05, 1),
                           (100, 0.001, 1), (1000, 0.05, 0), (20, 1e-12, 1)]:
         rows.append(("kGrubbs", n, alpha, two, grubbs(n, alpha, two)))
+    # Student t quantile of the distribution layer: degrees of freedom from 1e-3 to 1e7, tails from
+    # the smallest double to the body, both signs; inf where t passes the doubles (df 1 from
+    # q = 1.7713e-309 on, df 0.5 from about 1e-154). Next to p = 1/2 the condition number grows
+    # like 1 / (1/2 - q), so the rows stop at 1/2 - 1e-6.
+    for df in [0.001, 0.01, 0.1, 0.5, 0.9, 1.0, 1.5, 2.0, 2.2, 2.5, 3.0, 3.5, 4.0, 5.0, 7.0, 10.0, 12.0, 24.0, 30.0,
+               100.0, 1e3, 1e4, 1e6, 1e7]:
+        for q in [5e-324, 1e-320, 1e-310, 1e-300, 1e-280, 1e-260, 1e-240, 1e-200, 1e-100, 1e-20, 1e-5, 0.05, 0.3,
+                  0.45, 0.5 - 1e-6]:
+            t, cond = t_quantile(q, df)
+            rows.append(("kStudentTQuantile", q, df, cond, t))
+            if q >= 0.05:
+                t, cond = t_quantile(1 - q, df)
+                rows.append(("kStudentTQuantile", 1 - q, df, cond, t))
+    for q, df in [(1.78e-309, 1.0), (1.77e-309, 1.0), (1e-154, 0.5), (1e-155, 0.5), (0.25, 0.001), (1e-300, 2.15),
+                  (1e-300, 2.17), (1e-250, 5.0), (1e-300, 15.0), (1e-200 / 15, 13.0), (1e-300 / 14, 5.0)]:
+        t, cond = t_quantile(q, df)
+        rows.append(("kStudentTQuantile", q, df, cond, t))
     # Fisher's z and its inverse, small to large arguments
     for r in [1e-300, 1e-17, 1e-12, 1e-5, 0.3, -0.5, 0.9, 1 - 2.0**-40]:
         rows.append(("kFisher", r, 0, 0, mpmath.atanh(mpf(r))))
@@ -287,6 +325,8 @@ def lit(v):
 
 
 def ref(v):
+    if mpmath.isinf(v):
+        return "kInf" if v > 0 else "-kInf"
     if abs(v) < mpf(2)**-1075:
         return "0.0"
     return mpmath.nstr(v, 20, min_fixed=0, max_fixed=0)

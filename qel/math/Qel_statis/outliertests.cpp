@@ -38,27 +38,6 @@ double KSDistanceOfSorted(std::span<const double> x) {
   return d;
 }
 
-// The t with P(T > t) = q, from the upper tail so that small levels keep their digits. The
-// distribution layer's quantile answers 0 or NaN for a few degrees of freedom below 5 and 25
-// at q under about 1e-240; there Newton steps in ln t start from the tail's power law,
-// P(T > t) ~ f(0) df^((df - 1) / 2) t^-df.
-double GrubbsUpperTQuantile(double q, double df) {
-  const double t = -numorix_internal::StudentTQuantile(q, df);
-  if (t > 0) return t;
-  const double lnq = std::log(q);
-  double s = (std::log(numorix_internal::StudentTDensity(0, df)) + 0.5 * (df - 1) * std::log(df) - lnq) / df;
-  for (int i = 0; i < 8; ++i) {
-    const double tt = std::exp(s);
-    const double Q = numorix_internal::StudentTTails(tt, df).Upper;
-    const double f = numorix_internal::StudentTDensity(tt, df);
-    if (!(Q > 0) || !(f > 0)) break;
-    const double step = (std::log(Q) - lnq) * Q / (tt * f);
-    s += step;
-    if (std::fabs(step) < 1e-14) break;
-  }
-  return std::exp(s);
-}
-
 // The array sort of the tests: clears AbortMathProc, may end early; its result does not matter.
 void SortForOutlierTests(TDoubleArray& data) {
   TIntArray ix;
@@ -119,7 +98,8 @@ double GrubbsCriticalValues(int32_t n, double alpha, bool twoSided) {
   if (!(alpha > 0 && alpha < 1) || n < 3) return -1.0;
   const double m = twoSided ? 2.0 : 1.0;
   const double df = n - 2.0;
-  const double t = GrubbsUpperTQuantile(alpha / (m * n), df);
+  // the upper quantile as minus the lower one, so that small levels keep their digits
+  const double t = -numorix_internal::StudentTQuantile(alpha / (m * n), df);
   // sqrt(t^2 / (n - 2 + t^2)) without t^2, which overflows for small levels
   return (n - 1.0) / std::sqrt(static_cast<double>(n)) / std::sqrt(1 + df / t / t);
 }

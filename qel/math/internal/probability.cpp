@@ -67,6 +67,12 @@ double ProbPoissonTerm(double a, double x) {
   return std::exp(-ProbStirlingRemainder(a) - ProbDeviance(a, x, a - x)) / std::sqrt(2 * kProbPi * a);
 }
 
+// Its logarithm, also where the term lies below the doubles.
+double ProbLnPoissonTerm(double a, double x) {
+  if (a < 1) return a * std::log(x) - x - ProbLgamma(a + 1);
+  return -ProbStirlingRemainder(a) - ProbDeviance(a, x, a - x) - 0.5 * std::log(2 * kProbPi * a);
+}
+
 double ProbGuardTiny(double v) { return std::fabs(v) < kProbTiny ? kProbTiny : v; }
 
 // Continued fraction of I_x(a, b) (modified Lentz), for x below (a + 1) / (a + b + 2).
@@ -105,16 +111,18 @@ constexpr std::array<double, 15> kProbSinhLogCoeffs = {
 // T = a + (b-1)/2; the last factor is a series in u^2 whose terms integrate to incomplete gamma
 // functions of T z. The continued fraction would have to take x itself, whose rounding near 1
 // is worth a relative error of a * 1e-16.
-TTails ProbBetaLargeA(double a, double b, double z) {
-  const double T = a + (b - 1) / 2;
-  const double w = T * z;
-  // ln(Gamma(a + b) / (Gamma(a) T^b)), free of the cancellation of the separate logarithms
-  const double R = (a + b - 0.5) * std::log1p((b + 1) / (2 * T)) - (a - 0.5) * std::log1p(-(b - 1) / (2 * T)) - b +
-                   ProbStirlingRemainder(a + b) - ProbStirlingRemainder(a);
-  // The smaller of the two tails is summed, the other is its complement.
-  const bool lowerGamma = w < b;
-  const TTails g0 = GammaTails(b, w);
-  double sum = lowerGamma ? g0.Lower : g0.Upper;
+// ln(Gamma(a + b) / (Gamma(a) T^b)), T = a + (b - 1) / 2, free of the cancellation of the
+// separate logarithms.
+double ProbBetaLargeAConst(double a, double b, double T) {
+  return (a + b - 0.5) * std::log1p((b + 1) / (2 * T)) - (a - 0.5) * std::log1p(-(b - 1) / (2 * T)) - b +
+         ProbStirlingRemainder(a + b) - ProbStirlingRemainder(a);
+}
+
+// The series of the expansion: sum over k of e_k (b)_2k / T^2k G(b + 2k), where G(c) is one tail
+// of the incomplete gamma function of c at T z (or that tail scaled by a common factor).
+template <class GammaTail>
+double ProbBetaLargeASeries(double b, double T, const GammaTail& tail) {
+  double sum = tail(b);
   std::array<double, kProbSinhLogCoeffs.size() + 1> e{};
   e[0] = 1;
   double scale = 1;  // (b)_2k / T^2k
@@ -126,13 +134,73 @@ TTails ProbBetaLargeA(double a, double b, double z) {
     scale *= (b + kk - 2) * (b + kk - 1) / (T * T);
     const double f = e[k] * scale;
     if (f == 0) break;
-    const TTails g = GammaTails(b + kk, w);
-    const double term = f * (lowerGamma ? g.Lower : g.Upper);
+    const double term = f * tail(b + kk);
     sum += term;
     if (std::fabs(term) <= 0.25 * kProbEps * std::fabs(sum)) break;
   }
-  const double s = std::exp(R) * sum;
+  return sum;
+}
+
+TTails ProbBetaLargeA(double a, double b, double z) {
+  const double T = a + (b - 1) / 2;
+  const double w = T * z;
+  // The smaller of the two tails is summed, the other is its complement.
+  const bool lowerGamma = w < b;
+  const double sum = ProbBetaLargeASeries(b, T, [&](double c) {
+    const TTails g = GammaTails(c, w);
+    return lowerGamma ? g.Lower : g.Upper;
+  });
+  const double s = std::exp(ProbBetaLargeAConst(a, b, T)) * sum;
   return lowerGamma ? TTails{1 - s, s} : TTails{s, 1 - s};
+}
+
+// Legendre's continued fraction h of Q(a, x) = x^a e^-x / Gamma(a) h, for x >= a + 1:
+// 1 / (x + 1 - a - 1 (1 - a) / (x + 3 - a - 2 (2 - a) / ...)), modified Lentz.
+double ProbGammaFraction(double a, double x) {
+  double bn = x + 1 - a;
+  double c = 1 / kProbTiny;
+  double d = 1 / bn;
+  double h = d;
+  for (int i = 1; i <= kProbMaxIter; ++i) {
+    const double an = -i * (i - a);
+    bn += 2;
+    d = 1 / ProbGuardTiny(an * d + bn);
+    c = ProbGuardTiny(bn + an / c);
+    const double del = d * c;
+    h *= del;
+    if (std::fabs(del - 1) < kProbEps) break;
+  }
+  return h;
+}
+
+// ln Q(a, x), also where Q lies below the doubles (x >= a + 1 there).
+double ProbGammaLnUpper(double a, double x) {
+  if (x < a + 1) return std::log(GammaTails(a, x).Upper);
+  return ProbLnPoissonTerm(a, x) + std::log(a * ProbGammaFraction(a, x));
+}
+
+// ln I_x(a, b) by the expansion of ProbBetaLargeA where I_x is its small tail (T z >= b), also
+// below the doubles: the gamma tails enter relative to the first.
+double ProbBetaLargeALnLower(double a, double b, double z) {
+  const double T = a + (b - 1) / 2;
+  const double w = T * z;
+  const double lnG0 = ProbGammaLnUpper(b, w);
+  const double sum = ProbBetaLargeASeries(b, T, [&](double c) { return std::exp(ProbGammaLnUpper(c, w) - lnG0); });
+  return ProbBetaLargeAConst(a, b, T) + lnG0 + std::log(sum);
+}
+
+// x^a y^b / B(a, b) = e^lc sqrt(a b / ((a + b) 2 pi)): lc for x, y > 0. Binomial form: the
+// deviances of a from (a + b) x and of b from (a + b) y share D.
+double ProbBetaPrefixExponent(double a, double b, double x, double y) {
+  const double n = a + b;
+  const double D = a * y - b * x;
+  return ProbStirlingRemainder(n) - ProbStirlingRemainder(a) - ProbStirlingRemainder(b) - ProbDeviance(a, n * x, D) -
+         ProbDeviance(b, n * y, -D);
+}
+
+// ln(x^a y^b / B(a, b)), also where the prefix lies below the doubles.
+double ProbBetaLnPrefix(double a, double b, double x, double y) {
+  return ProbBetaPrefixExponent(a, b, x, y) + 0.5 * std::log(a * b / (a + b) / (2 * kProbPi));
 }
 
 // -ln x from whichever of x and y = 1 - x holds it more accurately.
@@ -155,32 +223,13 @@ TTails GammaTails(double a, double x) {
     const double P = ProbPoissonTerm(a, x) * sum;
     return {P, 1 - P};
   }
-  // Q(a, x) = x^a e^-x / Gamma(a) / (x + 1 - a - 1 (1 - a) / (x + 3 - a - 2 (2 - a) / ...))
-  double bn = x + 1 - a;
-  double c = 1 / kProbTiny;
-  double d = 1 / bn;
-  double h = d;
-  for (int i = 1; i <= kProbMaxIter; ++i) {
-    const double an = -i * (i - a);
-    bn += 2;
-    d = 1 / ProbGuardTiny(an * d + bn);
-    c = ProbGuardTiny(bn + an / c);
-    const double del = d * c;
-    h *= del;
-    if (std::fabs(del - 1) < kProbEps) break;
-  }
-  const double Q = ProbPoissonTerm(a, x) * a * h;
+  const double Q = ProbPoissonTerm(a, x) * a * ProbGammaFraction(a, x);
   return {1 - Q, Q};
 }
 
 double BetaPrefix(double a, double b, double x, double y) {
   if (x <= 0 || y <= 0) return 0;
-  // Binomial form: the deviances of a from (a + b) x and of b from (a + b) y share D.
-  const double n = a + b;
-  const double D = a * y - b * x;
-  const double lc = ProbStirlingRemainder(n) - ProbStirlingRemainder(a) - ProbStirlingRemainder(b) -
-                    ProbDeviance(a, n * x, D) - ProbDeviance(b, n * y, -D);
-  return std::exp(lc) * std::sqrt(a * b / n / (2 * kProbPi));
+  return std::exp(ProbBetaPrefixExponent(a, b, x, y)) * std::sqrt(a * b / (a + b) / (2 * kProbPi));
 }
 
 TTails BetaTails(double a, double b, double x, double y) {
@@ -236,32 +285,37 @@ double NormalQuantile(double p) {
   return p < 0.5 ? -z : z;
 }
 
-double StudentTDensity(double t, double df) {
-  if (!(df > 0) || std::isnan(t)) return kProbNaN;
-  if (std::isinf(df)) return NormalDensity(t);
-  // Gamma((df+1)/2) / (sqrt(df pi) Gamma(df/2)) = e^C / sqrt(2 pi)
+namespace {
+
+// C with Gamma((df+1)/2) / (sqrt(df pi) Gamma(df/2)) = e^C / sqrt(2 pi), the density at 0.
+double ProbStudentTConst(double df) {
   const double h = df / 2;
-  const double C = h * std::log1p(1 / (2 * h)) - 0.5 + ProbStirlingRemainder(h + 0.5) - ProbStirlingRemainder(h);
-  const double r = std::fabs(t) / std::sqrt(df);
-  const double lq = r > 1e150 ? 2 * std::log(r) : std::log1p(r * r);
-  return kProbInvSqrt2Pi * std::exp(C - (df + 1) / 2 * lq);
+  return h * std::log1p(1 / (2 * h)) - 0.5 + ProbStirlingRemainder(h + 0.5) - ProbStirlingRemainder(h);
 }
 
-TTails StudentTTails(double t, double df) {
-  if (!(df > 0) || std::isnan(t)) return {kProbNaN, kProbNaN};
-  if (std::isinf(df)) return NormalTails(t);
-  if (t == 0) return {0.5, 0.5};
-  // P(|T| > |t|) = I_x(df/2, 1/2), x = df / (df + t^2), y = t^2 / (df + t^2), both from t^2/df
-  const double r = std::fabs(t) / std::sqrt(df);
-  if (r > 1e150) {
-    // x = df / (df + t^2) is below the doubles; the tail is k df^-1/2 r^-df to all digits
-    const double h = df / 2;
-    const double C = h * std::log1p(1 / (2 * h)) - 0.5 + ProbStirlingRemainder(h + 0.5) - ProbStirlingRemainder(h);
-    const double tail = std::exp(C - kProbLnSqrt2Pi) / std::sqrt(df) * std::pow(r, -df);
-    return t > 0 ? TTails{1 - tail, tail} : TTails{tail, 1 - tail};
+// Beyond r = |t| / sqrt(df) = 1e150, x = df / (df + t^2) is below the doubles and the upper tail
+// is its power law e^lnK r^-df to all digits.
+constexpr double kProbTPowerLawR = 1e150;
+
+// ln 2K = ln(Gamma((df+1)/2) / (Gamma(1/2) Gamma(df/2 + 1))), K the power law's constant. Below
+// df = 1 from ln Gamma near 1/2 and 1 directly (C - 1/2 ln df cancels there, to 1e-13 at
+// df = 1e-300); below 1e-4 from its Taylor series in a = df/2, whose absolute accuracy the
+// quantile next to p = 1/2 divides by df.
+double ProbStudentTLn2K(double df) {
+  const double a = df / 2;
+  if (df < 1e-4) {
+    constexpr double kLn4 = 1.3862943611198906;  // psi(1) - psi(1/2)
+    constexpr double kPi2Over6 = 1.6449340668482264;
+    constexpr double kTwoZeta3 = 2.4041138063191886;
+    constexpr double kSevenPi4Over180 = 3.7880820865071567;
+    return a * (-kLn4 + a * (kPi2Over6 + a * (-kTwoZeta3 + a * kSevenPi4Over180)));
   }
-  double x;
-  double y;
+  if (df < 1) return ProbLgamma(a + 0.5) - ProbLgamma(a + 1) - 0.5 * std::log(kProbPi);
+  return ProbStudentTConst(df) - kProbLnSqrt2Pi - 0.5 * std::log(df) + std::log(2.0);
+}
+
+// x = df / (df + t^2) and y = t^2 / (df + t^2) from r = |t| / sqrt(df), neither from the other.
+void ProbStudentTBetaArgs(double r, double& x, double& y) {
   if (r <= 1) {
     const double q = r * r;
     x = 1 / (1 + q);
@@ -272,6 +326,166 @@ TTails StudentTTails(double t, double df) {
     x = iq / (1 + iq);
     y = 1 / (1 + iq);
   }
+}
+
+double ProbStudentTLnDensity(double t, double df) {
+  const double r = std::fabs(t) / std::sqrt(df);
+  const double lq = r > kProbTPowerLawR ? 2 * std::log(r) : std::log1p(r * r);
+  return ProbStudentTConst(df) - kProbLnSqrt2Pi - (df + 1) / 2 * lq;
+}
+
+// ln P(T > t) for t > 0 where the tail lies below 1e-280 (and r <= 1e150): I_x(df/2, 1/2) / 2 by
+// the branches of BetaTails, in logarithms, so that tails below the doubles keep their digits.
+double ProbStudentTLnFarUpper(double r, double df) {
+  double x;
+  double y;
+  ProbStudentTBetaArgs(r, x, y);
+  const double a = df / 2;
+  if (a >= 15) {
+    const double z = ProbMinusLn(x, y);
+    if (z <= 1) return ProbBetaLargeALnLower(a, 0.5, z) - std::log(2.0);
+  }
+  return ProbBetaLnPrefix(a, 0.5, x, y) + std::log(ProbBetaFraction(a, 0.5, x) / a) - std::log(2.0);
+}
+
+// The t > 0 with P(T > t) = q, 0 < q < 1/2 (+inf where it lies beyond the doubles).
+double ProbStudentTUpperQuantile(double q, double df) {
+  const double c0 = 0.5 - q;  // P(0 < T < t); exact from q = 1/4 on
+  if (df == 1) {
+    if (q < 1e-100) return (1 / kProbPi) / q;  // cot x = 1/x - x/3 - ...
+    return q < 0.25 ? 1 / std::tan(kProbPi * q) : std::tan(kProbPi * c0);
+  }
+  if (df == 2) return (1 - 2 * q) / (std::sqrt(2 * q) * std::sqrt(1 - q));  // 2 q (1 - q) would lose subnormal q
+  const double lnq = std::log(q);
+  // Where the root lies in the power law's reach, the power law gives it:
+  // t = (K df^(df/2) / q)^(1/df). In pow only the rounding of 1/df remains, which costs what a
+  // rounding of df itself does; q is scaled by 2^64 first so that the quotient stays a double.
+  // From q = 1/4 on, K / q may be next to 1 (df below about 1e-3), and ln(K / q) is formed as
+  // ln 2K - ln(1 - 2 c0) instead, each to its own last digits.
+  const double ln2K = ProbStudentTLn2K(df);
+  const double lnK = ln2K - std::log(2.0);
+  const double lnKq = q >= 0.25 ? ln2K - std::log1p(-2 * c0) : lnK - lnq;
+  const auto powerLawRoot = [&] {
+    if (q >= 0.25) return std::exp(lnKq / df + 0.5 * std::log(df));
+    const double scale = q < 0x1p-900 ? 64 : 0;
+    const double base = std::exp(lnK + 0.5 * df * std::log(df)) / std::ldexp(q, static_cast<int>(scale));
+    return std::pow(base, 1 / df) * std::exp2(scale / df);
+  };
+  if (lnKq / df > std::log(kProbTPowerLawR)) return powerLawRoot();
+  // Otherwise Newton steps in s = ln t: on ln Q(t) = ln q for the tail, Q falling like a power of t
+  // far out (linear in s); on ln c(t) = ln c0 for q from 1/4 on, c(t) = P(0 < T < t) growing like t
+  // near 0 (linear in s again), which keeps the digits of p close to 1/2. The root lies above
+  // c0 / f(0), the density being largest at 0, and below the power law's reach.
+  const bool center = q >= 0.25;
+  const double lnc0 = std::log(c0);
+  const double C = ProbStudentTConst(df);
+  const double lnf0 = C - kProbLnSqrt2Pi;
+  const double sReach = std::log(kProbTPowerLawR) + 0.5 * std::log(df) + 1e-6;
+  double sLo = lnc0 - lnf0 - 1e-6;  // t too small there
+  double sHi = sReach;              // t too large there, once a residual has said so
+  bool bracketed = false;
+  // g > 0 where t = e^s is too small; slope = -dg/ds = t f(t) / Q(t) or t f(t) / c(t).
+  const auto residual = [&](double s, double& slope) {
+    const double t = std::exp(s);
+    const double lnf = ProbStudentTLnDensity(t, df);
+    const double r = t / std::sqrt(df);
+    double g;
+    double lnv;
+    if (center) {
+      double c;
+      if (r > kProbTPowerLawR) {
+        c = 0.5 - StudentTTails(t, df).Upper;
+      } else {
+        double x;
+        double y;
+        ProbStudentTBetaArgs(r, x, y);
+        c = 0.5 * BetaTails(df / 2, 0.5, x, y).Upper;
+      }
+      // below df of about 1e-15 c is a difference of nearly equal numbers and may vanish
+      lnv = std::log(c);
+      g = c > 0 ? std::log(c0 / c) : kProbInf;
+    } else if (r > kProbTPowerLawR) {
+      lnv = lnK - df * std::log(r);
+      g = lnv - lnq;
+    } else {
+      const double Q = StudentTTails(t, df).Upper;
+      if (Q >= 1e-280) {
+        lnv = std::log(Q);
+        g = q >= 1e-280 ? std::log(Q / q) : lnv - lnq;  // the quotient, where it is a double, is exact to 1 ulp
+      } else {
+        lnv = ProbStudentTLnFarUpper(r, df);
+        g = lnv - lnq;
+      }
+    }
+    slope = std::exp(s + lnf - lnv);
+    return g;
+  };
+  // Starts: the normal quantile with its first corrections in 1/df; the power law of the tail, or
+  // for the centre the density at 0. The closer one wins.
+  const double z = -NormalQuantile(q);
+  const double z2 = z * z;
+  const double tBody = z + z * (z2 + 1) / (4 * df) + z * (z2 * (5 * z2 + 16) + 3) / (96 * df * df);
+  const double s1 = std::clamp(std::isnan(tBody) ? sHi : std::log(tBody), sLo, sHi);
+  const double s2 = std::clamp(center ? lnc0 - lnf0 : lnKq / df + 0.5 * std::log(df), sLo, sHi);
+  double slope;
+  double s = std::fabs(residual(s1, slope)) <= std::fabs(residual(s2, slope)) ? s1 : s2;
+  bool converged = false;
+  for (int i = 0; i < 200; ++i) {
+    const double g = residual(s, slope);
+    if (g == 0) {
+      converged = true;
+      break;
+    }
+    if (g > 0) {
+      sLo = s;
+    } else {
+      sHi = s;
+      bracketed = true;
+    }
+    double next = s + g / slope;
+    // A step out of the bracket halves it instead; such a step says nothing about the distance
+    // to the root, so only a Newton step may end the iteration.
+    const bool newton = next >= sLo && next <= sHi;
+    if (!newton) next = 0.5 * (sLo + sHi);
+    const double step = next - s;
+    s = next;
+    converged = newton && std::fabs(step) < 1e-7;
+    if (converged || sHi - sLo <= 4 * kProbEps * std::max(1.0, std::fabs(s))) break;
+  }
+  // No residual beyond the root: by the tail as computed, the root lies in the power law's reach
+  // after all (a difference of rounding at the border, or c(t) lost below df of about 1e-15).
+  if (!bracketed && !converged) return std::max(powerLawRoot(), std::exp(sReach));
+  // A last Newton step on t itself: s = ln t carries an absolute rounding of up to 6e-14 near 345.
+  const double t = std::exp(s);
+  const double step = residual(s, slope) / slope;
+  return std::fabs(step) < 1e-6 ? t + t * step : t;
+}
+
+}  // namespace
+
+double StudentTDensity(double t, double df) {
+  if (!(df > 0) || std::isnan(t)) return kProbNaN;
+  if (std::isinf(df)) return NormalDensity(t);
+  const double C = ProbStudentTConst(df);
+  const double r = std::fabs(t) / std::sqrt(df);
+  const double lq = r > kProbTPowerLawR ? 2 * std::log(r) : std::log1p(r * r);
+  return kProbInvSqrt2Pi * std::exp(C - (df + 1) / 2 * lq);
+}
+
+TTails StudentTTails(double t, double df) {
+  if (!(df > 0) || std::isnan(t)) return {kProbNaN, kProbNaN};
+  if (std::isinf(df)) return NormalTails(t);
+  if (t == 0) return {0.5, 0.5};
+  // P(|T| > |t|) = I_x(df/2, 1/2), x = df / (df + t^2), y = t^2 / (df + t^2), both from t^2/df
+  const double r = std::fabs(t) / std::sqrt(df);
+  if (r > kProbTPowerLawR) {
+    // x = df / (df + t^2) is below the doubles; the tail is k df^-1/2 r^-df to all digits
+    const double tail = std::exp(ProbStudentTConst(df) - kProbLnSqrt2Pi) / std::sqrt(df) * std::pow(r, -df);
+    return t > 0 ? TTails{1 - tail, tail} : TTails{tail, 1 - tail};
+  }
+  double x;
+  double y;
+  ProbStudentTBetaArgs(r, x, y);
   const TTails b = BetaTails(df / 2, 0.5, x, y);
   const double tail = 0.5 * b.Lower;
   const double body = 0.5 + 0.5 * b.Upper;
@@ -285,57 +499,7 @@ double StudentTQuantile(double p, double df) {
   if (p == 0.5) return 0;
   if (std::isinf(df)) return NormalQuantile(p);
   const bool upper = p > 0.5;
-  const double q = upper ? 1 - p : p;  // the smaller tail; exact
-  double t;
-  if (df == 1) {
-    t = 1 / std::tan(kProbPi * q);
-  } else if (df == 2) {
-    t = (1 - 2 * q) / std::sqrt(2 * q * (1 - q));
-  } else {
-    // Newton steps in s = ln t on ln Q(t) = ln q, where Q is the upper tail: in the far tail
-    // Q falls like a power of t, which is linear in s. Two starts: the normal quantile with its
-    // first corrections in 1/df, and the power law of the tail; the closer one wins.
-    const double lnq = std::log(q);
-    const auto residual = [&](double tt) { return std::log(StudentTTails(tt, df).Upper) - lnq; };
-    const double z = -NormalQuantile(q);
-    const double z2 = z * z;
-    const double tBody = z + z * (z2 + 1) / (4 * df) + z * (z2 * (5 * z2 + 16) + 3) / (96 * df * df);
-    // Q(t) ~ k df^((df-1)/2) t^-df for large t, k the density's constant
-    const double h = df / 2;
-    const double lnk =
-        h * std::log1p(1 / (2 * h)) - 0.5 + ProbStirlingRemainder(h + 0.5) - ProbStirlingRemainder(h) - kProbLnSqrt2Pi;
-    const double sTail = (lnk + 0.5 * (df - 1) * std::log(df) - lnq) / df;
-    if (sTail > 709) return upper ? kProbInf : -kProbInf;
-    double s = std::log(tBody);
-    if (std::fabs(residual(std::exp(sTail))) < std::fabs(residual(tBody))) s = sTail;
-    double sLo = -kProbInf;  // t too small there
-    double sHi = kProbInf;   // t too large there
-    for (int i = 0; i < 100; ++i) {
-      const double tt = std::exp(s);
-      const double Q = StudentTTails(tt, df).Upper;
-      const double g = std::log(Q) - lnq;
-      if (g > 0)
-        sLo = s;
-      else
-        sHi = s;
-      double next = s + g * Q / (tt * StudentTDensity(tt, df));
-      // A step out of the bracket halves it instead; such a step says nothing about the
-      // distance to the root, so only a Newton step may end the iteration.
-      const bool newton = next >= sLo && next <= sHi;
-      if (!newton) {
-        if (std::isinf(sLo))
-          next = sHi - 1;
-        else if (std::isinf(sHi))
-          next = sLo + 1;
-        else
-          next = 0.5 * (sLo + sHi);
-      }
-      const double step = next - s;
-      s = next;
-      if ((newton && std::fabs(step) < 1e-13) || sHi - sLo <= 4 * kProbEps * std::fabs(s) || s > 709) break;
-    }
-    t = std::exp(s);
-  }
+  const double t = ProbStudentTUpperQuantile(upper ? 1 - p : p, df);  // 1 - p is exact above 1/2
   return upper ? t : -t;
 }
 

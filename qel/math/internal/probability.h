@@ -33,7 +33,11 @@ double NormalQuantile(double p);
 
 double StudentTDensity(double t, double df);
 TTails StudentTTails(double t, double df);
-// The t with P(T <= t) = p for df degrees of freedom (any df > 0, also infinite).
+// The t with P(T <= t) = p for df degrees of freedom (any df > 0, also infinite); -inf and +inf
+// at 0 and 1 and where t lies beyond the doubles. To 1e-13 relative (9e-14 measured) for p from
+// the smallest double to next to 1/2 in both tails, df from 1e-3 to 1e7 and beyond; where the
+// condition number q / (t f(t)) of the smaller tail q passes 100 (df below about 0.01; p next to
+// 1/2 for any df, whose digits the quantile keeps nonetheless), to 5 eps times it.
 double StudentTQuantile(double p, double df);
 
 double ChiSquareDensity(double x, double df);

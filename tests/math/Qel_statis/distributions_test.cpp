@@ -10,12 +10,14 @@
 #include <string>
 
 #include "qel/math/Qel_statis/outliertests.h"
+#include "qel/math/internal/probability.h"
 #include "tests/support/cpu_levels.h"
 
 namespace qel {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
 
 enum AccuracyKind {
   kIncompleteGamma,  // (x, a)
@@ -29,6 +31,9 @@ enum AccuracyKind {
   kGrubbs,   // (n, alpha, twoSided)
   kFisher,
   kFisherInv,
+  // The distribution layer's (p, df, condition number q / (t f(t)) with q = min(p, 1 - p)): the
+  // t quantile behind GrubbsCriticalValues and the curve fitter's intervals.
+  kStudentTQuantile,
 };
 
 struct AccuracyRow {
@@ -63,6 +68,7 @@ Accuracy StatedAccuracy(AccuracyKind kind) {
     case kGrubbs: return {1e-12, 0};
     case kFisher:
     case kFisherInv: return {4.5e-16, 0};
+    case kStudentTQuantile: return {1e-13, 0};  // or 5 eps times the condition number, if larger
   }
   return {0, 0};
 }
@@ -80,6 +86,7 @@ double AccuracyValue(const AccuracyRow& r) {
     case kGrubbs: return GrubbsCriticalValues(static_cast<int32_t>(r.p1), r.p2, r.p3 != 0);
     case kFisher: return FisherTransform(r.p1);
     case kFisherInv: return FisherTransformInv(r.p1);
+    case kStudentTQuantile: return numorix_internal::StudentTQuantile(r.p1, r.p2);
   }
   return kNaN;
 }
@@ -88,12 +95,19 @@ double AccuracyValue(const AccuracyRow& r) {
 // documented series and fractions end at their caps or lose their digits in 1 - I, the
 // distribution layer takes over), the normal integral and quantile in both tails, and the
 // arguments where factors or quotients of the closed forms leave the doubles or cancel. A
-// reference below the doubles wants exactly 0.
+// reference below the doubles wants exactly 0, one beyond them infinity. The t quantile runs
+// from the smallest double to p next to 1/2, df from 1e-3 to 1e7; below df of about 0.03 its
+// condition number passes 100 and bounds what any method can give.
 TEST(SpecialFunctions, AccuracyTableAgainstMultiPrecision) {
   for (const AccuracyRow& r : kAccuracyRefs) {
-    const Accuracy acc = StatedAccuracy(r.kind);
+    Accuracy acc = StatedAccuracy(r.kind);
+    if (r.kind == kStudentTQuantile) acc.rel = std::max(acc.rel, 5 * std::numeric_limits<double>::epsilon() * r.p3);
     const double scale = r.kind == kConfidenceInterval ? r.p2 / std::sqrt(r.p3) : 1;
     const double got = AccuracyValue(r);
+    if (std::isinf(r.want)) {
+      EXPECT_EQ(got, r.want) << "kind " << r.kind << " (" << r.p1 << ", " << r.p2 << ")";
+      continue;
+    }
     EXPECT_LE(std::fabs(got - r.want), std::max(acc.rel * std::fabs(r.want), acc.abs * scale))
         << "kind " << r.kind << " (" << r.p1 << ", " << r.p2 << ", " << r.p3 << "): " << got << " want " << r.want;
   }

@@ -111,6 +111,39 @@ TEST(Probability, SymmetryAndRoundTrips) {
   for (double p : {1e-300, 1e-30, 0.01, 0.4}) EXPECT_LE(RelErr(NormalTails(NormalQuantile(p)).Lower, p), 1e-12) << p;
 }
 
+// Every level down to the smallest double: the density and then the tail leave the doubles
+// before the quantile does (from about 1e-240 below 25 degrees of freedom), and Newton steps that
+// divide by them gave 0 or NaN. The quantile falls strictly with the level and stays finite
+// until the power law puts it beyond the largest double (df 1 below 1.77e-309, df 0.9 below about
+// 1e-277); the accuracy table checks the values.
+TEST(Probability, TQuantileDownToTheSmallestDouble) {
+  for (double df : {0.9, 1.0, 1.5, 2.5, 3.0, 3.5, 4.0, 5.0, 7.0, 12.0, 24.0, 40.0, 1e4}) {
+    double previous = 0;
+    for (int e = 1; e <= 324; ++e) {
+      const double q = e < 324 ? std::pow(10.0, -e) : std::numeric_limits<double>::denorm_min();
+      const double t = StudentTQuantile(q, df);
+      EXPECT_TRUE(t < previous || (t == -kInf && previous == -kInf)) << df << " " << q << ": " << t;
+      if (df > 1) {
+        EXPECT_TRUE(std::isfinite(t)) << df << " " << q;
+      }
+      previous = t;
+    }
+  }
+  EXPECT_LT(StudentTQuantile(1.78e-309, 1), -1.78e308);
+  EXPECT_EQ(StudentTQuantile(1.77e-309, 1), -kInf);
+}
+
+// Next to p = 1/2 the quantile is (p - 1/2) / f(0) up to a relative O(t^2): exact at 1/2 - 2^-54.
+// Solving Q(t) = q there cancelled to 1e-2 (the tail differs from 1/2 in its last bit); 1/2 - q is
+// exact and P(0 < T < t) keeps the digits (its prefactor at y = t^2 / df near 1e-32 to 1.3e-14).
+TEST(Probability, TQuantileNextToOneHalf) {
+  for (double df : {0.1, 1.5, 3.0, 24.0, 1e6}) {
+    const double c = std::ldexp(1.0, -54);
+    EXPECT_LE(RelErr(StudentTQuantile(0.5 - c, df), -c / StudentTDensity(0, df)), 1e-13) << df;
+    EXPECT_LE(RelErr(StudentTQuantile(0.5 + 2 * c, df), 2 * c / StudentTDensity(0, df)), 1e-13) << df;
+  }
+}
+
 TEST(Probability, LimitsAndDomain) {
   // Infinite degrees of freedom are the normal distribution.
   EXPECT_EQ(StudentTTails(1.5, kInf).Upper, NormalTails(1.5).Upper);
