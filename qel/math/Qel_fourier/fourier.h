@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "qel/base/Qel_qelbase/types.h"
 #include "qel/math/Qel_fourier/unit.h"
@@ -84,7 +83,6 @@ class QELNUMORIX_EXPORT TFastFourier : public TComponent {
   TDoubleArray FUserWgt;
   // Twiddle factors of every stage for the current N (built on first use).
   TDoubleArray FTwiddles;
-  std::vector<uint32_t> FBitRevPairs;
 };
 
 }  // namespace qel
