@@ -187,38 +187,43 @@ inline void FftButterflyPortable(TFftGroup& a, TFftGroup& b, const double* w) {
   }
 }
 
+// Where a pass finds its twiddles: those of its j-th set of butterflies for the four of the
+// group at k at W[j] + (k / 4) Step (see FftStageTw and FftPassTw).
+struct TFftTw {
+  const double* W[7];
+  size_t Step;
+};
+
 // The stage `half` (a multiple of 4) on a block of len values in the grouped layout; with Out,
 // the results go there interleaved instead of back to d.
-void FftPass2Portable(double* d, double* Out, size_t len, size_t half, const double* Tw) {
-  const double* t1 = Tw + 2 * half;
+void FftPass2Portable(double* d, double* Out, size_t len, size_t half, const TFftTw& w) {
   for (size_t b = 0; b < len; b += 2 * half)
     for (size_t k = 0; k < half; k += 4) {
-      const size_t at = 2 * (b + k), bt = at + 2 * half;
+      const size_t at = 2 * (b + k), bt = at + 2 * half, wt = k / 4 * w.Step;
       TFftGroup a, p;
       FftLoadGroup(a, d + at);
       FftLoadGroup(p, d + bt);
-      FftButterflyPortable(a, p, t1 + 2 * k);
+      FftButterflyPortable(a, p, w.W[0] + wt);
       FftStoreGroup(d, Out, at, a);
       FftStoreGroup(d, Out, bt, p);
     }
 }
 
 // The stages `half` and 2 half together on groups of 4 half values.
-void FftPass4Portable(double* d, double* Out, size_t len, size_t half, const double* Tw) {
-  const double* t1 = Tw + 2 * half;
-  const double* t2 = Tw + 4 * half;
+void FftPass4Portable(double* d, double* Out, size_t len, size_t half, const TFftTw& w) {
   for (size_t b = 0; b < len; b += 4 * half)
     for (size_t k = 0; k < half; k += 4) {
       const size_t at = 2 * (b + k), pt = at + 2 * half, ct = at + 4 * half, et = at + 6 * half;
+      const size_t wt = k / 4 * w.Step;
       TFftGroup a, p, c, e;
       FftLoadGroup(a, d + at);
       FftLoadGroup(p, d + pt);
       FftLoadGroup(c, d + ct);
       FftLoadGroup(e, d + et);
-      FftButterflyPortable(a, p, t1 + 2 * k);
-      FftButterflyPortable(c, e, t1 + 2 * k);
-      FftButterflyPortable(a, c, t2 + 2 * k);
-      FftButterflyPortable(p, e, t2 + 2 * (k + half));
+      FftButterflyPortable(a, p, w.W[0] + wt);
+      FftButterflyPortable(c, e, w.W[0] + wt);
+      FftButterflyPortable(a, c, w.W[1] + wt);
+      FftButterflyPortable(p, e, w.W[2] + wt);
       FftStoreGroup(d, Out, at, a);
       FftStoreGroup(d, Out, pt, p);
       FftStoreGroup(d, Out, ct, c);
@@ -226,10 +231,22 @@ void FftPass4Portable(double* d, double* Out, size_t len, size_t half, const dou
     }
 }
 
-// The stages half, 2 half and 4 half.
-void FftPass8Portable(double* d, double* Out, size_t len, size_t half, const double* Tw) {
-  FftPass4Portable(d, nullptr, len, half, Tw);
-  FftPass2Portable(d, Out, len, 4 * half, Tw);
+// The stages half, 2 half and 4 half together on groups of 8 half values.
+void FftPass8Portable(double* d, double* Out, size_t len, size_t half, const TFftTw& w) {
+  const size_t h2 = 2 * half;
+  for (size_t b = 0; b < len; b += 8 * half)
+    for (size_t k = 0; k < half; k += 4) {
+      const size_t at = 2 * (b + k), wt = k / 4 * w.Step;
+      TFftGroup g[8];
+      for (size_t j = 0; j < 8; ++j) FftLoadGroup(g[j], d + at + j * h2);
+      for (size_t j = 0; j < 8; j += 2) FftButterflyPortable(g[j], g[j + 1], w.W[0] + wt);
+      for (size_t j = 0; j < 8; j += 4) {
+        FftButterflyPortable(g[j], g[j + 2], w.W[1] + wt);
+        FftButterflyPortable(g[j + 1], g[j + 3], w.W[2] + wt);
+      }
+      for (size_t j = 0; j < 4; ++j) FftButterflyPortable(g[j], g[j + 4], w.W[3 + j] + wt);
+      for (size_t j = 0; j < 8; ++j) FftStoreGroup(d, Out, at + j * h2, g[j]);
+    }
 }
 
 #if QEL_CPU_X86
@@ -335,10 +352,10 @@ QEL_TARGET_V3 inline void FftButterflyAvx2(TFftRegs& a, TFftRegs& b, const TFftR
 
 // The passes run group by group through the blocks, so a twiddle is loaded once a group.
 template <bool Interleaved>
-QEL_TARGET_V3 void FftPass2Avx2T(double* d, double* Out, size_t len, size_t half, const double* Tw) {
+QEL_TARGET_V3 void FftPass2Avx2T(double* d, double* Out, size_t len, size_t half, const TFftTw& tw) {
   const __m256d one = FftOneAvx2();
   for (size_t k = 0; k < half; k += 4) {
-    const TFftRegs w = FftLoadAvx2(Tw + 2 * (half + k));
+    const TFftRegs w = FftLoadAvx2(tw.W[0] + k / 4 * tw.Step);
     for (size_t b = 0; b < len; b += 2 * half) {
       const size_t at = 2 * (b + k), bt = at + 2 * half;
       TFftRegs a = FftLoadAvx2(d + at), p = FftLoadAvx2(d + bt);
@@ -350,13 +367,14 @@ QEL_TARGET_V3 void FftPass2Avx2T(double* d, double* Out, size_t len, size_t half
 }
 
 template <bool Interleaved>
-QEL_TARGET_V3 void FftPass4Avx2T(double* d, double* Out, size_t len, size_t half, const double* Tw) {
+QEL_TARGET_V3 void FftPass4Avx2T(double* d, double* Out, size_t len, size_t half, const TFftTw& tw) {
   const __m256d one = FftOneAvx2();
   for (size_t k = 0; k < half; k += 4) {
     // w1 serves twice per group and stays in registers; there are too few for w2 and w3 too.
-    const TFftRegs w1 = FftLoadAvx2(Tw + 2 * (half + k));
-    const double* w2 = Tw + 2 * (2 * half + k);
-    const double* w3 = Tw + 2 * (3 * half + k);
+    const size_t wt = k / 4 * tw.Step;
+    const TFftRegs w1 = FftLoadAvx2(tw.W[0] + wt);
+    const double* w2 = tw.W[1] + wt;
+    const double* w3 = tw.W[2] + wt;
     for (size_t b = 0; b < len; b += 4 * half) {
       const size_t at = 2 * (b + k), pt = at + 2 * half, ct = at + 4 * half, et = at + 6 * half;
       TFftRegs a = FftLoadAvx2(d + at), p = FftLoadAvx2(d + pt);
@@ -376,70 +394,69 @@ QEL_TARGET_V3 void FftPass4Avx2T(double* d, double* Out, size_t len, size_t half
 // The stages half, 2 half and 4 half together on groups of 8 half values: the first four and
 // the last four groups through two stages, then the third stage pair by pair.
 template <bool Interleaved>
-QEL_TARGET_V3 void FftPass8Avx2T(double* d, double* Out, size_t len, size_t half, const double* Tw) {
+QEL_TARGET_V3 void FftPass8Avx2T(double* d, double* Out, size_t len, size_t half, const TFftTw& tw) {
   const __m256d one = FftOneAvx2();
   const size_t h2 = 2 * half;
   for (size_t k = 0; k < half; k += 4) {
-    const double* w1 = Tw + 2 * (half + k);
-    const double* w2 = Tw + 2 * (2 * half + k);
-    const double* w4 = Tw + 2 * (4 * half + k);
+    const size_t wt = k / 4 * tw.Step;
+    const double* w1 = tw.W[0] + wt;
     for (size_t b = 0; b < len; b += 8 * half) {
       const size_t at = 2 * (b + k);
       TFftRegs g0 = FftLoadAvx2(d + at), g1 = FftLoadAvx2(d + at + h2);
       FftButterflyAvx2(g0, g1, FftLoadAvx2(w1), one);
       TFftRegs g2 = FftLoadAvx2(d + at + 2 * h2), g3 = FftLoadAvx2(d + at + 3 * h2);
       FftButterflyAvx2(g2, g3, FftLoadAvx2(w1), one);
-      FftButterflyAvx2(g0, g2, FftLoadAvx2(w2), one);
-      FftButterflyAvx2(g1, g3, FftLoadAvx2(w2 + h2), one);
+      FftButterflyAvx2(g0, g2, FftLoadAvx2(tw.W[1] + wt), one);
+      FftButterflyAvx2(g1, g3, FftLoadAvx2(tw.W[2] + wt), one);
       TFftRegs g4 = FftLoadAvx2(d + at + 4 * h2), g5 = FftLoadAvx2(d + at + 5 * h2);
       FftButterflyAvx2(g4, g5, FftLoadAvx2(w1), one);
       TFftRegs g6 = FftLoadAvx2(d + at + 6 * h2), g7 = FftLoadAvx2(d + at + 7 * h2);
       FftButterflyAvx2(g6, g7, FftLoadAvx2(w1), one);
-      FftButterflyAvx2(g4, g6, FftLoadAvx2(w2), one);
-      FftButterflyAvx2(g5, g7, FftLoadAvx2(w2 + h2), one);
-      FftButterflyAvx2(g0, g4, FftLoadAvx2(w4), one);
+      FftButterflyAvx2(g4, g6, FftLoadAvx2(tw.W[1] + wt), one);
+      FftButterflyAvx2(g5, g7, FftLoadAvx2(tw.W[2] + wt), one);
+      FftButterflyAvx2(g0, g4, FftLoadAvx2(tw.W[3] + wt), one);
       FftStoreAvx2<Interleaved>(d, Out, at, g0);
       FftStoreAvx2<Interleaved>(d, Out, at + 4 * h2, g4);
-      FftButterflyAvx2(g1, g5, FftLoadAvx2(w4 + h2), one);
+      FftButterflyAvx2(g1, g5, FftLoadAvx2(tw.W[4] + wt), one);
       FftStoreAvx2<Interleaved>(d, Out, at + h2, g1);
       FftStoreAvx2<Interleaved>(d, Out, at + 5 * h2, g5);
-      FftButterflyAvx2(g2, g6, FftLoadAvx2(w4 + 2 * h2), one);
+      FftButterflyAvx2(g2, g6, FftLoadAvx2(tw.W[5] + wt), one);
       FftStoreAvx2<Interleaved>(d, Out, at + 2 * h2, g2);
       FftStoreAvx2<Interleaved>(d, Out, at + 6 * h2, g6);
-      FftButterflyAvx2(g3, g7, FftLoadAvx2(w4 + 3 * h2), one);
+      FftButterflyAvx2(g3, g7, FftLoadAvx2(tw.W[6] + wt), one);
       FftStoreAvx2<Interleaved>(d, Out, at + 3 * h2, g3);
       FftStoreAvx2<Interleaved>(d, Out, at + 7 * h2, g7);
     }
   }
 }
 
-QEL_TARGET_V3 void FftPass2Avx2(double* d, double* Out, size_t len, size_t half, const double* Tw) {
+QEL_TARGET_V3 void FftPass2Avx2(double* d, double* Out, size_t len, size_t half, const TFftTw& tw) {
   if (Out != nullptr)
-    FftPass2Avx2T<true>(d, Out, len, half, Tw);
+    FftPass2Avx2T<true>(d, Out, len, half, tw);
   else
-    FftPass2Avx2T<false>(d, Out, len, half, Tw);
+    FftPass2Avx2T<false>(d, Out, len, half, tw);
 }
 
-QEL_TARGET_V3 void FftPass4Avx2(double* d, double* Out, size_t len, size_t half, const double* Tw) {
+QEL_TARGET_V3 void FftPass4Avx2(double* d, double* Out, size_t len, size_t half, const TFftTw& tw) {
   if (Out != nullptr)
-    FftPass4Avx2T<true>(d, Out, len, half, Tw);
+    FftPass4Avx2T<true>(d, Out, len, half, tw);
   else
-    FftPass4Avx2T<false>(d, Out, len, half, Tw);
+    FftPass4Avx2T<false>(d, Out, len, half, tw);
 }
 
-QEL_TARGET_V3 void FftPass8Avx2(double* d, double* Out, size_t len, size_t half, const double* Tw) {
+QEL_TARGET_V3 void FftPass8Avx2(double* d, double* Out, size_t len, size_t half, const TFftTw& tw) {
   if (Out != nullptr)
-    FftPass8Avx2T<true>(d, Out, len, half, Tw);
+    FftPass8Avx2T<true>(d, Out, len, half, tw);
   else
-    FftPass8Avx2T<false>(d, Out, len, half, Tw);
+    FftPass8Avx2T<false>(d, Out, len, half, tw);
 }
 #endif
 
 struct TFftKernels {
   void (*Steps)(double* d, size_t q, const TFftSteps& St);
-  void (*Pass2)(double* d, double* Out, size_t len, size_t half, const double* Tw);
-  void (*Pass4)(double* d, double* Out, size_t len, size_t half, const double* Tw);
-  void (*Pass8)(double* d, double* Out, size_t len, size_t half, const double* Tw);
+  void (*Pass2)(double* d, double* Out, size_t len, size_t half, const TFftTw& tw);
+  void (*Pass4)(double* d, double* Out, size_t len, size_t half, const TFftTw& tw);
+  void (*Pass8)(double* d, double* Out, size_t len, size_t half, const TFftTw& tw);
 };
 
 constexpr TFftKernels kFftPortable{&FftStepsPortable, &FftPass2Portable, &FftPass4Portable, &FftPass8Portable};
@@ -482,32 +499,58 @@ void FftReorder(const TFftKernels& K, double* d, size_t n, unsigned bits) {
   }
 }
 
+// The twiddles of a pass of `parts` groups at `half` as the stages store them: the sets of
+// stage half, 2 half (at k and k + half) and 4 half (at k + j half) one after the other.
+TFftTw FftStageTw(const double* Tw, size_t half, size_t parts) {
+  TFftTw w{};
+  for (size_t j = 0; j + 1 < parts; ++j) w.W[j] = Tw + 2 * half * (j + 1);
+  w.Step = 8;
+  return w;
+}
+
+// The same for a pass above the leaves, whose twiddles BuildFftTwiddles stores group by group:
+// the parts - 1 sets of the group at k together, so that a pass reads them as one stream
+// rather than as parts - 1 streams a multiple of 4 KiB apart, which share the sets of the
+// first-level cache with the data.
+TFftTw FftPassTw(const double* Tw, size_t half, size_t parts) {
+  TFftTw w{};
+  for (size_t j = 0; j + 1 < parts; ++j) w.W[j] = Tw + 2 * half + 8 * j;
+  w.Step = 8 * (parts - 1);
+  return w;
+}
+
+// The groups a block of len > kFftLeafLen values is made of: four, or eight (or two) where
+// the number of stages above the leaves is odd.
+size_t FftUpperParts(size_t len) {
+  const unsigned top = FftLog2(len / kFftLeafLen);
+  return top % 2 == 0 ? 4 : (top >= 3 ? 8 : 2);
+}
+
 // The stages from half = 4 on of a leaf block of len (16 .. kFftLeafLen) values in the grouped
 // layout, two at a time (the first three together where their number is odd); the last pass
 // stores to Out when given.
 void FftLeaf(const TFftKernels& K, double* d, double* Out, size_t len, const double* Tw) {
   size_t half = 4;
   if (FftLog2(len) % 2 != 0) {
-    K.Pass8(d, 8 * half == len ? Out : nullptr, len, half, Tw);
+    K.Pass8(d, 8 * half == len ? Out : nullptr, len, half, FftStageTw(Tw, half, 8));
     half *= 8;
   }
-  for (; 4 * half <= len; half *= 4) K.Pass4(d, 4 * half == len ? Out : nullptr, len, half, Tw);
+  for (; 4 * half <= len; half *= 4) K.Pass4(d, 4 * half == len ? Out : nullptr, len, half, FftStageTw(Tw, half, 4));
 }
 
-// The stages above the leaves of a block of len values: four (or eight, or two) blocks of the
-// next level are combined after their own stages; the last pass stores to Out when given.
+// The stages above the leaves of a block of len values: its parts are combined after their own
+// stages; the last pass stores to Out when given.
 void FftUpper(const TFftKernels& K, double* d, double* Out, size_t len, const double* Tw) {
   if (len <= kFftLeafLen) return;
-  const unsigned top = FftLog2(len / kFftLeafLen);
-  const size_t parts = top % 2 == 0 ? 4 : (top >= 3 ? 8 : 2);
-  const size_t part = len / parts;
+  const size_t parts = FftUpperParts(len), part = len / parts;
   for (size_t i = 0; i < parts; ++i) FftUpper(K, d + 2 * i * part, nullptr, part, Tw);
+  const TFftTw w = FftPassTw(Tw, part, parts);
   if (parts == 4)
-    K.Pass4(d, Out, len, part, Tw);
+    K.Pass4(d, Out, len, part, w);
   else if (parts == 8)
-    K.Pass8(d, Out, len, part, Tw);
+    K.Pass8(d, Out, len, part, w);
   else
-    K.Pass2(d, Out, len, part, Tw);
+    K.Pass2(d, Out, len, part, w);
 }
 
 // Blocks below 16 values, as the general path would combine them.
@@ -608,6 +651,18 @@ void BuildFftTwiddles(TDoubleArray& Tw, size_t n) {
         Tw.insert(Tw.end(), im, im + group);
       }
     }
+  }
+  // The stages of each pass above the leaves, group by group (see FftPassTw): they fill
+  // [2 half, 2 len) of the table.
+  TDoubleArray stages;
+  for (size_t len = n; len > kFftLeafLen; len /= FftUpperParts(len)) {
+    const size_t parts = FftUpperParts(len), half = len / parts;
+    if (parts == 2) continue;
+    stages.assign(Tw.begin() + static_cast<ptrdiff_t>(2 * half), Tw.begin() + static_cast<ptrdiff_t>(2 * len));
+    double* to = Tw.data() + 2 * half;
+    for (size_t g = 0; g < half / 4; ++g)
+      for (size_t j = 0; j + 1 < parts; ++j, to += 8)
+        std::memcpy(to, stages.data() + 2 * half * j + 8 * g, 8 * sizeof(double));
   }
 }
 
