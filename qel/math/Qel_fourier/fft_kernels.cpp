@@ -1,18 +1,18 @@
 // The butterflies of the transform: a portable version and an AVX2 one, identical bit for bit
-// (the same products and sums in the same order; no fused multiply-adds).
+// (the same products and sums in the same order; no fused multiply-adds, except x 1 + y, which
+// rounds as x + y does).
 //
 // Between the first and the last pass the block is held in groups of four complex values, the
 // four real parts and then the four imaginary parts (64 bytes), so that every stage from the
-// third on combines whole registers without shuffles.
+// third on combines whole registers without shuffles. Within a group the values are in the
+// order 0, 2, 1, 3, which the twiddle table follows: the last pass then restores the
+// interleaved layout without moving values across the halves of a register.
 //
-// The first pass does the bit-reversal reordering tile by tile: with the index split into its
-// top T bits a, middle bits m and lowest T bits c, value (a, m, c) goes to (rev c, rev m, rev a),
-// so the 2^T x 2^T values of a fixed m move together into the tile of rev m, column c becoming
-// row rev c. Each group of four values of such a row is combined by the first two stages (whose
-// twiddles 1 and i are exact) and stored in the grouped layout on the way. The later stages run
-// two at a time (one alone where their number is odd) on blocks that fit the first-level
-// cache, then on growing blocks, so each level's data is still cached when the next combines
-// it; the last pass stores the interleaved layout again.
+// The first pass does the bit-reversal reordering in place, 16 values at a time, and the first
+// two stages (whose twiddles 1 and i are exact) on the way. The later stages run two at a time
+// (three where their number is odd) on leaf blocks of the first-level cache, then on growing
+// blocks, four (eight, two) at a time, so each level's data is still cached when the next
+// combines it; the last pass stores the interleaved layout again.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -63,15 +63,15 @@ struct TFftSteps {
   size_t Pair[16][2];
 };
 
+// Reverses two bits; also the lane of the value k of a group.
 constexpr size_t kFftRev2[4] = {0, 2, 1, 3};
 
 // The steps of tile m with its mirror rm (bits >= 8), each pair once.
 void FftTileSteps(TFftSteps& St, size_t m, size_t rm, unsigned bits) {
   const unsigned top = bits - 6;
   St.Count = 0;
-  for (size_t j = 0; j < 4; ++j)
+  for (size_t y = 0; y < 4; ++y)
     for (size_t x = 0; x < 4; ++x) {
-      const size_t y = (x + j) & 3;
       const size_t s = (y << top) | (m << 2) | x;
       const size_t p = (kFftRev2[x] << top) | (rm << 2) | kFftRev2[y];
       if (m == rm && p < s) continue;
@@ -114,7 +114,7 @@ size_t FftNextTile(size_t m, size_t mids, unsigned midBits) {
 
 // ---- portable kernels ----
 
-// Column j of step s as the group of its image row rev j (p at the column's value in row 0,
+// Column j of step s as the group of its image row rev j (p0 at the column's value in row 0,
 // rows q values apart), stored in the grouped layout at g.
 void FftColumnPortable(const double* p0, size_t q, double* g) {
   const double* p1 = p0 + 4 * q;
@@ -124,13 +124,13 @@ void FftColumnPortable(const double* p0, size_t q, double* g) {
   const double y1r = p0[0] - p1[0], y1i = p0[1] - p1[1];
   const double y2r = p2[0] + p3[0], y2i = p2[1] + p3[1];
   const double y3r = p2[0] - p3[0], y3i = p2[1] - p3[1];
-  // y1 + i y3 and y1 - i y3
+  // y0 + y2, y0 - y2, y1 + i y3 and y1 - i y3 in lanes 0, 1, 2, 3
   g[0] = y0r + y2r;
   g[4] = y0i + y2i;
-  g[1] = y1r - y3i;
-  g[5] = y1i + y3r;
-  g[2] = y0r - y2r;
-  g[6] = y0i - y2i;
+  g[1] = y0r - y2r;
+  g[5] = y0i - y2i;
+  g[2] = y1r - y3i;
+  g[6] = y1i + y3r;
   g[3] = y1r + y3i;
   g[7] = y1i - y3r;
 }
@@ -157,7 +157,7 @@ void FftStepsPortable(double* d, size_t q, const TFftSteps& St) {
   }
 }
 
-// Four butterflies (a, b) := (a + w b, a - w b) on groups.
+// Four complex values in the grouped layout.
 struct TFftGroup {
   double re[4], im[4];
 };
@@ -170,12 +170,13 @@ inline void FftStoreGroup(double* d, double* Out, size_t at, const TFftGroup& v)
     std::memcpy(d + at, &v, sizeof v);
     return;
   }
-  for (int l = 0; l < 4; ++l) {
-    Out[at + 2 * l] = v.re[l];
-    Out[at + 2 * l + 1] = v.im[l];
+  for (size_t l = 0; l < 4; ++l) {
+    Out[at + 2 * kFftRev2[l]] = v.re[l];
+    Out[at + 2 * kFftRev2[l] + 1] = v.im[l];
   }
 }
 
+// Four butterflies (a, b) := (a + w b, a - w b), w the group of twiddles at w.
 inline void FftButterflyPortable(TFftGroup& a, TFftGroup& b, const double* w) {
   for (int l = 0; l < 4; ++l) {
     const double tr = w[l] * b.re[l] - w[4 + l] * b.im[l];
@@ -253,14 +254,14 @@ void FftPass8Portable(double* d, double* Out, size_t len, size_t half, const TFf
 // ---- AVX2 kernels: a group per pair of registers ----
 
 // Column j of step s as the group of image row rev j: the four values, each loaded into both
-// halves of a register, are combined by the first two stages two lanes at a time, (o0 | o2) and
-// (o1 | o3), and the parts then split within the lanes.
+// halves of a register, are combined by the first two stages two at a time, (o0 | o1) and
+// (o2 | o3), and the parts then split within the halves (lanes o0, o2, o1, o3).
 struct TFftSigns {
-  __m256d Low, Mixed;  // negate lanes 2, 3; negate lanes 0 and 3
+  __m256d High, Lane2;  // negate lanes 2 and 3; negate lane 2
 };
 
 QEL_TARGET_V3 inline TFftSigns FftSignsAvx2() {
-  return {_mm256_set_pd(-0.0, -0.0, 0.0, 0.0), _mm256_set_pd(-0.0, 0.0, 0.0, -0.0)};
+  return {_mm256_set_pd(-0.0, -0.0, 0.0, 0.0), _mm256_set_pd(0.0, -0.0, 0.0, 0.0)};
 }
 
 QEL_TARGET_V3 inline void FftColumnAvx2(const double* p, size_t q, const TFftSigns& sg, __m256d& re, __m256d& im) {
@@ -268,14 +269,15 @@ QEL_TARGET_V3 inline void FftColumnAvx2(const double* p, size_t q, const TFftSig
   const __m256d x1 = _mm256_broadcast_pd(reinterpret_cast<const __m128d*>(p + 4 * q));
   const __m256d x2 = _mm256_broadcast_pd(reinterpret_cast<const __m128d*>(p + 2 * q));
   const __m256d x3 = _mm256_broadcast_pd(reinterpret_cast<const __m128d*>(p + 6 * q));
-  const __m256d y0 = _mm256_add_pd(x0, x1), y1 = _mm256_sub_pd(x0, x1);
-  const __m256d y2 = _mm256_add_pd(x2, x3), y3 = _mm256_sub_pd(x2, x3);
-  // (y0 + y2 | y0 + -y2) and, with y3 swapped to (y3i, y3r), (y1r + -y3i, y1i + y3r | y1r + y3i,
-  // y1i + -y3r): the roundings of y0 - y2, y1 + i y3 and y1 - i y3.
-  const __m256d o02 = _mm256_add_pd(y0, _mm256_xor_pd(y2, sg.Low));
-  const __m256d o13 = _mm256_add_pd(y1, _mm256_xor_pd(_mm256_permute_pd(y3, 0x5), sg.Mixed));
-  re = _mm256_unpacklo_pd(o02, o13);
-  im = _mm256_unpackhi_pd(o02, o13);
+  // (y0 | y1) and (y2 | y3) as x + (x' | -x'), the roundings of the sum and the difference.
+  const __m256d y01 = _mm256_add_pd(x0, _mm256_xor_pd(x1, sg.High));
+  const __m256d y23 = _mm256_add_pd(x2, _mm256_xor_pd(x3, sg.High));
+  // (y2 | i y3) = (y2r, y2i, -y3i, y3r); adding and subtracting it gives (o0 | o1), (o2 | o3):
+  // y1r + -y3i, y1r - -y3i round as y1r - y3i, y1r + y3i.
+  const __m256d z = _mm256_xor_pd(_mm256_permute_pd(y23, 0x6), sg.Lane2);
+  const __m256d o01 = _mm256_add_pd(y01, z), o23 = _mm256_sub_pd(y01, z);
+  re = _mm256_unpacklo_pd(o01, o23);
+  im = _mm256_unpackhi_pd(o01, o23);
 }
 
 QEL_TARGET_V3 void FftStepsAvx2(double* d, size_t q, const TFftSteps& St) {
@@ -323,9 +325,9 @@ QEL_TARGET_V3 inline TFftRegs FftLoadAvx2(const double* p) {
 template <bool Interleaved>
 QEL_TARGET_V3 inline void FftStoreAvx2(double* d, double* Out, size_t at, const TFftRegs& v) {
   if constexpr (Interleaved) {
-    const __m256d lo = _mm256_unpacklo_pd(v.re, v.im), hi = _mm256_unpackhi_pd(v.re, v.im);
-    _mm256_storeu_pd(Out + at, _mm256_permute2f128_pd(lo, hi, 0x20));
-    _mm256_storeu_pd(Out + at + 4, _mm256_permute2f128_pd(lo, hi, 0x31));
+    // Lanes 0 and 2 hold values 0 and 1, lanes 1 and 3 values 2 and 3.
+    _mm256_storeu_pd(Out + at, _mm256_unpacklo_pd(v.re, v.im));
+    _mm256_storeu_pd(Out + at + 4, _mm256_unpackhi_pd(v.re, v.im));
   } else {
     _mm256_storeu_pd(d + at, v.re);
     _mm256_storeu_pd(d + at + 4, v.im);
@@ -593,8 +595,9 @@ void FftSmall(double* d, size_t n, const double* Tw) {
     for (size_t k = 0; k < 4; ++k) {
       double* a = d + 2 * k;
       double* b = a + 8;
-      const double tr = w[k] * b[0] - w[4 + k] * b[1];
-      const double ti = w[k] * b[1] + w[4 + k] * b[0];
+      const double wr = w[kFftRev2[k]], wi = w[4 + kFftRev2[k]];
+      const double tr = wr * b[0] - wi * b[1];
+      const double ti = wr * b[1] + wi * b[0];
       b[0] = a[0] - tr;
       b[1] = a[1] - ti;
       a[0] = a[0] + tr;
@@ -644,8 +647,9 @@ void BuildFftTwiddles(TDoubleArray& Tw, size_t n) {
         c = 0.0 - s;
         s = t;
       }
-      re[k % group] = c;
-      im[k % group] = s;
+      const size_t lane = group == 4 ? kFftRev2[k % 4] : k % group;
+      re[lane] = c;
+      im[lane] = s;
       if (k % group == group - 1) {
         Tw.insert(Tw.end(), re, re + group);
         Tw.insert(Tw.end(), im, im + group);
