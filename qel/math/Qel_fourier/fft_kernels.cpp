@@ -521,10 +521,15 @@ TFftTw FftPassTw(const double* Tw, size_t half, size_t parts) {
   return w;
 }
 
-// The groups a block of len > kFftLeafLen values is made of: four, or eight (or two) where
-// the number of stages above the leaves is odd.
+// The parts a block of len > kFftLeafLen values is made of: four, or eight (or two) where the
+// number of stages above the leaves is odd. Blocks beyond the second-level cache take eight
+// wherever the rest still divides (not leaving a single stage), since every pass over them
+// goes to the slower caches or to memory.
+constexpr size_t kFftCachedLen = size_t{1} << 15;
+
 size_t FftUpperParts(size_t len) {
   const unsigned top = FftLog2(len / kFftLeafLen);
+  if (len > kFftCachedLen && top >= 3 && top != 4) return 8;
   return top % 2 == 0 ? 4 : (top >= 3 ? 8 : 2);
 }
 
