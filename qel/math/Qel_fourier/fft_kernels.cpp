@@ -95,7 +95,8 @@ void FftSmallSteps(TFftSteps& St, unsigned bits) {
 }
 
 // The lines of the next pair of tiles are requested while one is worked on: the rows of a tile
-// are far apart and the order of the steps jumps, which the hardware prefetchers do not follow.
+// are far apart and the mirror tiles come in bit-reversed order, which the hardware
+// prefetchers do not follow.
 void FftPrefetchTile(const double* d, size_t n, size_t m) {
   const size_t stride = n / 16;
   for (size_t a = 0; a < 16; ++a) {
@@ -492,7 +493,9 @@ void FftReorder(const TFftKernels& K, double* d, size_t n, unsigned bits) {
   for (size_t m = 0; m < mids;) {
     const size_t next = FftNextTile(m, mids, midBits);
     if (next < mids) {
-      FftPrefetchTile(d, n, next);
+      // From 2^12 values on every row of a tile has a page of its own, along which tile m + 1
+      // follows m, and the hardware prefetchers see to it.
+      if (bits < 12) FftPrefetchTile(d, n, next);
       FftPrefetchTile(d, n, FftReverseBits(next, midBits));
     }
     FftTileSteps(St, m, FftReverseBits(m, midBits), bits);
