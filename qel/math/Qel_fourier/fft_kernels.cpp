@@ -158,9 +158,13 @@ void FftStepsPortable(double* d, size_t q, const TFftSteps& St) {
   }
 }
 
-// Four complex values in the grouped layout.
+// Four complex values in the grouped layout, as pairs of lanes: the compilers' vector
+// extension, which every target has (plain scalar operations where it has no vectors), keeps
+// the butterflies in SSE2 registers on the baseline of x86-64.
+using TFftPair = double __attribute__((vector_size(16)));
+
 struct TFftGroup {
-  double re[4], im[4];
+  TFftPair re[2], im[2];
 };
 
 inline void FftLoadGroup(TFftGroup& v, const double* p) { std::memcpy(&v, p, sizeof v); }
@@ -171,21 +175,26 @@ inline void FftStoreGroup(double* d, double* Out, size_t at, const TFftGroup& v)
     std::memcpy(d + at, &v, sizeof v);
     return;
   }
+  double re[4], im[4];
+  std::memcpy(re, v.re, sizeof re);
+  std::memcpy(im, v.im, sizeof im);
   for (size_t l = 0; l < 4; ++l) {
-    Out[at + 2 * kFftRev2[l]] = v.re[l];
-    Out[at + 2 * kFftRev2[l] + 1] = v.im[l];
+    Out[at + 2 * kFftRev2[l]] = re[l];
+    Out[at + 2 * kFftRev2[l] + 1] = im[l];
   }
 }
 
 // Four butterflies (a, b) := (a + w b, a - w b), w the group of twiddles at w.
 inline void FftButterflyPortable(TFftGroup& a, TFftGroup& b, const double* w) {
-  for (int l = 0; l < 4; ++l) {
-    const double tr = w[l] * b.re[l] - w[4 + l] * b.im[l];
-    const double ti = w[l] * b.im[l] + w[4 + l] * b.re[l];
-    b.re[l] = a.re[l] - tr;
-    b.im[l] = a.im[l] - ti;
-    a.re[l] = a.re[l] + tr;
-    a.im[l] = a.im[l] + ti;
+  TFftGroup t;
+  FftLoadGroup(t, w);
+  for (int h = 0; h < 2; ++h) {
+    const TFftPair tr = t.re[h] * b.re[h] - t.im[h] * b.im[h];
+    const TFftPair ti = t.re[h] * b.im[h] + t.im[h] * b.re[h];
+    b.re[h] = a.re[h] - tr;
+    b.im[h] = a.im[h] - ti;
+    a.re[h] = a.re[h] + tr;
+    a.im[h] = a.im[h] + ti;
   }
 }
 
