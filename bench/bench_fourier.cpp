@@ -14,6 +14,7 @@
 #include <fftw3.h>
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -62,7 +63,20 @@ void BM_TFastFourier(benchmark::State& state) {
   FourierItems(state);
 }
 
-fftw_plan FftwPlan(int n, fftw_complex* scratch, unsigned flags);
+// A plan of the given flags, made with the wisdom of measured plans set aside for an estimate.
+fftw_plan FftwPlan(int n, fftw_complex* scratch, unsigned flags) {
+  char* wisdom = nullptr;
+  if ((flags & FFTW_MEASURE) == 0) {
+    wisdom = fftw_export_wisdom_to_string();
+    fftw_forget_wisdom();
+  }
+  fftw_plan plan = fftw_plan_dft_1d(n, scratch, scratch, FFTW_BACKWARD, flags);
+  if (wisdom != nullptr) {
+    fftw_import_wisdom_from_string(wisdom);
+    std::free(wisdom);
+  }
+  return plan;
+}
 
 void FftwRun(benchmark::State& state, unsigned flags) {
   const auto input = FourierSamples(state.range(0));
@@ -90,21 +104,6 @@ void FftwRun(benchmark::State& state, unsigned flags) {
   FourierItems(state);
 }
 
-// A plan of the given flags, made with the wisdom of measured plans set aside for an estimate.
-fftw_plan FftwPlan(int n, fftw_complex* scratch, unsigned flags) {
-  char* wisdom = nullptr;
-  if ((flags & FFTW_MEASURE) == 0) {
-    wisdom = fftw_export_wisdom_to_string();
-    fftw_forget_wisdom();
-  }
-  fftw_plan plan = fftw_plan_dft_1d(n, scratch, scratch, FFTW_BACKWARD, flags);
-  if (wisdom != nullptr) {
-    fftw_import_wisdom_from_string(wisdom);
-    std::free(wisdom);
-  }
-  return plan;
-}
-
 double FourierMedian(std::vector<double>& v) {
   std::nth_element(v.begin(), v.begin() + static_cast<ptrdiff_t>(v.size() / 2), v.end());
   return v[v.size() / 2];
@@ -125,7 +124,8 @@ void FftwRatio(benchmark::State& state, unsigned flags) {
   f.Transform();
   std::vector<std::vector<double>> qpool(poolSize, input);
   // Calls per block: about 20 us of work (5 n log2 n flops at some 2.5 flops per ns).
-  const size_t calls = std::max<size_t>(1, 8000 / (static_cast<size_t>(n) / 64 * static_cast<size_t>(std::__lg(n))));
+  const size_t calls = std::max<size_t>(
+      1, 8000 / (static_cast<size_t>(n) / 64 * static_cast<size_t>(std::bit_width(static_cast<unsigned>(n)) - 1)));
   std::vector<double> qt, ft;
   size_t qnext = 0, fnext = 0;
   using TClock = std::chrono::steady_clock;
