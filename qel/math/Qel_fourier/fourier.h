@@ -7,8 +7,6 @@
 // are the same bits on every CPU level.
 #pragma once
 
-#include <cstdint>
-
 #include "qel/base/Qel_qelbase/types.h"
 #include "qel/math/Qel_fourier/unit.h"
 #include "qel/math/qelnumorix_export.h"
