@@ -1,11 +1,21 @@
 // The butterflies of the transform: a portable version and an AVX2 one, identical bit for bit
-// (the same products and sums in the same order; no fused multiply-adds).
+// (the same products and sums in the same order; no fused multiply-adds, except x 1 + y, which
+// rounds as x + y does).
 //
-// After the bit-reversal reordering the first two stages run as one pass with their exact
-// twiddles (1 and i); the remaining stages run two at a time on blocks small enough for the
-// first-level cache, then on growing blocks, so each level's data is still cached when the
-// next combines it.
+// Between the first and the last pass the block is held in groups of four complex values, the
+// four real parts and then the four imaginary parts (64 bytes), so that every stage from the
+// third on combines whole registers without shuffles. Within a group the values are in the
+// order 0, 2, 1, 3, which the twiddle table follows: the last pass then restores the
+// interleaved layout without moving values across the halves of a register.
+//
+// The first pass does the bit-reversal reordering in place, 16 values at a time, and the first
+// two stages (whose twiddles 1 and i are exact) on the way. The later stages run two at a time
+// (three where their number is odd) on leaf blocks of the first-level cache, then on growing
+// blocks, four (eight, two) at a time, so each level's data is still cached when the next
+// combines it; the last pass stores the interleaved layout again.
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <numbers>
 #include <utility>
 
@@ -19,150 +29,451 @@ namespace {
 // Complex values per leaf block (16 KiB).
 constexpr size_t kFftLeafLen = 1024;
 
-// Reverses the lowest `bits` bits of v.
-size_t FftReverseBits(size_t v, unsigned bits) {
-  size_t r = 0;
-  for (unsigned b = 0; b < bits; ++b) {
-    r = (r << 1) | (v & 1);
-    v >>= 1;
-  }
-  return r;
+unsigned FftLog2(size_t n) {
+  unsigned b = 0;
+  while ((size_t{1} << b) < n) ++b;
+  return b;
 }
 
-void FftSwapComplex(double* d, size_t i, size_t j) {
-  std::swap(d[2 * i], d[2 * j]);
-  std::swap(d[2 * i + 1], d[2 * j + 1]);
+// Reverses the lowest `bits` bits of v (bits <= 32).
+size_t FftReverseBits(size_t v, unsigned bits) {
+  if (bits == 0) return 0;
+  uint32_t r = static_cast<uint32_t>(v);
+  r = ((r >> 1) & 0x55555555u) | ((r & 0x55555555u) << 1);
+  r = ((r >> 2) & 0x33333333u) | ((r & 0x33333333u) << 2);
+  r = ((r >> 4) & 0x0F0F0F0Fu) | ((r & 0x0F0F0F0Fu) << 4);
+  r = ((r >> 8) & 0x00FF00FFu) | ((r & 0x00FF00FFu) << 8);
+  r = (r >> 16) | (r << 16);
+  return r >> (32 - bits);
+}
+
+// ---- the steps of the first pass ----
+
+// With q = n / 4, step s holds the 16 values h q + 4 s + j (h, j = 0..3): four rows of four
+// consecutive values. The reordering takes it to step rev s (over the bits - 4 middle bits),
+// value (h, j) to (rev j, rev h): row h becomes lane rev h of every row, column j row rev j.
+// The four lanes of an image row are combined by the first two stages on the way. A step and
+// the step of its image are done together, as a pair (or alone when they coincide).
+//
+// From 2^8 values on the steps are visited tile by tile: the steps whose next two row bits
+// and next two column bits vary (16 rows of 16 values) have their images in one tile too, so
+// every line read or written is used whole while the pair of tiles is worked on.
+struct TFftSteps {
+  size_t Count;
+  size_t Pair[16][2];
+};
+
+// Reverses two bits; also the lane of the value k of a group.
+constexpr size_t kFftRev2[4] = {0, 2, 1, 3};
+
+// The steps of tile m with its mirror rm (bits >= 8), each pair once.
+void FftTileSteps(TFftSteps& St, size_t m, size_t rm, unsigned bits) {
+  const unsigned top = bits - 6;
+  St.Count = 0;
+  for (size_t y = 0; y < 4; ++y)
+    for (size_t x = 0; x < 4; ++x) {
+      const size_t s = (y << top) | (m << 2) | x;
+      const size_t p = (kFftRev2[x] << top) | (rm << 2) | kFftRev2[y];
+      if (m == rm && p < s) continue;
+      St.Pair[St.Count][0] = s;
+      St.Pair[St.Count][1] = p;
+      ++St.Count;
+    }
+}
+
+// All steps of a block of 2^4 .. 2^7 values, each pair once.
+void FftSmallSteps(TFftSteps& St, unsigned bits) {
+  const unsigned mid = bits - 4;
+  St.Count = 0;
+  for (size_t s = 0; s < (size_t{1} << mid); ++s) {
+    const size_t p = FftReverseBits(s, mid);
+    if (p < s) continue;
+    St.Pair[St.Count][0] = s;
+    St.Pair[St.Count][1] = p;
+    ++St.Count;
+  }
+}
+
+// The lines of the next pair of tiles are requested while one is worked on: the rows of a tile
+// are far apart and the mirror tiles come in bit-reversed order, which the hardware
+// prefetchers do not follow.
+void FftPrefetchTile(const double* d, size_t n, size_t m) {
+  const size_t stride = n / 16;
+  for (size_t a = 0; a < 16; ++a) {
+    const uintptr_t row = reinterpret_cast<uintptr_t>(d + 2 * (a * stride + 16 * m));
+    for (uintptr_t line = row & ~uintptr_t{63}; line < row + 256; line += 64)
+      __builtin_prefetch(reinterpret_cast<const void*>(line), 0, 2);
+  }
+}
+
+// The next tile with m <= rev m after m, or mids.
+size_t FftNextTile(size_t m, size_t mids, unsigned midBits) {
+  do ++m;
+  while (m < mids && FftReverseBits(m, midBits) < m);
+  return m;
 }
 
 // ---- portable kernels ----
 
-void FftRadix4Portable(double* d, size_t len) {
-  for (size_t b = 0; b < len; b += 4) {
-    double* p = d + 2 * b;
-    const double y0r = p[0] + p[2], y0i = p[1] + p[3];
-    const double y1r = p[0] - p[2], y1i = p[1] - p[3];
-    const double y2r = p[4] + p[6], y2i = p[5] + p[7];
-    const double y3r = p[4] - p[6], y3i = p[5] - p[7];
-    // i * y3
-    const double tr = -y3i, ti = y3r;
-    p[0] = y0r + y2r;
-    p[1] = y0i + y2i;
-    p[2] = y1r + tr;
-    p[3] = y1i + ti;
-    p[4] = y0r - y2r;
-    p[5] = y0i - y2i;
-    p[6] = y1r - tr;
-    p[7] = y1i - ti;
+// Column j of step s as the group of its image row rev j (p0 at the column's value in row 0,
+// rows q values apart), stored in the grouped layout at g.
+void FftColumnPortable(const double* p0, size_t q, double* g) {
+  const double* p1 = p0 + 4 * q;
+  const double* p2 = p0 + 2 * q;
+  const double* p3 = p0 + 6 * q;
+  const double y0r = p0[0] + p1[0], y0i = p0[1] + p1[1];
+  const double y1r = p0[0] - p1[0], y1i = p0[1] - p1[1];
+  const double y2r = p2[0] + p3[0], y2i = p2[1] + p3[1];
+  const double y3r = p2[0] - p3[0], y3i = p2[1] - p3[1];
+  // y0 + y2, y0 - y2, y1 + i y3 and y1 - i y3 in lanes 0, 1, 2, 3
+  g[0] = y0r + y2r;
+  g[4] = y0i + y2i;
+  g[1] = y0r - y2r;
+  g[5] = y0i - y2i;
+  g[2] = y1r - y3i;
+  g[6] = y1i + y3r;
+  g[3] = y1r + y3i;
+  g[7] = y1i - y3r;
+}
+
+// The image of step s into o: row r of the image at o + 8 r.
+void FftStepPortable(const double* d, size_t q, size_t s, double (&o)[32]) {
+  for (size_t j = 0; j < 4; ++j) FftColumnPortable(d + 8 * s + 2 * j, q, o + 8 * kFftRev2[j]);
+}
+
+void FftStepStorePortable(double* d, size_t q, size_t s, const double (&o)[32]) {
+  for (size_t r = 0; r < 4; ++r) std::memcpy(d + 2 * (r * q + 4 * s), o + 8 * r, 8 * sizeof(double));
+}
+
+void FftStepsPortable(double* d, size_t q, const TFftSteps& St) {
+  for (size_t i = 0; i < St.Count; ++i) {
+    const size_t s = St.Pair[i][0], p = St.Pair[i][1];
+    double a[32], b[32];
+    FftStepPortable(d, q, s, a);
+    if (p != s) {
+      FftStepPortable(d, q, p, b);
+      FftStepStorePortable(d, q, s, b);
+    }
+    FftStepStorePortable(d, q, p, a);
   }
 }
 
-// One butterfly: (a, b) := (a + w b, a - w b).
-inline void FftButterflyPortable(double* a, double* b, const double* w) {
-  const double tr = w[0] * b[0] - w[1] * b[1];
-  const double ti = w[0] * b[1] + w[1] * b[0];
-  b[0] = a[0] - tr;
-  b[1] = a[1] - ti;
-  a[0] = a[0] + tr;
-  a[1] = a[1] + ti;
+// Four complex values in the grouped layout, as pairs of lanes: the compilers' vector
+// extension, which every target has (plain scalar operations where it has no vectors), keeps
+// the butterflies in SSE2 registers on the baseline of x86-64.
+using TFftPair = double __attribute__((vector_size(16)));
+
+struct TFftGroup {
+  TFftPair re[2], im[2];
+};
+
+inline void FftLoadGroup(TFftGroup& v, const double* p) { std::memcpy(&v, p, sizeof v); }
+
+// A group back to its place in d, or interleaved to the same place in Out.
+inline void FftStoreGroup(double* d, double* Out, size_t at, const TFftGroup& v) {
+  if (Out == nullptr) {
+    std::memcpy(d + at, &v, sizeof v);
+    return;
+  }
+  double re[4], im[4];
+  std::memcpy(re, v.re, sizeof re);
+  std::memcpy(im, v.im, sizeof im);
+  for (size_t l = 0; l < 4; ++l) {
+    Out[at + 2 * kFftRev2[l]] = re[l];
+    Out[at + 2 * kFftRev2[l] + 1] = im[l];
+  }
 }
 
-void FftStagePortable(double* d, size_t len, size_t half, const double* Tw) {
+// Four butterflies (a, b) := (a + w b, a - w b), w the group of twiddles at w.
+inline void FftButterflyPortable(TFftGroup& a, TFftGroup& b, const double* w) {
+  TFftGroup t;
+  FftLoadGroup(t, w);
+  for (int h = 0; h < 2; ++h) {
+    const TFftPair tr = t.re[h] * b.re[h] - t.im[h] * b.im[h];
+    const TFftPair ti = t.re[h] * b.im[h] + t.im[h] * b.re[h];
+    b.re[h] = a.re[h] - tr;
+    b.im[h] = a.im[h] - ti;
+    a.re[h] = a.re[h] + tr;
+    a.im[h] = a.im[h] + ti;
+  }
+}
+
+// Where a pass finds its twiddles: those of its j-th set of butterflies for the four of the
+// group at k at W[j] + (k / 4) Step (see FftStageTw and FftPassTw).
+struct TFftTw {
+  const double* W[7];
+  size_t Step;
+};
+
+// The stage `half` (a multiple of 4) on a block of len values in the grouped layout; with Out,
+// the results go there interleaved instead of back to d.
+void FftPass2Portable(double* d, double* Out, size_t len, size_t half, const TFftTw& w) {
   for (size_t b = 0; b < len; b += 2 * half)
-    for (size_t k = 0; k < half; ++k)
-      FftButterflyPortable(d + 2 * (b + k), d + 2 * (b + k + half), Tw + 2 * (half + k));
+    for (size_t k = 0; k < half; k += 4) {
+      const size_t at = 2 * (b + k), bt = at + 2 * half, wt = k / 4 * w.Step;
+      TFftGroup a, p;
+      FftLoadGroup(a, d + at);
+      FftLoadGroup(p, d + bt);
+      FftButterflyPortable(a, p, w.W[0] + wt);
+      FftStoreGroup(d, Out, at, a);
+      FftStoreGroup(d, Out, bt, p);
+    }
 }
 
 // The stages `half` and 2 half together on groups of 4 half values.
-void FftStage2Portable(double* d, size_t len, size_t half, const double* Tw) {
+void FftPass4Portable(double* d, double* Out, size_t len, size_t half, const TFftTw& w) {
   for (size_t b = 0; b < len; b += 4 * half)
-    for (size_t k = 0; k < half; ++k) {
-      double* a = d + 2 * (b + k);
-      double* p = a + 2 * half;
-      double* c = a + 4 * half;
-      double* e = a + 6 * half;
-      const double* w1 = Tw + 2 * (half + k);
-      FftButterflyPortable(a, p, w1);
-      FftButterflyPortable(c, e, w1);
-      FftButterflyPortable(a, c, Tw + 2 * (2 * half + k));
-      FftButterflyPortable(p, e, Tw + 2 * (3 * half + k));
+    for (size_t k = 0; k < half; k += 4) {
+      const size_t at = 2 * (b + k), pt = at + 2 * half, ct = at + 4 * half, et = at + 6 * half;
+      const size_t wt = k / 4 * w.Step;
+      TFftGroup a, p, c, e;
+      FftLoadGroup(a, d + at);
+      FftLoadGroup(p, d + pt);
+      FftLoadGroup(c, d + ct);
+      FftLoadGroup(e, d + et);
+      FftButterflyPortable(a, p, w.W[0] + wt);
+      FftButterflyPortable(c, e, w.W[0] + wt);
+      FftButterflyPortable(a, c, w.W[1] + wt);
+      FftButterflyPortable(p, e, w.W[2] + wt);
+      FftStoreGroup(d, Out, at, a);
+      FftStoreGroup(d, Out, pt, p);
+      FftStoreGroup(d, Out, ct, c);
+      FftStoreGroup(d, Out, et, e);
+    }
+}
+
+// The stages half, 2 half and 4 half together on groups of 8 half values.
+void FftPass8Portable(double* d, double* Out, size_t len, size_t half, const TFftTw& w) {
+  const size_t h2 = 2 * half;
+  for (size_t b = 0; b < len; b += 8 * half)
+    for (size_t k = 0; k < half; k += 4) {
+      const size_t at = 2 * (b + k), wt = k / 4 * w.Step;
+      TFftGroup g[8];
+      for (size_t j = 0; j < 8; ++j) FftLoadGroup(g[j], d + at + j * h2);
+      for (size_t j = 0; j < 8; j += 2) FftButterflyPortable(g[j], g[j + 1], w.W[0] + wt);
+      for (size_t j = 0; j < 8; j += 4) {
+        FftButterflyPortable(g[j], g[j + 2], w.W[1] + wt);
+        FftButterflyPortable(g[j + 1], g[j + 3], w.W[2] + wt);
+      }
+      for (size_t j = 0; j < 4; ++j) FftButterflyPortable(g[j], g[j + 4], w.W[3 + j] + wt);
+      for (size_t j = 0; j < 8; ++j) FftStoreGroup(d, Out, at + j * h2, g[j]);
     }
 }
 
 #if QEL_CPU_X86
-// ---- AVX2 kernels: two complex values per register ----
+// ---- AVX2 kernels: a group per pair of registers ----
 
-QEL_TARGET_V3 inline __m256d FftCMulAvx2(__m256d c, __m256d w) {
-  const __m256d wr = _mm256_movedup_pd(w);
-  const __m256d wi = _mm256_permute_pd(w, 0xF);
-  const __m256d cs = _mm256_permute_pd(c, 0x5);
-  // (cr wr - ci wi, ci wr + cr wi)
-  return _mm256_addsub_pd(_mm256_mul_pd(c, wr), _mm256_mul_pd(cs, wi));
+// Column j of step s as the group of image row rev j: the four values, each loaded into both
+// halves of a register, are combined by the first two stages two at a time, (o0 | o1) and
+// (o2 | o3), and the parts then split within the halves (lanes o0, o2, o1, o3).
+struct TFftSigns {
+  __m256d High, Lane2;  // negate lanes 2 and 3; negate lane 2
+};
+
+QEL_TARGET_V3 inline TFftSigns FftSignsAvx2() {
+  return {_mm256_set_pd(-0.0, -0.0, 0.0, 0.0), _mm256_set_pd(0.0, -0.0, 0.0, 0.0)};
 }
 
-QEL_TARGET_V3 void FftRadix4Avx2(double* d, size_t len) {
-  const __m256d negHiRe = _mm256_set_pd(0.0, -0.0, 0.0, 0.0);
-  for (size_t b = 0; b < len; b += 4) {
-    double* p = d + 2 * b;
-    const __m256d v0 = _mm256_loadu_pd(p), v1 = _mm256_loadu_pd(p + 4);
-    const __m256d a = _mm256_permute2f128_pd(v0, v1, 0x20);   // x0, x2
-    const __m256d c = _mm256_permute2f128_pd(v0, v1, 0x31);   // x1, x3
-    const __m256d ye = _mm256_add_pd(a, c);                   // y0, y2
-    const __m256d yo = _mm256_sub_pd(a, c);                   // y1, y3
-    const __m256d lo = _mm256_permute2f128_pd(ye, yo, 0x20);  // y0, y1
-    const __m256d hi = _mm256_permute2f128_pd(ye, yo, 0x31);  // y2, y3
-    const __m256d rot = _mm256_xor_pd(_mm256_permute_pd(hi, 0x5), negHiRe);
-    const __m256d q = _mm256_blend_pd(hi, rot, 0xC);  // y2, i y3
-    _mm256_storeu_pd(p, _mm256_add_pd(lo, q));
-    _mm256_storeu_pd(p + 4, _mm256_sub_pd(lo, q));
+QEL_TARGET_V3 inline void FftColumnAvx2(const double* p, size_t q, const TFftSigns& sg, __m256d& re, __m256d& im) {
+  const __m256d x0 = _mm256_broadcast_pd(reinterpret_cast<const __m128d*>(p));
+  const __m256d x1 = _mm256_broadcast_pd(reinterpret_cast<const __m128d*>(p + 4 * q));
+  const __m256d x2 = _mm256_broadcast_pd(reinterpret_cast<const __m128d*>(p + 2 * q));
+  const __m256d x3 = _mm256_broadcast_pd(reinterpret_cast<const __m128d*>(p + 6 * q));
+  // (y0 | y1) and (y2 | y3) as x + (x' | -x'), the roundings of the sum and the difference.
+  const __m256d y01 = _mm256_add_pd(x0, _mm256_xor_pd(x1, sg.High));
+  const __m256d y23 = _mm256_add_pd(x2, _mm256_xor_pd(x3, sg.High));
+  // (y2 | i y3) = (y2r, y2i, -y3i, y3r); adding and subtracting it gives (o0 | o1), (o2 | o3):
+  // y1r + -y3i, y1r - -y3i round as y1r - y3i, y1r + y3i.
+  const __m256d z = _mm256_xor_pd(_mm256_permute_pd(y23, 0x6), sg.Lane2);
+  const __m256d o01 = _mm256_add_pd(y01, z), o23 = _mm256_sub_pd(y01, z);
+  re = _mm256_unpacklo_pd(o01, o23);
+  im = _mm256_unpackhi_pd(o01, o23);
+}
+
+QEL_TARGET_V3 void FftStepsAvx2(double* d, size_t q, const TFftSteps& St) {
+  const TFftSigns sg = FftSignsAvx2();
+  for (size_t i = 0; i < St.Count; ++i) {
+    const size_t s = St.Pair[i][0], p = St.Pair[i][1];
+    // The image of s: row r's real parts in a[2 r], imaginary parts in a[2 r + 1].
+    __m256d a[8];
+    for (size_t j = 0; j < 4; ++j) {
+      const size_t r = kFftRev2[j];
+      FftColumnAvx2(d + 8 * s + 2 * j, q, sg, a[2 * r], a[2 * r + 1]);
+    }
+    if (p != s) {
+      // Step s has been read: the image of p goes there column by column, while the image of
+      // s waits in registers until p has been read.
+      for (size_t j = 0; j < 4; ++j) {
+        __m256d re, im;
+        FftColumnAvx2(d + 8 * p + 2 * j, q, sg, re, im);
+        double* dst = d + 8 * s + 2 * kFftRev2[j] * q;
+        _mm256_storeu_pd(dst, re);
+        _mm256_storeu_pd(dst + 4, im);
+      }
+    }
+    double* dst = d + 8 * p;
+    for (size_t r = 0; r < 4; ++r) {
+      _mm256_storeu_pd(dst + 2 * r * q, a[2 * r]);
+      _mm256_storeu_pd(dst + 2 * r * q + 4, a[2 * r + 1]);
+    }
+  }
+}
+
+struct TFftRegs {
+  __m256d re, im;
+};
+
+// The empty statement keeps the values in registers: gcc would otherwise fold the load into
+// each of the two multiplications that use it, and the loads are the scarcer resource.
+QEL_TARGET_V3 inline TFftRegs FftLoadAvx2(const double* p) {
+  TFftRegs v{_mm256_loadu_pd(p), _mm256_loadu_pd(p + 4)};
+  __asm__("" : "+x"(v.re), "+x"(v.im));
+  return v;
+}
+
+// A group back to its place at d + at, or (Interleaved) to the same place in Out.
+template <bool Interleaved>
+QEL_TARGET_V3 inline void FftStoreAvx2(double* d, double* Out, size_t at, const TFftRegs& v) {
+  if constexpr (Interleaved) {
+    // Lanes 0 and 2 hold values 0 and 1, lanes 1 and 3 values 2 and 3.
+    _mm256_storeu_pd(Out + at, _mm256_unpacklo_pd(v.re, v.im));
+    _mm256_storeu_pd(Out + at + 4, _mm256_unpackhi_pd(v.re, v.im));
+  } else {
+    _mm256_storeu_pd(d + at, v.re);
+    _mm256_storeu_pd(d + at + 4, v.im);
   }
 }
 
-QEL_TARGET_V3 void FftStageAvx2(double* d, size_t len, size_t half, const double* Tw) {
-  for (size_t b = 0; b < len; b += 2 * half)
-    for (size_t k = 0; k < half; k += 2) {
-      double* pa = d + 2 * (b + k);
-      double* pb = pa + 2 * half;
-      const __m256d a = _mm256_loadu_pd(pa);
-      const __m256d t = FftCMulAvx2(_mm256_loadu_pd(pb), _mm256_loadu_pd(Tw + 2 * (half + k)));
-      _mm256_storeu_pd(pb, _mm256_sub_pd(a, t));
-      _mm256_storeu_pd(pa, _mm256_add_pd(a, t));
-    }
+// 1.0 in a register the compiler cannot see into, so that x 1 + y stays a fused multiply-add:
+// it rounds once, as x + y does, and runs on the multiplier ports, which the butterflies leave
+// idle while the adder ports are the bottleneck.
+QEL_TARGET_V3 inline __m256d FftOneAvx2() {
+  __m256d one = _mm256_set1_pd(1.0);
+  __asm__("" : "+x"(one));
+  return one;
 }
 
-QEL_TARGET_V3 void FftStage2Avx2(double* d, size_t len, size_t half, const double* Tw) {
-  for (size_t b = 0; b < len; b += 4 * half) {
-    double* base = d + 2 * b;
-    for (size_t k = 0; k < half; k += 2) {
-      double* pa = base + 2 * k;
-      double* pp = pa + 2 * half;
-      double* pc = pa + 4 * half;
-      double* pe = pa + 6 * half;
-      const __m256d w1 = _mm256_loadu_pd(Tw + 2 * (half + k));
-      const __m256d a = _mm256_loadu_pd(pa), c = _mm256_loadu_pd(pc);
-      __m256d t = FftCMulAvx2(_mm256_loadu_pd(pp), w1);
-      const __m256d a1 = _mm256_add_pd(a, t), p1 = _mm256_sub_pd(a, t);
-      t = FftCMulAvx2(_mm256_loadu_pd(pe), w1);
-      const __m256d c1 = _mm256_add_pd(c, t), e1 = _mm256_sub_pd(c, t);
-      t = FftCMulAvx2(c1, _mm256_loadu_pd(Tw + 2 * (2 * half + k)));
-      _mm256_storeu_pd(pc, _mm256_sub_pd(a1, t));
-      _mm256_storeu_pd(pa, _mm256_add_pd(a1, t));
-      t = FftCMulAvx2(e1, _mm256_loadu_pd(Tw + 2 * (3 * half + k)));
-      _mm256_storeu_pd(pe, _mm256_sub_pd(p1, t));
-      _mm256_storeu_pd(pp, _mm256_add_pd(p1, t));
+QEL_TARGET_V3 inline void FftButterflyAvx2(TFftRegs& a, TFftRegs& b, const TFftRegs& w, __m256d one) {
+  const __m256d tr = _mm256_sub_pd(_mm256_mul_pd(w.re, b.re), _mm256_mul_pd(w.im, b.im));
+  const __m256d ti = _mm256_add_pd(_mm256_mul_pd(w.re, b.im), _mm256_mul_pd(w.im, b.re));
+  b.re = _mm256_sub_pd(a.re, tr);
+  b.im = _mm256_sub_pd(a.im, ti);
+  a.re = _mm256_fmadd_pd(tr, one, a.re);
+  a.im = _mm256_add_pd(a.im, ti);
+}
+
+// The passes run group by group through the blocks, so a twiddle is loaded once a group.
+template <bool Interleaved>
+QEL_TARGET_V3 void FftPass2Avx2T(double* d, double* Out, size_t len, size_t half, const TFftTw& tw) {
+  const __m256d one = FftOneAvx2();
+  for (size_t k = 0; k < half; k += 4) {
+    const TFftRegs w = FftLoadAvx2(tw.W[0] + k / 4 * tw.Step);
+    for (size_t b = 0; b < len; b += 2 * half) {
+      const size_t at = 2 * (b + k), bt = at + 2 * half;
+      TFftRegs a = FftLoadAvx2(d + at), p = FftLoadAvx2(d + bt);
+      FftButterflyAvx2(a, p, w, one);
+      FftStoreAvx2<Interleaved>(d, Out, at, a);
+      FftStoreAvx2<Interleaved>(d, Out, bt, p);
     }
   }
+}
+
+template <bool Interleaved>
+QEL_TARGET_V3 void FftPass4Avx2T(double* d, double* Out, size_t len, size_t half, const TFftTw& tw) {
+  const __m256d one = FftOneAvx2();
+  for (size_t k = 0; k < half; k += 4) {
+    // w1 serves twice per group and stays in registers; there are too few for w2 and w3 too.
+    const size_t wt = k / 4 * tw.Step;
+    const TFftRegs w1 = FftLoadAvx2(tw.W[0] + wt);
+    const double* w2 = tw.W[1] + wt;
+    const double* w3 = tw.W[2] + wt;
+    for (size_t b = 0; b < len; b += 4 * half) {
+      const size_t at = 2 * (b + k), pt = at + 2 * half, ct = at + 4 * half, et = at + 6 * half;
+      TFftRegs a = FftLoadAvx2(d + at), p = FftLoadAvx2(d + pt);
+      FftButterflyAvx2(a, p, w1, one);
+      TFftRegs c = FftLoadAvx2(d + ct), e = FftLoadAvx2(d + et);
+      FftButterflyAvx2(c, e, w1, one);
+      FftButterflyAvx2(a, c, FftLoadAvx2(w2), one);
+      FftStoreAvx2<Interleaved>(d, Out, at, a);
+      FftStoreAvx2<Interleaved>(d, Out, ct, c);
+      FftButterflyAvx2(p, e, FftLoadAvx2(w3), one);
+      FftStoreAvx2<Interleaved>(d, Out, pt, p);
+      FftStoreAvx2<Interleaved>(d, Out, et, e);
+    }
+  }
+}
+
+// The stages half, 2 half and 4 half together on groups of 8 half values: the first four and
+// the last four groups through two stages, then the third stage pair by pair.
+template <bool Interleaved>
+QEL_TARGET_V3 void FftPass8Avx2T(double* d, double* Out, size_t len, size_t half, const TFftTw& tw) {
+  const __m256d one = FftOneAvx2();
+  const size_t h2 = 2 * half;
+  for (size_t k = 0; k < half; k += 4) {
+    const size_t wt = k / 4 * tw.Step;
+    const double* w1 = tw.W[0] + wt;
+    for (size_t b = 0; b < len; b += 8 * half) {
+      const size_t at = 2 * (b + k);
+      TFftRegs g0 = FftLoadAvx2(d + at), g1 = FftLoadAvx2(d + at + h2);
+      FftButterflyAvx2(g0, g1, FftLoadAvx2(w1), one);
+      TFftRegs g2 = FftLoadAvx2(d + at + 2 * h2), g3 = FftLoadAvx2(d + at + 3 * h2);
+      FftButterflyAvx2(g2, g3, FftLoadAvx2(w1), one);
+      FftButterflyAvx2(g0, g2, FftLoadAvx2(tw.W[1] + wt), one);
+      FftButterflyAvx2(g1, g3, FftLoadAvx2(tw.W[2] + wt), one);
+      TFftRegs g4 = FftLoadAvx2(d + at + 4 * h2), g5 = FftLoadAvx2(d + at + 5 * h2);
+      FftButterflyAvx2(g4, g5, FftLoadAvx2(w1), one);
+      TFftRegs g6 = FftLoadAvx2(d + at + 6 * h2), g7 = FftLoadAvx2(d + at + 7 * h2);
+      FftButterflyAvx2(g6, g7, FftLoadAvx2(w1), one);
+      FftButterflyAvx2(g4, g6, FftLoadAvx2(tw.W[1] + wt), one);
+      FftButterflyAvx2(g5, g7, FftLoadAvx2(tw.W[2] + wt), one);
+      FftButterflyAvx2(g0, g4, FftLoadAvx2(tw.W[3] + wt), one);
+      FftStoreAvx2<Interleaved>(d, Out, at, g0);
+      FftStoreAvx2<Interleaved>(d, Out, at + 4 * h2, g4);
+      FftButterflyAvx2(g1, g5, FftLoadAvx2(tw.W[4] + wt), one);
+      FftStoreAvx2<Interleaved>(d, Out, at + h2, g1);
+      FftStoreAvx2<Interleaved>(d, Out, at + 5 * h2, g5);
+      FftButterflyAvx2(g2, g6, FftLoadAvx2(tw.W[5] + wt), one);
+      FftStoreAvx2<Interleaved>(d, Out, at + 2 * h2, g2);
+      FftStoreAvx2<Interleaved>(d, Out, at + 6 * h2, g6);
+      FftButterflyAvx2(g3, g7, FftLoadAvx2(tw.W[6] + wt), one);
+      FftStoreAvx2<Interleaved>(d, Out, at + 3 * h2, g3);
+      FftStoreAvx2<Interleaved>(d, Out, at + 7 * h2, g7);
+    }
+  }
+}
+
+QEL_TARGET_V3 void FftPass2Avx2(double* d, double* Out, size_t len, size_t half, const TFftTw& tw) {
+  if (Out != nullptr)
+    FftPass2Avx2T<true>(d, Out, len, half, tw);
+  else
+    FftPass2Avx2T<false>(d, Out, len, half, tw);
+}
+
+QEL_TARGET_V3 void FftPass4Avx2(double* d, double* Out, size_t len, size_t half, const TFftTw& tw) {
+  if (Out != nullptr)
+    FftPass4Avx2T<true>(d, Out, len, half, tw);
+  else
+    FftPass4Avx2T<false>(d, Out, len, half, tw);
+}
+
+QEL_TARGET_V3 void FftPass8Avx2(double* d, double* Out, size_t len, size_t half, const TFftTw& tw) {
+  if (Out != nullptr)
+    FftPass8Avx2T<true>(d, Out, len, half, tw);
+  else
+    FftPass8Avx2T<false>(d, Out, len, half, tw);
 }
 #endif
 
 struct TFftKernels {
-  void (*Radix4)(double* d, size_t len);
-  void (*Stage)(double* d, size_t len, size_t half, const double* Tw);
-  void (*Stage2)(double* d, size_t len, size_t half, const double* Tw);
+  void (*Steps)(double* d, size_t q, const TFftSteps& St);
+  void (*Pass2)(double* d, double* Out, size_t len, size_t half, const TFftTw& tw);
+  void (*Pass4)(double* d, double* Out, size_t len, size_t half, const TFftTw& tw);
+  void (*Pass8)(double* d, double* Out, size_t len, size_t half, const TFftTw& tw);
 };
 
-constexpr TFftKernels kFftPortable{&FftRadix4Portable, &FftStagePortable, &FftStage2Portable};
+constexpr TFftKernels kFftPortable{&FftStepsPortable, &FftPass2Portable, &FftPass4Portable, &FftPass8Portable};
 #if QEL_CPU_X86
-constexpr TFftKernels kFftAvx2{&FftRadix4Avx2, &FftStageAvx2, &FftStage2Avx2};
+constexpr TFftKernels kFftAvx2{&FftStepsAvx2, &FftPass2Avx2, &FftPass4Avx2, &FftPass8Avx2};
 #endif
 
 const TFftKernels* FftKernelsPortable() { return &kFftPortable; }
@@ -176,40 +487,161 @@ constexpr TCpuPath<const TFftKernels*()> kFftPaths[] = {
 #endif
     {kCpuBaseline, &FftKernelsPortable}};
 
-// Every stage of a block of len values (4 <= len <= leaf length).
-void FftLeaf(const TFftKernels& K, double* d, size_t len, const double* Tw) {
-  K.Radix4(d, len);
-  size_t half = 4;
-  for (; 4 * half <= len; half *= 4) K.Stage2(d, len, half, Tw);
-  if (2 * half <= len) K.Stage(d, len, half, Tw);
+// The reordering in place over n = 2^bits values (bits >= 4), with the first two stages.
+void FftReorder(const TFftKernels& K, double* d, size_t n, unsigned bits) {
+  TFftSteps St;
+  if (bits < 8) {
+    for (size_t i = 0; i < 2 * n; i += 8) __builtin_prefetch(d + i);
+    FftSmallSteps(St, bits);
+    K.Steps(d, n / 4, St);
+    return;
+  }
+  const unsigned midBits = bits - 8;
+  const size_t mids = size_t{1} << midBits;
+  FftPrefetchTile(d, n, 0);
+  for (size_t m = 0; m < mids;) {
+    const size_t next = FftNextTile(m, mids, midBits);
+    if (next < mids) {
+      // From 2^12 values on every row of a tile has a page of its own, along which tile m + 1
+      // follows m, and the hardware prefetchers see to it.
+      if (bits < 12) FftPrefetchTile(d, n, next);
+      FftPrefetchTile(d, n, FftReverseBits(next, midBits));
+    }
+    FftTileSteps(St, m, FftReverseBits(m, midBits), bits);
+    K.Steps(d, n / 4, St);
+    m = next;
+  }
 }
 
-void FftBlock(const TFftKernels& K, double* d, size_t len, const double* Tw) {
-  if (len <= kFftLeafLen) {
-    FftLeaf(K, d, len, Tw);
-  } else if (len >= 4 * kFftLeafLen) {
-    const size_t q = len / 4;
-    for (size_t i = 0; i < 4; ++i) FftBlock(K, d + 2 * i * q, q, Tw);
-    K.Stage2(d, len, q, Tw);
+// The twiddles of a pass of `parts` groups at `half` as the stages store them: the sets of
+// stage half, 2 half (at k and k + half) and 4 half (at k + j half) one after the other.
+TFftTw FftStageTw(const double* Tw, size_t half, size_t parts) {
+  TFftTw w{};
+  for (size_t j = 0; j + 1 < parts; ++j) w.W[j] = Tw + 2 * half * (j + 1);
+  w.Step = 8;
+  return w;
+}
+
+// The same for a pass above the leaves, whose twiddles BuildFftTwiddles stores group by group:
+// the parts - 1 sets of the group at k together, so that a pass reads them as one stream
+// rather than as parts - 1 streams a multiple of 4 KiB apart, which share the sets of the
+// first-level cache with the data.
+TFftTw FftPassTw(const double* Tw, size_t half, size_t parts) {
+  TFftTw w{};
+  for (size_t j = 0; j + 1 < parts; ++j) w.W[j] = Tw + 2 * half + 8 * j;
+  w.Step = 8 * (parts - 1);
+  return w;
+}
+
+// The parts a block of len > kFftLeafLen values is made of: four, or eight (or two) where the
+// number of stages above the leaves is odd. Blocks beyond the second-level cache take eight
+// wherever the rest still divides (not leaving a single stage), since every pass over them
+// goes to the slower caches or to memory.
+constexpr size_t kFftCachedLen = size_t{1} << 15;
+
+size_t FftUpperParts(size_t len) {
+  const unsigned top = FftLog2(len / kFftLeafLen);
+  if (len > kFftCachedLen && top >= 3 && top != 4) return 8;
+  return top % 2 == 0 ? 4 : (top >= 3 ? 8 : 2);
+}
+
+// The stages from half = 4 on of a leaf block of len (16 .. kFftLeafLen) values in the grouped
+// layout, two at a time (the first three together where their number is odd); the last pass
+// stores to Out when given.
+void FftLeaf(const TFftKernels& K, double* d, double* Out, size_t len, const double* Tw) {
+  size_t half = 4;
+  if (FftLog2(len) % 2 != 0) {
+    K.Pass8(d, 8 * half == len ? Out : nullptr, len, half, FftStageTw(Tw, half, 8));
+    half *= 8;
+  }
+  for (; 4 * half <= len; half *= 4) K.Pass4(d, 4 * half == len ? Out : nullptr, len, half, FftStageTw(Tw, half, 4));
+}
+
+// The stages above the leaves of a block of len values: its parts are combined after their own
+// stages; the last pass stores to Out when given.
+void FftUpper(const TFftKernels& K, double* d, double* Out, size_t len, const double* Tw) {
+  if (len <= kFftLeafLen) return;
+  const size_t parts = FftUpperParts(len), part = len / parts;
+  for (size_t i = 0; i < parts; ++i) FftUpper(K, d + 2 * i * part, nullptr, part, Tw);
+  const TFftTw w = FftPassTw(Tw, part, parts);
+  if (parts == 4)
+    K.Pass4(d, Out, len, part, w);
+  else if (parts == 8)
+    K.Pass8(d, Out, len, part, w);
+  else
+    K.Pass2(d, Out, len, part, w);
+}
+
+// Blocks below 16 values, as the general path would combine them.
+void FftSmall(double* d, size_t n, const double* Tw) {
+  if (n == 2) {
+    const double r = d[0], i = d[1];
+    d[0] = r + d[2];
+    d[1] = i + d[3];
+    d[2] = r - d[2];
+    d[3] = i - d[3];
+    return;
+  }
+  auto swap = [d](size_t i, size_t j) {
+    std::swap(d[2 * i], d[2 * j]);
+    std::swap(d[2 * i + 1], d[2 * j + 1]);
+  };
+  if (n == 4) {
+    swap(1, 2);
   } else {
-    const size_t h = len / 2;
-    FftBlock(K, d, h, Tw);
-    FftBlock(K, d + 2 * h, h, Tw);
-    K.Stage(d, len, h, Tw);
+    swap(1, 4);
+    swap(3, 6);
+  }
+  for (size_t b = 0; b < n; b += 4) {
+    double* p = d + 2 * b;
+    const double y0r = p[0] + p[2], y0i = p[1] + p[3];
+    const double y1r = p[0] - p[2], y1i = p[1] - p[3];
+    const double y2r = p[4] + p[6], y2i = p[5] + p[7];
+    const double y3r = p[4] - p[6], y3i = p[5] - p[7];
+    p[0] = y0r + y2r;
+    p[1] = y0i + y2i;
+    p[2] = y1r - y3i;
+    p[3] = y1i + y3r;
+    p[4] = y0r - y2r;
+    p[5] = y0i - y2i;
+    p[6] = y1r + y3i;
+    p[7] = y1i - y3r;
+  }
+  if (n == 8) {
+    const double* w = Tw + 8;
+    for (size_t k = 0; k < 4; ++k) {
+      double* a = d + 2 * k;
+      double* b = a + 8;
+      const double wr = w[kFftRev2[k]], wi = w[4 + kFftRev2[k]];
+      const double tr = wr * b[0] - wi * b[1];
+      const double ti = wr * b[1] + wi * b[0];
+      b[0] = a[0] - tr;
+      b[1] = a[1] - ti;
+      a[0] = a[0] + tr;
+      a[1] = a[1] + ti;
+    }
   }
 }
 
 }  // namespace
 
 void BuildFftTwiddles(TDoubleArray& Tw, size_t n) {
-  Tw.assign(2 * n, 0.0);
+  Tw.clear();
+  Tw.reserve(2 * n);
+  if (n < 2) {
+    Tw.resize(2 * n);
+    return;
+  }
+  Tw.push_back(0.0);
+  Tw.push_back(0.0);
   for (size_t half = 1; half < n; half *= 2) {
-    double* w = Tw.data() + 2 * half;
     const double step = std::numbers::pi / static_cast<double>(half);
-    // The first eighth of a turn directly, the rest by symmetry, so that the quarter and
-    // eighth turns come out exact and symmetric.
+    const size_t quarter = half / 2;
+    const size_t group = half < 4 ? half : 4;
+    double re[4], im[4];
     for (size_t k = 0; k < half; ++k) {
-      const size_t quarter = half / 2;
+      // The first eighth of a turn directly, the rest by symmetry, so that the quarter and
+      // eighth turns come out exact and symmetric.
       size_t r = k;
       bool second = false;
       if (quarter > 0 && k >= quarter) {
@@ -232,71 +664,43 @@ void BuildFftTwiddles(TDoubleArray& Tw, size_t n) {
         c = 0.0 - s;
         s = t;
       }
-      w[2 * k] = c;
-      w[2 * k + 1] = s;
-    }
-  }
-}
-
-void BuildFftBitRevPairs(std::vector<uint32_t>& Pairs, size_t n) {
-  Pairs.clear();
-  if (n >= (size_t{1} << kFftTiledBits)) return;
-  // j runs through the reversed indices by adding 1 from the top bit down.
-  for (size_t i = 0, j = 0; i < n; ++i) {
-    if (j > i) {
-      Pairs.push_back(static_cast<uint32_t>(i));
-      Pairs.push_back(static_cast<uint32_t>(j));
-    }
-    size_t m = n >> 1;
-    while (m >= 1 && (j & m) != 0) {
-      j ^= m;
-      m >>= 1;
-    }
-    j |= m;
-  }
-}
-
-void FftBitReverse(double* d, size_t n, const std::vector<uint32_t>& Pairs) {
-  if (n < (size_t{1} << kFftTiledBits)) {
-    for (size_t p = 0; p < Pairs.size(); p += 2) FftSwapComplex(d, Pairs[p], Pairs[p + 1]);
-    return;
-  }
-  unsigned bits = 0;
-  while ((size_t{1} << bits) < n) ++bits;
-  constexpr unsigned kTileBits = 4;
-  // Tiles: index = (a, b, c) with a and c of kTileBits bits; the reverse is (rev c, rev b,
-  // rev a). For a fixed middle b all its 2^(2 kTileBits) values move together, so both tiles
-  // stay in the cache while they are exchanged.
-  constexpr size_t kTile = size_t{1} << kTileBits;
-  size_t revTile[kTile];
-  for (size_t v = 0; v < kTile; ++v) revTile[v] = FftReverseBits(v, kTileBits);
-  const unsigned midBits = bits - 2 * kTileBits;
-  const unsigned highShift = bits - kTileBits;
-  const size_t mids = size_t{1} << midBits;
-  for (size_t b = 0; b < mids; ++b) {
-    const size_t rb = FftReverseBits(b, midBits);
-    if (rb < b) continue;
-    for (size_t a = 0; a < kTile; ++a)
-      for (size_t c = 0; c < kTile; ++c) {
-        const size_t i = (a << highShift) | (b << kTileBits) | c;
-        const size_t j = (revTile[c] << highShift) | (rb << kTileBits) | revTile[a];
-        if (rb > b || j > i) FftSwapComplex(d, i, j);
+      const size_t lane = group == 4 ? kFftRev2[k % 4] : k % group;
+      re[lane] = c;
+      im[lane] = s;
+      if (k % group == group - 1) {
+        Tw.insert(Tw.end(), re, re + group);
+        Tw.insert(Tw.end(), im, im + group);
       }
+    }
+  }
+  // The stages of each pass above the leaves, group by group (see FftPassTw): they fill
+  // [2 half, 2 len) of the table.
+  TDoubleArray stages;
+  for (size_t len = n; len > kFftLeafLen; len /= FftUpperParts(len)) {
+    const size_t parts = FftUpperParts(len), half = len / parts;
+    if (parts == 2) continue;
+    stages.assign(Tw.begin() + static_cast<ptrdiff_t>(2 * half), Tw.begin() + static_cast<ptrdiff_t>(2 * len));
+    double* to = Tw.data() + 2 * half;
+    for (size_t g = 0; g < half / 4; ++g)
+      for (size_t j = 0; j + 1 < parts; ++j, to += 8)
+        std::memcpy(to, stages.data() + 2 * half * j + 8 * g, 8 * sizeof(double));
   }
 }
 
-void FftForward(double* d, size_t n, const double* Tw, const std::vector<uint32_t>& Pairs) {
+void FftForward(double* d, size_t n, const double* Tw) {
   if (n < 2) return;
-  FftBitReverse(d, n, Pairs);
-  if (n == 2) {
-    const double r = d[0], i = d[1];
-    d[0] = r + d[2];
-    d[1] = i + d[3];
-    d[2] = r - d[2];
-    d[3] = i - d[3];
+  if (n < 16) {
+    FftSmall(d, n, Tw);
     return;
   }
-  FftBlock(*SelectCpuPath(kFftPaths)(), d, n, Tw);
+  const TFftKernels& K = *SelectCpuPath(kFftPaths)();
+  FftReorder(K, d, n, FftLog2(n));
+  if (n <= kFftLeafLen) {
+    FftLeaf(K, d, d, n, Tw);
+    return;
+  }
+  for (size_t b = 0; b < n; b += kFftLeafLen) FftLeaf(K, d + 2 * b, nullptr, kFftLeafLen, Tw);
+  FftUpper(K, d, d, n, Tw);
 }
 
 }  // namespace qel::fourier_internal

@@ -33,10 +33,7 @@ void TFastFourier::SetSpectrumSize(int n) {
   AllocOrRaise<EQELFourierError>(*this, [&] { wgt.assign(un, 0.0); });
   FData.swap(data);
   FUserWgt.swap(wgt);
-  if (n != FNumData) {
-    TDoubleArray().swap(FTwiddles);
-    std::vector<uint32_t>().swap(FBitRevPairs);
-  }
+  if (n != FNumData) TDoubleArray().swap(FTwiddles);
   FNumData = n;
   MaxValuesValid = false;
 }
@@ -148,22 +145,19 @@ void TFastFourier::ApplyWindow() {
 void TFastFourier::DoFFT(int isign) {
   const size_t n = static_cast<size_t>(FNumData);
   if (FTwiddles.size() != 2 * n)
-    AllocOrRaise<EQELFourierError>(*this, [&] {
-      fourier_internal::BuildFftBitRevPairs(FBitRevPairs, n);
-      fourier_internal::BuildFftTwiddles(FTwiddles, n);
-    });
+    AllocOrRaise<EQELFourierError>(*this, [&] { fourier_internal::BuildFftTwiddles(FTwiddles, n); });
   double* d = FData.data();
   if (isign < 0) {
     // The inverse is the conjugate of the forward transform of the conjugate.
     for (size_t i = 1; i < 2 * n; i += 2) d[i] = -d[i];
-    fourier_internal::FftForward(d, n, FTwiddles.data(), FBitRevPairs);
+    fourier_internal::FftForward(d, n, FTwiddles.data());
     const double nd = static_cast<double>(n);
     for (size_t i = 0; i < 2 * n; i += 2) {
       d[i] = d[i] / nd;
       d[i + 1] = -d[i + 1] / nd;
     }
   } else {
-    fourier_internal::FftForward(d, n, FTwiddles.data(), FBitRevPairs);
+    fourier_internal::FftForward(d, n, FTwiddles.data());
   }
   MaxValuesValid = false;
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstdint>
 #include <cstring>
 #include <numbers>
 #include <random>
@@ -140,6 +141,56 @@ TEST(TFastFourier, EqualsTheDftOnEveryCpuLevel) {
         EXPECT_EQ(std::memcmp(first.data(), f.FData.data(), first.size() * sizeof(double)), 0);
     });
   }
+}
+
+// FNV-1a of the bytes of the samples.
+uint64_t FourierHash(const std::vector<double>& v) {
+  uint64_t h = 1469598103934665603ull;
+  const auto* p = reinterpret_cast<const unsigned char*>(v.data());
+  for (size_t i = 0; i < v.size() * sizeof(double); ++i) {
+    h ^= p[i];
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+// The results bit for bit, as the radix-2 butterflies with the twiddle table give them, for
+// every block shape (the small blocks, the reordering in steps and in tiles, the leaves, and
+// two, four and eight blocks combined above them) on every CPU level: the hashes of the
+// spectrum and of its inverse transform, for samples from a fixed linear congruential sequence.
+TEST(TFastFourier, SameBitsOnEveryCpuLevel) {
+  struct Case {
+    int bits;
+    uint64_t forward, inverse;
+  } cases[] = {
+      {0, 0x8c8b6b66aba3a2e2ull, 0x8c8b6b66aba3a2e2ull},  {1, 0x13953ca9d39e7b63ull, 0x3eb9e507cdf7a143ull},
+      {2, 0x7ffe42f9f916aa1aull, 0x8fdaa912b453bc37ull},  {3, 0x617826c50d64d153ull, 0x4bb018d9f041d4cbull},
+      {4, 0x76e18c4fe2b6010dull, 0x907706fa5f386941ull},  {5, 0x2e1b44ee5a77bd8aull, 0x559e7d2b78acb3b2ull},
+      {6, 0xd192d5520e852b4eull, 0xf39e386678632cafull},  {7, 0x6cf6a3383a419a79ull, 0x6508bf9a0b308c6bull},
+      {8, 0x79918d6a4ee14042ull, 0x810548a124cddf18ull},  {9, 0x61941c9a365911deull, 0xaadac5bb8645fc4bull},
+      {10, 0x375a76c7ec745013ull, 0x70c2d2cd32ed6642ull}, {11, 0x9fc2e978287764f5ull, 0x4998c3dbb23519a7ull},
+      {12, 0xe298d0767d5f55b2ull, 0x735563df38b2f65eull}, {13, 0xcf3f06495c40755dull, 0x492b7659fe6de126ull},
+      {14, 0xd285084edb0badd8ull, 0x0952d3480d7e028dull}, {15, 0xd90db319c8083371ull, 0xc80244da9e522edfull},
+      {16, 0x34ee491e89f21a4bull, 0x78dde64a230e79ebull}, {17, 0xb3dee0bc1211933dull, 0xb0ba3028c2c2daa1ull},
+      {18, 0x1b856723b40ee67bull, 0x19f466004d17182bull},
+  };
+  qeltest::ForEachCpuLevel([&](TCpuLevel) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.bits);
+      const size_t n = size_t{1} << c.bits;
+      TFastFourier f;
+      f.SetSpectrumSize(static_cast<int>(n));
+      uint64_t s = 0x9E3779B97F4A7C15ull * static_cast<uint64_t>(c.bits + 1);
+      for (double& x : f.FData) {
+        s = s * 6364136223846793005ull + 1442695040888963407ull;
+        x = static_cast<double>(s >> 11) * 0x1p-53 - 0.5;
+      }
+      f.Transform();
+      EXPECT_EQ(FourierHash(f.FData), c.forward);
+      f.InverseTransform();
+      EXPECT_EQ(FourierHash(f.FData), c.inverse);
+    }
+  });
 }
 
 TEST(TFastFourier, FullDftAt4096) {

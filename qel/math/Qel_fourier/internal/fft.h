@@ -2,28 +2,21 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
-#include <vector>
 
 #include "qel/base/Qel_qelbase/types.h"
 
 namespace qel::fourier_internal {
 
 // The twiddle factors of every stage for blocks of n complex values: the stage that combines
-// halves of `half` values uses e^(+i pi k / half), k = 0..half - 1, stored as the complex entry
-// half + k (2n doubles in all; entry 0 unused).
+// halves of `half` values uses w_k = e^(+i pi k / half), k = 0..half - 1. The stage's entries
+// start at double 2 half and come in groups of four (fewer for half < 4): the real parts of
+// the group, then its imaginary parts (2n doubles in all; the first two unused).
 void BuildFftTwiddles(TDoubleArray& Tw, size_t n);
 
-// The exchanges of the bit-reversal reordering of small blocks (below kFftTiledBits bits) as
-// pairs i < j; empty for larger blocks, which are reordered tile by tile.
-constexpr unsigned kFftTiledBits = 12;
-void BuildFftBitRevPairs(std::vector<uint32_t>& Pairs, size_t n);
-
-// Bit-reversal reordering of n complex values in place (Pairs from BuildFftBitRevPairs(n)).
-void FftBitReverse(double* d, size_t n, const std::vector<uint32_t>& Pairs);
-
 // The forward transform with the positive exponent, unscaled, in place, natural order in and
-// out (n a power of two, Tw and Pairs built for n). Every CPU path gives the same bits.
-void FftForward(double* d, size_t n, const double* Tw, const std::vector<uint32_t>& Pairs);
+// out (n a power of two, Tw built for n). The butterflies are those of the radix-2 transform by decimation in time
+// after the bit-reversal reordering, each w b formed as (wr br - wi bi, wr bi + wi br), with the exact twiddles 1 and i
+// of the first two stages left out. Every CPU path gives the same bits.
+void FftForward(double* d, size_t n, const double* Tw);
 
 }  // namespace qel::fourier_internal
