@@ -550,11 +550,19 @@ size_t FftUpperParts(size_t len) {
 // stores to Out when given.
 void FftLeaf(const TFftKernels& K, double* d, double* Out, size_t len, const double* Tw) {
   size_t half = 4;
-  if (FftLog2(len) % 2 != 0) {
-    K.Pass8(d, 8 * half == len ? Out : nullptr, len, half, FftStageTw(Tw, half, 8));
-    half *= 8;
+  unsigned left = FftLog2(len) - 2;
+  while (left > 0) {
+    const unsigned take = left == 4 || left == 2 ? 2 : (left == 1 ? 1 : 3);
+    double* to = left == take ? Out : nullptr;
+    if (take == 3)
+      K.Pass8(d, to, len, half, FftStageTw(Tw, half, 8));
+    else if (take == 2)
+      K.Pass4(d, to, len, half, FftStageTw(Tw, half, 4));
+    else
+      K.Pass2(d, to, len, half, FftStageTw(Tw, half, 2));
+    half <<= take;
+    left -= take;
   }
-  for (; 4 * half <= len; half *= 4) K.Pass4(d, 4 * half == len ? Out : nullptr, len, half, FftStageTw(Tw, half, 4));
 }
 
 // The stages above the leaves of a block of len values: its parts are combined after their own
