@@ -20,6 +20,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/alternate.h"
 #include "qel/math/Qel_fourier.h"
 #include "qel/platform/rtl/random.h"
 
@@ -104,11 +105,6 @@ void FftwRun(benchmark::State& state, unsigned flags) {
   FourierItems(state);
 }
 
-double FourierMedian(std::vector<double>& v) {
-  std::nth_element(v.begin(), v.begin() + static_cast<ptrdiff_t>(v.size() / 2), v.end());
-  return v[v.size() / 2];
-}
-
 void FftwRatio(benchmark::State& state, unsigned flags) {
   const auto input = FourierSamples(state.range(0));
   const int n = static_cast<int>(state.range(0));
@@ -155,7 +151,7 @@ void FftwRatio(benchmark::State& state, unsigned flags) {
   }
   fftw_destroy_plan(plan);
   for (auto& p : fpool) fftw_free(p);
-  const double q = FourierMedian(qt), fw = FourierMedian(ft);
+  const double q = qelbench::Median(qt), fw = qelbench::Median(ft);
   state.counters["qel_ns"] = q;
   state.counters["fftw_ns"] = fw;
   state.counters["ratio"] = q / fw;

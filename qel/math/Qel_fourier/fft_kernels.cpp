@@ -9,8 +9,8 @@
 // interleaved layout without moving values across the halves of a register.
 //
 // The first pass does the bit-reversal reordering in place, 16 values at a time, and the first
-// two stages (whose twiddles 1 and i are exact) on the way. The later stages run two at a time
-// (three where their number is odd) on leaf blocks of the first-level cache, then on growing
+// two stages (whose twiddles 1 and i are exact) on the way. The later stages run three at a time
+// (two where the rest would leave one) on leaf blocks of the first-level cache, then on growing
 // blocks, four (eight, two) at a time, so each level's data is still cached when the next
 // combines it; the last pass stores the interleaved layout again.
 #include <cmath>
@@ -546,8 +546,9 @@ size_t FftUpperParts(size_t len) {
 }
 
 // The stages from half = 4 on of a leaf block of len (16 .. kFftLeafLen) values in the grouped
-// layout, two at a time (the first three together where their number is odd); the last pass
-// stores to Out when given.
+// layout, three at a time (two where the rest would leave one, or where only two are left): a
+// pass of three stores a third fewer values per stage than one of two. The last pass stores to
+// Out when given.
 void FftLeaf(const TFftKernels& K, double* d, double* Out, size_t len, const double* Tw) {
   size_t half = 4;
   unsigned left = FftLog2(len) - 2;
