@@ -502,9 +502,9 @@ void FftReorder(const TFftKernels& K, double* d, size_t n, unsigned bits) {
   for (size_t m = 0; m < mids;) {
     const size_t next = FftNextTile(m, mids, midBits);
     if (next < mids) {
-      // From 2^12 values on every row of a tile has a page of its own, along which tile m + 1
-      // follows m, and the hardware prefetchers see to it.
-      if (bits < 12) FftPrefetchTile(d, n, next);
+      // The next tile as well: from 2^12 values on every row of a tile has a page of its own,
+      // sixteen streams at once, which the hardware prefetchers follow only in part.
+      FftPrefetchTile(d, n, next);
       FftPrefetchTile(d, n, FftReverseBits(next, midBits));
     }
     FftTileSteps(St, m, FftReverseBits(m, midBits), bits);
