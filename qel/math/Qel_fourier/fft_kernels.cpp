@@ -29,6 +29,16 @@ namespace {
 // Complex values per leaf block (16 KiB).
 constexpr size_t kFftLeafLen = 1024;
 
+// The sizes whose samples, when they lie off the 32-byte grid, are transformed in an aligned work
+// array (see FftWorkLen): below, the passes are too short for the copy to pay; above, the second
+// array no longer fits the second-level cache beside the first.
+constexpr size_t kFftAlignFrom = size_t{1} << 12, kFftAlignTo = size_t{1} << 15;
+
+// Work arrays are longer by a page, so that the transform can start on a line half a page away
+// from d in the page: the reordering stores to it while it loads from d, and stores whose address
+// matches a later load in the low 12 bits make that load wait as if they overlapped.
+constexpr size_t kFftWorkSlack = 512;
+
 unsigned FftLog2(size_t n) {
   unsigned b = 0;
   while ((size_t{1} << b) < n) ++b;
@@ -145,16 +155,16 @@ void FftStepStorePortable(double* d, size_t q, size_t s, const double (&o)[32]) 
   for (size_t r = 0; r < 4; ++r) std::memcpy(d + 2 * (r * q + 4 * s), o + 8 * r, 8 * sizeof(double));
 }
 
-void FftStepsPortable(double* d, size_t q, const TFftSteps& St) {
+void FftStepsPortable(const double* d, double* o, size_t q, const TFftSteps& St) {
   for (size_t i = 0; i < St.Count; ++i) {
     const size_t s = St.Pair[i][0], p = St.Pair[i][1];
     double a[32], b[32];
     FftStepPortable(d, q, s, a);
     if (p != s) {
       FftStepPortable(d, q, p, b);
-      FftStepStorePortable(d, q, s, b);
+      FftStepStorePortable(o, q, s, b);
     }
-    FftStepStorePortable(d, q, p, a);
+    FftStepStorePortable(o, q, p, a);
   }
 }
 
@@ -290,7 +300,7 @@ QEL_TARGET_V3 inline void FftColumnAvx2(const double* p, size_t q, const TFftSig
   im = _mm256_unpackhi_pd(o01, o23);
 }
 
-QEL_TARGET_V3 void FftStepsAvx2(double* d, size_t q, const TFftSteps& St) {
+QEL_TARGET_V3 void FftStepsAvx2(const double* d, double* o, size_t q, const TFftSteps& St) {
   const TFftSigns sg = FftSignsAvx2();
   for (size_t i = 0; i < St.Count; ++i) {
     const size_t s = St.Pair[i][0], p = St.Pair[i][1];
@@ -306,12 +316,12 @@ QEL_TARGET_V3 void FftStepsAvx2(double* d, size_t q, const TFftSteps& St) {
       for (size_t j = 0; j < 4; ++j) {
         __m256d re, im;
         FftColumnAvx2(d + 8 * p + 2 * j, q, sg, re, im);
-        double* dst = d + 8 * s + 2 * kFftRev2[j] * q;
+        double* dst = o + 8 * s + 2 * kFftRev2[j] * q;
         _mm256_storeu_pd(dst, re);
         _mm256_storeu_pd(dst + 4, im);
       }
     }
-    double* dst = d + 8 * p;
+    double* dst = o + 8 * p;
     for (size_t r = 0; r < 4; ++r) {
       _mm256_storeu_pd(dst + 2 * r * q, a[2 * r]);
       _mm256_storeu_pd(dst + 2 * r * q + 4, a[2 * r + 1]);
@@ -465,7 +475,7 @@ QEL_TARGET_V3 void FftPass8Avx2(double* d, double* Out, size_t len, size_t half,
 #endif
 
 struct TFftKernels {
-  void (*Steps)(double* d, size_t q, const TFftSteps& St);
+  void (*Steps)(const double* d, double* o, size_t q, const TFftSteps& St);
   void (*Pass2)(double* d, double* Out, size_t len, size_t half, const TFftTw& tw);
   void (*Pass4)(double* d, double* Out, size_t len, size_t half, const TFftTw& tw);
   void (*Pass8)(double* d, double* Out, size_t len, size_t half, const TFftTw& tw);
@@ -487,13 +497,14 @@ constexpr TCpuPath<const TFftKernels*()> kFftPaths[] = {
 #endif
     {kCpuBaseline, &FftKernelsPortable}};
 
-// The reordering in place over n = 2^bits values (bits >= 4), with the first two stages.
-void FftReorder(const TFftKernels& K, double* d, size_t n, unsigned bits) {
+// The reordering of n = 2^bits values (bits >= 4) from d to o (in place where they are the same),
+// with the first two stages.
+void FftReorder(const TFftKernels& K, const double* d, double* o, size_t n, unsigned bits) {
   TFftSteps St;
   if (bits < 8) {
     for (size_t i = 0; i < 2 * n; i += 8) __builtin_prefetch(d + i);
     FftSmallSteps(St, bits);
-    K.Steps(d, n / 4, St);
+    K.Steps(d, o, n / 4, St);
     return;
   }
   const unsigned midBits = bits - 8;
@@ -508,7 +519,7 @@ void FftReorder(const TFftKernels& K, double* d, size_t n, unsigned bits) {
       FftPrefetchTile(d, n, FftReverseBits(next, midBits));
     }
     FftTileSteps(St, m, FftReverseBits(m, midBits), bits);
-    K.Steps(d, n / 4, St);
+    K.Steps(d, o, n / 4, St);
     m = next;
   }
 }
@@ -632,9 +643,8 @@ void FftSmall(double* d, size_t n, const double* Tw) {
   }
 }
 
-}  // namespace
-
-void BuildFftTwiddles(TDoubleArray& Tw, size_t n) {
+// The table of BuildFftTwiddles, 2n doubles from Tw's start.
+void FftBuildTable(TDoubleArray& Tw, size_t n) {
   Tw.clear();
   Tw.reserve(2 * n);
   if (n < 2) {
@@ -696,20 +706,53 @@ void BuildFftTwiddles(TDoubleArray& Tw, size_t n) {
   }
 }
 
-void FftForward(double* d, size_t n, const double* Tw) {
+}  // namespace
+
+// The table starts on the first cache line in Tw, so that the passes' 32-byte loads of it never
+// straddle two lines (the C library's allocator places large blocks 16 bytes past a line).
+void BuildFftTwiddles(TDoubleArray& Tw, size_t n) {
+  TDoubleArray t;
+  FftBuildTable(t, n);
+  Tw.assign(t.size() + 8, 0.0);
+  std::memcpy(Tw.data() + (FftTwiddleTable(Tw) - Tw.data()), t.data(), t.size() * sizeof(double));
+}
+
+size_t FftTwiddleLen(size_t n) { return 2 * n + 8; }
+
+const double* FftTwiddleTable(const TDoubleArray& Tw) {
+  return Tw.data() + (8 - reinterpret_cast<uintptr_t>(Tw.data()) / 8 % 8) % 8;
+}
+
+// The grouped passes load and store 32 bytes at a time at multiples of 32 bytes from the start:
+// where d lies 16 bytes off that grid (as large blocks from the C library's allocator do), half
+// of them would straddle two cache lines. Such samples are reordered into a work array on the
+// grid, and the last pass stores back to d.
+size_t FftWorkLen(const double* d, size_t n) {
+  if (n < kFftAlignFrom || n > kFftAlignTo || reinterpret_cast<uintptr_t>(d) % 32 == 0) return 0;
+  return 2 * n + kFftWorkSlack;
+}
+
+void FftForward(double* d, size_t n, const double* Tw, double* Work) {
   if (n < 2) return;
   if (n < 16) {
     FftSmall(d, n, Tw);
     return;
   }
   const TFftKernels& K = *SelectCpuPath(kFftPaths)();
-  FftReorder(K, d, n, FftLog2(n));
+  double* g = d;
+  if (Work != nullptr && FftWorkLen(d, n) != 0) {
+    // The first line of Work at the place in its page half a page from d's.
+    const uintptr_t w = reinterpret_cast<uintptr_t>(Work) % 4096;
+    const uintptr_t at = (reinterpret_cast<uintptr_t>(d) + 2048) % 4096 / 64 * 64;
+    g = Work + (at + 4096 - w) % 4096 / sizeof(double);
+  }
+  FftReorder(K, d, g, n, FftLog2(n));
   if (n <= kFftLeafLen) {
-    FftLeaf(K, d, d, n, Tw);
+    FftLeaf(K, g, d, n, Tw);
     return;
   }
-  for (size_t b = 0; b < n; b += kFftLeafLen) FftLeaf(K, d + 2 * b, nullptr, kFftLeafLen, Tw);
-  FftUpper(K, d, d, n, Tw);
+  for (size_t b = 0; b < n; b += kFftLeafLen) FftLeaf(K, g + 2 * b, nullptr, kFftLeafLen, Tw);
+  FftUpper(K, g, d, n, Tw);
 }
 
 }  // namespace qel::fourier_internal

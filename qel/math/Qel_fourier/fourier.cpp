@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <new>
 #include <numbers>
 #include <utility>
 
@@ -33,7 +34,10 @@ void TFastFourier::SetSpectrumSize(int n) {
   AllocOrRaise<EQELFourierError>(*this, [&] { wgt.assign(un, 0.0); });
   FData.swap(data);
   FUserWgt.swap(wgt);
-  if (n != FNumData) TDoubleArray().swap(FTwiddles);
+  if (n != FNumData) {
+    TDoubleArray().swap(FTwiddles);
+    TDoubleArray().swap(FWork);
+  }
   FNumData = n;
   MaxValuesValid = false;
 }
@@ -144,20 +148,31 @@ void TFastFourier::ApplyWindow() {
 
 void TFastFourier::DoFFT(int isign) {
   const size_t n = static_cast<size_t>(FNumData);
-  if (FTwiddles.size() != 2 * n)
+  if (FTwiddles.size() != fourier_internal::FftTwiddleLen(n))
     AllocOrRaise<EQELFourierError>(*this, [&] { fourier_internal::BuildFftTwiddles(FTwiddles, n); });
   double* d = FData.data();
+  const size_t work = fourier_internal::FftWorkLen(d, n);
+  if (FWork.size() < work) {
+    // Only a help: without it the transform runs in place.
+    try {
+      FWork.resize(work);
+    } catch (const std::bad_alloc&) {
+      TDoubleArray().swap(FWork);
+    }
+  }
+  double* w = work != 0 && FWork.size() >= work ? FWork.data() : nullptr;
+  const double* tw = fourier_internal::FftTwiddleTable(FTwiddles);
   if (isign < 0) {
     // The inverse is the conjugate of the forward transform of the conjugate.
     for (size_t i = 1; i < 2 * n; i += 2) d[i] = -d[i];
-    fourier_internal::FftForward(d, n, FTwiddles.data());
+    fourier_internal::FftForward(d, n, tw, w);
     const double nd = static_cast<double>(n);
     for (size_t i = 0; i < 2 * n; i += 2) {
       d[i] = d[i] / nd;
       d[i + 1] = -d[i + 1] / nd;
     }
   } else {
-    fourier_internal::FftForward(d, n, FTwiddles.data());
+    fourier_internal::FftForward(d, n, tw, w);
   }
   MaxValuesValid = false;
 }

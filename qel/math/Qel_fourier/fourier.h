@@ -84,6 +84,8 @@ class QELNUMORIX_EXPORT TFastFourier : public TComponent {
   TDoubleArray FUserWgt;
   // Twiddle factors of every stage for the current N (built on first use).
   TDoubleArray FTwiddles;
+  // Kept for the sizes at which samples off the 32-byte grid are transformed in an aligned copy.
+  TDoubleArray FWork;
 };
 
 }  // namespace qel

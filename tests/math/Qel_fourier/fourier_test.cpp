@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "qel/math/Qel_fourier.h"
+#include "qel/math/Qel_fourier/internal/fft.h"
 #include "tests/support/cpu_levels.h"
 
 namespace qel {
@@ -189,6 +190,37 @@ TEST(TFastFourier, SameBitsOnEveryCpuLevel) {
       EXPECT_EQ(FourierHash(f.FData), c.forward);
       f.InverseTransform();
       EXPECT_EQ(FourierHash(f.FData), c.inverse);
+    }
+  });
+}
+
+// Samples off the 32-byte grid (as the C library places large blocks) are transformed in a work
+// array at the sizes where that pays; on the grid, off it, with or without the work array: the
+// same bits on every CPU level.
+TEST(TFastFourier, SameBitsWhereverTheSamplesLie) {
+  qeltest::ForEachCpuLevel([&](TCpuLevel) {
+    for (unsigned bits : {11u, 12u, 13u, 15u, 16u}) {
+      SCOPED_TRACE(bits);
+      const size_t n = size_t{1} << bits;
+      const std::vector<double> x = RandomSamples(n, bits);
+      TDoubleArray tw;
+      fourier_internal::BuildFftTwiddles(tw, n);
+      std::vector<double> space(2 * n + 16);
+      double* grid = space.data() + (8 - reinterpret_cast<uintptr_t>(space.data()) / 8 % 8) % 8;
+      uint64_t expected = 0;
+      for (size_t offset : {0, 2, 4, 6}) {
+        double* d = grid + offset;
+        const size_t work = fourier_internal::FftWorkLen(d, n);
+        EXPECT_EQ(work != 0, offset % 4 != 0 && bits >= 12 && bits <= 15) << offset;
+        std::vector<double> w(work);
+        for (double* with : {static_cast<double*>(nullptr), work != 0 ? w.data() : nullptr}) {
+          std::memcpy(d, x.data(), x.size() * sizeof(double));
+          fourier_internal::FftForward(d, n, fourier_internal::FftTwiddleTable(tw), with);
+          const uint64_t h = FourierHash(std::vector<double>(d, d + 2 * n));
+          if (expected == 0) expected = h;
+          EXPECT_EQ(h, expected) << offset;
+        }
+      }
     }
   });
 }
