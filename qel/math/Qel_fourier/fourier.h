@@ -4,7 +4,8 @@
 // x_j = (1/N) sum_k X_k e^(-2 pi i jk/N). Line k is element k + 1 of the 1-based accessors.
 // Accuracy (tests, N up to 8192): every line within 1e-12 of the largest |X_k| from the exact
 // sum; Transform then InverseTransform restores samples of magnitude 1 to 1e-14. The results
-// are the same bits on every CPU level.
+// are the same bits on every CPU level. Memory: besides the samples, a table of 2N doubles, and
+// at N = 2^12..2^15 a further 2N doubles where the samples lie off the 32-byte grid.
 #pragma once
 
 #include "qel/base/Qel_qelbase/types.h"
