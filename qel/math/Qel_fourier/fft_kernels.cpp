@@ -372,6 +372,13 @@ QEL_TARGET_V3 inline void FftButterflyAvx2(TFftRegs& a, TFftRegs& b, const TFftR
   a.im = _mm256_add_pd(a.im, ti);
 }
 
+// The twiddles of the second half of a stage are those of its first half turned by a quarter,
+// (c, s) -> (0 - s, c), exactly as the table is built: formed from the first half's, they need
+// neither loads nor room in the caches.
+QEL_TARGET_V3 inline TFftRegs FftQuarterAvx2(const TFftRegs& w) {
+  return {_mm256_sub_pd(_mm256_setzero_pd(), w.im), w.re};
+}
+
 // The passes run group by group through the blocks, so a twiddle is loaded once a group.
 template <bool Interleaved>
 QEL_TARGET_V3 void FftPass2Avx2T(double* d, double* Out, size_t len, size_t half, const TFftTw& tw) {
@@ -396,17 +403,17 @@ QEL_TARGET_V3 void FftPass4Avx2T(double* d, double* Out, size_t len, size_t half
     const size_t wt = k / 4 * tw.Step;
     const TFftRegs w1 = FftLoadAvx2(tw.W[0] + wt);
     const double* w2 = tw.W[1] + wt;
-    const double* w3 = tw.W[2] + wt;
     for (size_t b = 0; b < len; b += 4 * half) {
       const size_t at = 2 * (b + k), pt = at + 2 * half, ct = at + 4 * half, et = at + 6 * half;
       TFftRegs a = FftLoadAvx2(d + at), p = FftLoadAvx2(d + pt);
       FftButterflyAvx2(a, p, w1, one);
       TFftRegs c = FftLoadAvx2(d + ct), e = FftLoadAvx2(d + et);
       FftButterflyAvx2(c, e, w1, one);
-      FftButterflyAvx2(a, c, FftLoadAvx2(w2), one);
+      const TFftRegs w2v = FftLoadAvx2(w2);
+      FftButterflyAvx2(a, c, w2v, one);
       FftStoreAvx2<Interleaved>(d, Out, at, a);
       FftStoreAvx2<Interleaved>(d, Out, ct, c);
-      FftButterflyAvx2(p, e, FftLoadAvx2(w3), one);
+      FftButterflyAvx2(p, e, FftQuarterAvx2(w2v), one);
       FftStoreAvx2<Interleaved>(d, Out, pt, p);
       FftStoreAvx2<Interleaved>(d, Out, et, e);
     }
@@ -428,24 +435,28 @@ QEL_TARGET_V3 void FftPass8Avx2T(double* d, double* Out, size_t len, size_t half
       FftButterflyAvx2(g0, g1, FftLoadAvx2(w1), one);
       TFftRegs g2 = FftLoadAvx2(d + at + 2 * h2), g3 = FftLoadAvx2(d + at + 3 * h2);
       FftButterflyAvx2(g2, g3, FftLoadAvx2(w1), one);
-      FftButterflyAvx2(g0, g2, FftLoadAvx2(tw.W[1] + wt), one);
-      FftButterflyAvx2(g1, g3, FftLoadAvx2(tw.W[2] + wt), one);
+      const TFftRegs wa = FftLoadAvx2(tw.W[1] + wt);
+      FftButterflyAvx2(g0, g2, wa, one);
+      FftButterflyAvx2(g1, g3, FftQuarterAvx2(wa), one);
       TFftRegs g4 = FftLoadAvx2(d + at + 4 * h2), g5 = FftLoadAvx2(d + at + 5 * h2);
       FftButterflyAvx2(g4, g5, FftLoadAvx2(w1), one);
       TFftRegs g6 = FftLoadAvx2(d + at + 6 * h2), g7 = FftLoadAvx2(d + at + 7 * h2);
       FftButterflyAvx2(g6, g7, FftLoadAvx2(w1), one);
-      FftButterflyAvx2(g4, g6, FftLoadAvx2(tw.W[1] + wt), one);
-      FftButterflyAvx2(g5, g7, FftLoadAvx2(tw.W[2] + wt), one);
-      FftButterflyAvx2(g0, g4, FftLoadAvx2(tw.W[3] + wt), one);
+      const TFftRegs wa2 = FftLoadAvx2(tw.W[1] + wt);
+      FftButterflyAvx2(g4, g6, wa2, one);
+      FftButterflyAvx2(g5, g7, FftQuarterAvx2(wa2), one);
+      const TFftRegs wb = FftLoadAvx2(tw.W[3] + wt);
+      FftButterflyAvx2(g0, g4, wb, one);
       FftStoreAvx2<Interleaved>(d, Out, at, g0);
       FftStoreAvx2<Interleaved>(d, Out, at + 4 * h2, g4);
-      FftButterflyAvx2(g1, g5, FftLoadAvx2(tw.W[4] + wt), one);
+      const TFftRegs wc = FftLoadAvx2(tw.W[4] + wt);
+      FftButterflyAvx2(g1, g5, wc, one);
       FftStoreAvx2<Interleaved>(d, Out, at + h2, g1);
       FftStoreAvx2<Interleaved>(d, Out, at + 5 * h2, g5);
-      FftButterflyAvx2(g2, g6, FftLoadAvx2(tw.W[5] + wt), one);
+      FftButterflyAvx2(g2, g6, FftQuarterAvx2(wb), one);
       FftStoreAvx2<Interleaved>(d, Out, at + 2 * h2, g2);
       FftStoreAvx2<Interleaved>(d, Out, at + 6 * h2, g6);
-      FftButterflyAvx2(g3, g7, FftLoadAvx2(tw.W[6] + wt), one);
+      FftButterflyAvx2(g3, g7, FftQuarterAvx2(wc), one);
       FftStoreAvx2<Interleaved>(d, Out, at + 3 * h2, g3);
       FftStoreAvx2<Interleaved>(d, Out, at + 7 * h2, g7);
     }
