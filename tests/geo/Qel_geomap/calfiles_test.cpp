@@ -250,6 +250,20 @@ TEST(GeoMapDocuments, ModelAttributeAndShortLinesDifferBetweenReaderAndParser) {
   EXPECT_EQ(m.CalibData().NumCalLines, 1);
 }
 
+// Reads kRoot + body through the map (named GeoMap1) and through the parser, expecting both to
+// refuse it for reason; m and p keep what each reader left.
+void ExpectRefusedByBoth(const std::string& body, const std::string& reason, TGeoMap& m, TCalibData& p) {
+  const std::string doc = kRoot + body + "\r\n</geomap>\r\n";
+  TMemoryStream s;
+  s.Write(doc.data(), static_cast<int64_t>(doc.size()));
+  s.SetPosition(0);
+  m.SetName("GeoMap1");
+  EXPECT_EQ(MapErrorOf([&] { m.LoadCalDataFromXML(&s, ""); }), "Component \"GeoMap1\": " + reason);
+  s.SetPosition(0);
+  TCalibModel model;
+  EXPECT_EQ(MapErrorOf([&] { ParseCalibData(&s, "", p, model); }), "ParseCalibData: " + reason);
+}
+
 // Malformed and oversized documents: refused with a reason, every count within its limit.
 TEST(GeoMapDocuments, BadDocumentsAreRefused) {
   auto repeat = [](const std::string& s, int n) {
@@ -280,22 +294,14 @@ TEST(GeoMapDocuments, BadDocumentsAreRefused) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reason);
-    const std::string doc = kRoot + c.body + "\r\n</geomap>\r\n";
-    TMemoryStream s;
-    s.Write(doc.data(), static_cast<int64_t>(doc.size()));
-    s.SetPosition(0);
     TGeoMap m;
-    m.SetName("GeoMap1");
-    EXPECT_EQ(MapErrorOf([&] { m.LoadCalDataFromXML(&s, ""); }), "Component \"GeoMap1\": " + c.reason);
+    TCalibData p;
+    ExpectRefusedByBoth(c.body, c.reason, m, p);
     const TCalibData& d = m.CalibData();
     EXPECT_LE(d.NumCalLines, kMaxCalLines);
     for (const TCalibLine& l : d.CalLines) EXPECT_LE(l.NumPoints, kMaxCalPointsPerLine);
     EXPECT_GE(d.NumCalQuads, 0);
     EXPECT_LE(d.NumCalQuads, kMaxCalQuads);
-    s.SetPosition(0);
-    TCalibData p;
-    TCalibModel model;
-    EXPECT_EQ(MapErrorOf([&] { ParseCalibData(&s, "", p, model); }), "ParseCalibData: " + c.reason);
     EXPECT_LE(p.NumCalLines, kMaxCalLines);
     EXPECT_LE(p.NumCalQuads, kMaxCalQuads);
   }
@@ -338,17 +344,9 @@ TEST(GeoMapDocuments, DamagedNumbersRefuseTheDocument) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.body);
-    const std::string doc = kRoot + c.body + "\r\n</geomap>\r\n";
-    TMemoryStream s;
-    s.Write(doc.data(), static_cast<int64_t>(doc.size()));
-    s.SetPosition(0);
     TGeoMap m;
-    m.SetName("GeoMap1");
-    EXPECT_EQ(MapErrorOf([&] { m.LoadCalDataFromXML(&s, ""); }), "Component \"GeoMap1\": " + c.reason);
-    s.SetPosition(0);
     TCalibData p;
-    TCalibModel model;
-    EXPECT_EQ(MapErrorOf([&] { ParseCalibData(&s, "", p, model); }), "ParseCalibData: " + c.reason);
+    ExpectRefusedByBoth(c.body, c.reason, m, p);
   }
   // What the writer leaves around numbers still reads: blanks, line ends, signs, a decimal
   // comma in the longitude of a corner, an exponent in a line value.
