@@ -1,6 +1,6 @@
-// The connection-table readers: MDL CTAB and molfile (from a text file and from a stream, which
-// must agree where their lines are the same), SD records read one after the other, and the
-// clear-text blocks. The first byte picks the reader.
+// The connection-table readers: MDL CTABs and molfiles read one after the other (from a text file
+// and from a stream, which must agree where their lines are the same), SD records read one after
+// the other, and the clear-text blocks. The first byte picks the reader.
 #include "qel/chem/Qel_cform/unit.h"
 #include "qel/chem/Qel_cstruct.h"
 #include "qel/platform/rtl/exceptions.h"
@@ -20,15 +20,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     switch (which) {
       case 0:
       case 1: {
-        const bool ok = which == 0 ? t.ReadFromMDLCTabFile(f) : t.ReadFromMDLMolFile(f);
+        // One after the other, as a file of several CTABs or molfiles is read.
         qel::TCTab s;
         qel::TStringStream st(text);
-        const bool sok = which == 0 ? s.ReadFromMDLCTabStream(&st) : s.ReadFromMDLMolStream(&st);
         // A lone CR ends a line of a text file but not of a stream.
         bool loneCR = false;
         for (size_t k = 0; k < text.size(); ++k)
           loneCR |= text[k] == '\r' && (k + 1 == text.size() || text[k + 1] != '\n');
-        if (!loneCR) qelfuzz::Check(ok == sok && t.CompareWith(s) == 0, "the file and the stream read differently");
+        for (int k = 0; k < 1000 && !f.Eof(); ++k) {
+          const bool ok = which == 0 ? t.ReadFromMDLCTabFile(f) : t.ReadFromMDLMolFile(f);
+          const bool sok = which == 0 ? s.ReadFromMDLCTabStream(&st) : s.ReadFromMDLMolStream(&st);
+          if (!loneCR) qelfuzz::Check(ok == sok && t.CompareWith(s) == 0, "the file and the stream read differently");
+        }
         break;
       }
       case 2: {

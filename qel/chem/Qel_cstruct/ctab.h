@@ -142,11 +142,13 @@ class QELSTOIX_EXPORT TCTab : public TComponent {
   // One CTAB from its counts line. False for an atom count outside 1..63 (table untouched), a
   // bond type above 4 (entered as single), a bond partner outside 1..NAtoms (not entered) or
   // input that ends before the last bond line (atoms kept, coordinates 0, bonds one-sided).
-  // After the bonds the property block is read up to its "M  END" line (or "$$$$" or the end of
-  // the input; the SD reader stops at a data header too): "M  CHG" and "M  ISO" supersede the
-  // atom lines' charges and mass numbers (the first charge line clears those of the atom lines),
-  // entry by entry; an entry naming no atom of the table or a value outside -15..15 (charge) or
-  // 1..999 (mass number) is ignored, and so is every other property line.
+  // After the bonds the property block is read up to its "M  END" line, or up to the first line
+  // that is no property line ("M  ", "V  ", "A  " and "G  " with the text line after them,
+  // "S  SKP" with the lines it skips), which is left for the next read (a stream that cannot
+  // seek loses it), or to the end of the input. The first "M  CHG" or "M  RAD" line (a count of
+  // 0 too) clears the atom lines' charges; "M  CHG" entries set charges, "M  ISO" entries replace
+  // their atoms' mass numbers; an entry naming no atom of the table or a value outside -15..15
+  // (charge) or 1..999 (mass number) is ignored, and so is every other property line.
   bool ReadFromMDLCTabFile(TextFile& f);
   bool ReadFromMDLCTabStream(TStream* InStream);
   // Three header lines (the first becomes StrucName), then the CTAB.
@@ -154,7 +156,8 @@ class QELSTOIX_EXPORT TCTab : public TComponent {
   bool ReadFromMDLMolStream(TStream* InStream);
   // One SD record up to and including its "$$$$" line, its numeric data items into Props and
   // its CAS number. A record whose blocks end early (at "$$$$" or the end of the file) answers
-  // false and never reads into the next record.
+  // false and never reads into the next record. The line that ends a property block without its
+  // end line is read as a data line.
   bool ReadFromMDLSDFile(TextFile& f, TProps& Props);
   // Clear-text blocks after the tag "/CONTAB " or "/CTABG ".
   bool ReadFromClearTextFile(TextFile& f);

@@ -30,6 +30,11 @@ class CTabLineSource {
 
   bool Next(std::string& Line) {
     Line.clear();
+    if (FPending) {
+      FPending = false;
+      Line = std::move(FPendingLine);
+      return true;
+    }
     if (FEnded) return false;
     if (FFile != nullptr) {
       if (FFile->Eof()) return Finish();
@@ -50,6 +55,34 @@ class CTabLineSource {
     }
     return true;
   }
+  // The start of the next line (up to Count characters) without taking the line; false at the
+  // end of the input. A stream that cannot seek back hands the line out once more from Next
+  // instead, so within one read nothing is lost.
+  bool Peek(std::string& Head, size_t Count) {
+    Head.clear();
+    if (FPending) {
+      Head = FPendingLine.substr(0, Count);
+      return true;
+    }
+    if (FEnded) return false;
+    if (FFile != nullptr) {
+      if (FFile->Eof()) return false;
+      Head = FFile->PeekLine(Count);
+      return true;
+    }
+    if (FStream == nullptr) return false;
+    const int64_t pos = FStream->Position();
+    std::string line;
+    if (!Next(line)) return false;
+    Head = line.substr(0, Count);
+    if (pos >= 0 && FStream->Seek(pos, soBeginning) == pos) {
+      FEnded = false;
+      return true;
+    }
+    FPendingLine = std::move(line);
+    FPending = true;
+    return true;
+  }
   // True once the line "$$$$" was handed out.
   bool RecordEnded() const { return FRecordEnd; }
   bool Ended() const { return FEnded; }
@@ -64,6 +97,8 @@ class CTabLineSource {
   bool FStopAtEnd = false;
   bool FEnded = false;
   bool FRecordEnd = false;
+  bool FPending = false;
+  std::string FPendingLine;
 };
 
 // Integer text with blanks around it; anything that does not convert gives 0. Saturates far
@@ -203,24 +238,46 @@ bool CTabStrictInt(std::string_view s, int32_t& v) {
 
 bool CTabStartsWith(std::string_view Line, std::string_view Prefix) { return Line.substr(0, Prefix.size()) == Prefix; }
 
-// The end of a CTAB's property block.
-bool CTabPropertyBlockEnd(std::string_view Line) { return CTabStartsWith(Line, "M  END"); }
+// What a line does in a CTAB's property block: "M  END" ends it; "M  " and "V  " lines are
+// properties of one line; "A  " and "G  " lines take the line after them as their text;
+// "S  SKP" skips the number of lines in its columns 7-9. Any other line is no property and ends
+// the block too.
+enum class CTabPropKind : uint8_t { None, End, Line, WithText, Skip };
 
-// One line of a CTAB's property block. "M  CHG" and "M  ISO" hold a count (columns 7-9) and that
-// many entries (eight at most as written) of an atom number and a value (entry k from 0: columns
-// 11-13 + 8k and 15-17 + 8k): the charge (-15..15) or the mass number (1..999). They supersede the atom lines:
-// the first charge line clears the charges the atom lines gave, a mass number replaces the
-// listed atom's. An entry the line does not hold whole, or with an atom outside the table or a
-// value outside its range, is ignored; so is every other property line.
+CTabPropKind CTabPropertyKind(std::string_view Line) {
+  if (CTabStartsWith(Line, "M  END")) return CTabPropKind::End;
+  if (CTabStartsWith(Line, "M  ") || CTabStartsWith(Line, "V  ")) return CTabPropKind::Line;
+  if (CTabStartsWith(Line, "A  ") || CTabStartsWith(Line, "G  ")) return CTabPropKind::WithText;
+  if (CTabStartsWith(Line, "S  SKP")) return CTabPropKind::Skip;
+  return CTabPropKind::None;
+}
+
+// The lines an "S  SKP" line skips; 0 when its count does not convert.
+int32_t CTabSkipCount(std::string_view Line) {
+  int32_t n = 0;
+  return CTabStrictInt(CTabColumns(Line, 7, 9), n) && n > 0 ? n : 0;
+}
+
+// One property line. "M  CHG", "M  RAD" and "M  ISO" hold a count (columns 7-9) and that many
+// entries (eight at most as written) of an atom number and a value (entry k from 0: columns
+// 11-13 + 8k and 15-17 + 8k). The first "M  CHG" or "M  RAD" line clears the charges the atom
+// lines gave (the table keeps no radicals, so a radical line does nothing more), even with a
+// count of 0; a charge entry (-15..15) sets its atom's charge. An "M  ISO" entry (1..999)
+// replaces its atom's mass number; the other atoms keep the atom lines' mass differences. A line
+// whose count does not convert (or is negative) is ignored, and so is an entry the line does not
+// hold whole, or with an atom outside the table or a value outside its range, and every other
+// property line.
 void CTabPropertyLine(TCTab& t, std::string_view Line, bool& ChargesCleared) {
   const bool charge = CTabStartsWith(Line, "M  CHG");
-  if (!charge && !CTabStartsWith(Line, "M  ISO")) return;
+  const bool radical = CTabStartsWith(Line, "M  RAD");
+  if (!charge && !radical && !CTabStartsWith(Line, "M  ISO")) return;
   int32_t count = 0;
-  if (!CTabStrictInt(CTabColumns(Line, 7, 9), count) || count < 1) return;
-  if (charge && !ChargesCleared) {
+  if (!CTabStrictInt(CTabColumns(Line, 7, 9), count) || count < 0) return;
+  if ((charge || radical) && !ChargesCleared) {
     for (int32_t i = 1; i <= t.NAtoms(); ++i) TCTabAccess::Atom(t, i).Charge = 0;
     ChargesCleared = true;
   }
+  if (radical) return;
   for (int32_t k = 0; k < count; ++k) {
     const size_t col = 11 + 8 * static_cast<size_t>(k);
     if (Line.size() < col + 6) break;  // the line ends before the entry's value
@@ -268,9 +325,24 @@ bool CTabReadMDL(TCTab& t, CTabLineSource& src) {
   if (!complete) return false;  // the input ended early: atoms kept, bonds one-sided
   t.MakeSymmetricConnections();
   cstruct_internal::RescaleReadCoords(t, xyz);
-  // The property block, up to its end line or the record's end.
+  // The property block, up to its end line or the first line that is no property line, which
+  // is left for the next read.
   bool cleared = false;
-  while (src.Next(line) && !CTabPropertyBlockEnd(line) && line != "$$$$") CTabPropertyLine(t, line, cleared);
+  std::string head;
+  while (src.Peek(head, 6)) {
+    const CTabPropKind kind = CTabPropertyKind(head);
+    if (kind == CTabPropKind::None) break;
+    src.Next(line);
+    if (kind == CTabPropKind::End) break;
+    if (kind == CTabPropKind::WithText) {
+      src.Next(line);
+    } else if (kind == CTabPropKind::Skip) {
+      for (int32_t n = CTabSkipCount(line); n > 0 && src.Next(line); --n) {
+      }
+    } else {
+      CTabPropertyLine(t, line, cleared);
+    }
+  }
   return result;
 }
 
@@ -469,19 +541,32 @@ bool TCTab::ReadFromMDLSDFile(TextFile& f, TProps& Props) {
     }
   }
   for (TPropRec& p : Props) p.ID = "";
-  // The property block of a complete CTAB runs to its end line (or the first data header).
+  // The property block of a complete CTAB runs to its end line or to the first line that is no
+  // property line (a data header, say), which is then read as a data line.
   bool properties = blocksRead, cleared = false;
   while (src.Next(line) && !src.RecordEnded()) {
-    if (properties && CTabPropertyBlockEnd(line)) {
+    if (properties) {
+      const CTabPropKind kind = CTabPropertyKind(line);
+      if (kind == CTabPropKind::End) {
+        properties = false;
+        continue;
+      }
+      if (kind == CTabPropKind::WithText) {
+        src.Next(line);  // a "$$$$" here still ends the record
+        continue;
+      }
+      if (kind == CTabPropKind::Skip) {
+        for (int32_t n = CTabSkipCount(line); n > 0 && src.Next(line) && !src.RecordEnded(); --n) {
+        }
+        continue;
+      }
+      if (kind == CTabPropKind::Line) {
+        CTabPropertyLine(*this, line, cleared);
+        continue;
+      }
       properties = false;
-      continue;
     }
     const std::string item = CTabSDHeaderName(line);
-    if (properties && item.empty()) {
-      CTabPropertyLine(*this, line, cleared);
-      continue;
-    }
-    properties = false;
     if (item.empty()) continue;
     if (item == "CAS_RN" || item == "CASREGNR") {
       if (src.Next(line) && !src.RecordEnded()) SetCASNr(line);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -251,6 +252,29 @@ void TextFile::ReadLn() {
       return;
     }
   }
+}
+
+std::string TextFile::PeekLine(size_t Count) {
+  CheckInput();
+  Count = std::min(Count, FBuf.size());
+  if (FEnd - FPos < Count) {
+    // The unread bytes move to the front so the rest of the buffer can take more.
+    std::memmove(FBuf.data(), FBuf.data() + FPos, FEnd - FPos);
+    FEnd -= FPos;
+    FPos = 0;
+    while (FEnd < Count) {
+      ssize_t r = 0;
+      do {
+        r = ::read(FHandle, FBuf.data() + FEnd, FBuf.size() - FEnd);
+      } while (r < 0 && errno == EINTR);
+      if (r < 0) RaiseInOutError(100);
+      if (r == 0) break;
+      FEnd += static_cast<size_t>(r);
+    }
+  }
+  size_t e = FPos;
+  while (e < FEnd && e - FPos < Count && !IsLineEnd(FBuf[e])) ++e;
+  return std::string(FBuf.data() + FPos, e - FPos);
 }
 
 void TextFile::Read(char& Ch) {

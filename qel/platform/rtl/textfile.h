@@ -64,6 +64,10 @@ class QELRTL_EXPORT TextFile {
     ReadLn();
   }
 
+  // Up to Count characters of the current line (fewer at its end or the end of the file),
+  // left unread, so a reader can look at a line before it decides to take it. Count is at most
+  // BufferSize.
+  std::string PeekLine(size_t Count);
   // One character; line ends come as their CR and LF characters.
   void Read(char& Ch);
   // The rest of the current line, without moving past its end.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "qel/base/Qel_streams/textscan.h"
 #include "qel/chem/Qel_CData.h"
 #include "qel/chem/Qel_cform/unit.h"
 #include "qel/chem/Qel_cstruct.h"
@@ -233,6 +234,27 @@ TEST(CTabReaders, PropertyBlockChargesAndMassNumbers) {
        plain},
       {"lines after the end line", ctab(0, 0, 0, "M  END\nM  CHG  1   4  -1\n"), {0, 0, 0, 0, 0}, plain},
       {"no end line", ctab(0, 0, 0, "M  CHG  1   4  -1\n"), {0, 0, 0, -1, 0}, plain},
+      {"M  RAD supersedes the atom lines' charges",
+       ctab(3, 5, 0, "M  RAD  1   5   2\nM  END\n"),
+       {0, 0, 0, 0, 0},
+       plain},
+      {"M  CHG  0 supersedes them too", ctab(3, 5, 0, "M  CHG  0\nM  END\n"), {0, 0, 0, 0, 0}, plain},
+      {"an unlisted atom keeps its mass difference",
+       ctab(0, 0, 1, "M  ISO  1   3  18\nM  END\n"),
+       {0, 0, 0, 0, 0},
+       {13, 12, 18, 16, 14}},
+      {"the text lines of A and G are no properties",
+       ctab(3, 0, 0, "A    4\nM  CHG  1   4  -1\nV    4 x\nG    5  1\nM  ISO  1   5  15\nM  CHG  1   5   1\nM  END\n"),
+       {0, 0, 0, 0, 1},
+       plain},
+      {"S  SKP skips its lines",
+       ctab(0, 0, 0, "S  SKP  2\nM  CHG  1   4  -1\nM  ISO  1   1  13\nM  CHG  1   5   1\nM  END\n"),
+       {0, 0, 0, 0, 1},
+       plain},
+      {"a line that is no property line ends the block",
+       ctab(0, 0, 0, "M  CHG  1   4  -1\nfree text\nM  CHG  1   5   1\nM  END\n"),
+       {0, 0, 0, -1, 0},
+       plain},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -298,6 +320,67 @@ TEST(CTabReaders, SDPropertyBlockEndsAtTheFirstDataHeader) {
   EXPECT_FALSE(t.ReadFromMDLSDFile(g, props));
   EXPECT_EQ(t.GetCharge(1), 0);
   EXPECT_EQ(t.GetCharge(2), 1);
+}
+
+// A property block without its end line ends at the first line that is no property line, and
+// that line is left for the next read: CTABs back to back, each read from a file and a stream.
+TEST(CTabReaders, PropertyBlockLeavesTheLineThatEndsIt) {
+  const std::string first = MdlCounts(3, 2) + MdlAtom(0, 0, 0, "N") + MdlAtom(1.5, 0, 0, "C") + MdlAtom(3, 0, 0, "C") +
+                            MdlBond(1, 2, 1) + MdlBond(2, 3, 1);
+  const std::string second = MdlCounts(2, 1) + MdlAtom(0, 0, 0, "O") + MdlAtom(1.5, 0, 0, "C") + MdlBond(1, 2, 1);
+  struct Case {
+    const char* what;
+    std::string between;  // after the first CTAB's bonds
+    int charge1;          // of the first CTAB's N
+  };
+  const std::vector<Case> cases = {
+      {"no property lines", "", 0},
+      {"property lines without an end line", "M  CHG  1   1   1\nA    1\nM  END\nV    1 x\n", 1},
+      {"a skipped line that is no property", "S  SKP  1\n$$$$\nM  CHG  1   1  -1\n", -1},
+      {"an end line", "M  CHG  1   1   1\nM  END\n", 1},
+  };
+  for (const Case& c : cases) {
+    for (const std::string& text : {first + c.between + second, WithCRLF(first + c.between + second)}) {
+      SCOPED_TRACE(testing::Message() << c.what << (text.find('\r') != std::string::npos ? ", CR LF" : ""));
+      qeltest::TempDir dir;
+      const std::string fn = dir.File("two.ctab");
+      qeltest::WriteBytes(fn, text);
+      TextFile f(fn);
+      f.Reset();
+      TStringStream st(text);
+      TCTab t, s;
+      ASSERT_TRUE(t.ReadFromMDLCTabFile(f));
+      ASSERT_TRUE(s.ReadFromMDLCTabStream(&st));
+      EXPECT_EQ(t.NAtoms(), 3);
+      EXPECT_EQ(t.GetCharge(1), c.charge1);
+      EXPECT_EQ(s.CompareWith(t), 0);
+      ASSERT_TRUE(t.ReadFromMDLCTabFile(f));
+      ASSERT_TRUE(s.ReadFromMDLCTabStream(&st));
+      ASSERT_EQ(t.NAtoms(), 2);
+      EXPECT_EQ(t.GetAtNum(1), 8);
+      EXPECT_EQ(t.GetAtNum(2), 6);
+      EXPECT_EQ(t.CheckConnect(2, 1), 1);
+      EXPECT_EQ(s.CompareWith(t), 0);
+      EXPECT_TRUE(f.Eof());
+    }
+  }
+  // A molfile: the line after its property block is the next line of the file.
+  const std::string mol = "name\n\n\n" + second + "M  CHG  1   1  -1\nnext\n";
+  qeltest::TempDir dir;
+  const std::string fn = dir.File("m.mol");
+  qeltest::WriteBytes(fn, mol);
+  TextFile f(fn);
+  f.Reset();
+  TCTab t;
+  ASSERT_TRUE(t.ReadFromMDLMolFile(f));
+  EXPECT_EQ(t.GetCharge(1), -1);
+  std::string rest;
+  f.ReadLn(rest);
+  EXPECT_EQ(rest, "next");
+  TStringStream st(mol);
+  ASSERT_TRUE(t.ReadFromMDLMolStream(&st));
+  bool eos = false;
+  EXPECT_EQ(ReadLnStream(&st, eos, 0), "next");
 }
 
 // The charged records of the SD files rdkit-data ships (charges in "M  CHG" lines only) against

@@ -78,6 +78,27 @@ TEST_F(TextFileTest, LineEndsAcrossBufferBoundaries) {
   EXPECT_EQ(ReadLines(Put(y + "\r\n" + y)), (Lines{y, y}));
 }
 
+// Peeking leaves the bytes unread, stops at the line end and runs across a buffer refill.
+TEST_F(TextFileTest, PeekLineLeavesTheLineUnread) {
+  const size_t b = TextFile::BufferSize;
+  const std::string x(b - 3, 'x');
+  TextFile t(Put(x + "\r\nM  END\r\nab"));
+  t.Reset();
+  EXPECT_EQ(t.PeekLine(4), "xxxx");
+  std::string s;
+  t.ReadLn(s);
+  EXPECT_EQ(s, x);
+  EXPECT_EQ(t.PeekLine(6), "M  END");  // the buffer held only the line end of the first line
+  EXPECT_EQ(t.PeekLine(99), "M  END");
+  t.ReadLn(s);
+  EXPECT_EQ(s, "M  END");
+  EXPECT_EQ(t.PeekLine(6), "ab");
+  t.ReadLn(s);
+  EXPECT_EQ(s, "ab");
+  EXPECT_TRUE(t.Eof());
+  EXPECT_EQ(t.PeekLine(6), "");
+}
+
 // Reading through a delimiter takes line ends as they are and runs across buffer refills; it
 // mixes with the other reads.
 TEST_F(TextFileTest, ReadThroughADelimiter) {
