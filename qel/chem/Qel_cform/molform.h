@@ -88,8 +88,10 @@ class QELSTOIX_EXPORT TMolForm : public TGraphicControl {
 
   // The formula finder: tries counts from HighF's down to LowF's (the last entry fastest) for a
   // formula of the target mass. Each successful call leaves the formula found in the entries and
-  // continues from the next candidate on the following call. InitFindFormula answers false when
-  // HighF holds more than 20 entries; both finders then answer false until a set-up succeeds.
+  // continues from the next candidate on the following call; a pass over the candidates ends
+  // with one false (also when its last candidate is a solution), and the call after it starts
+  // over. InitFindFormula answers false when HighF holds more than 20 entries; without a
+  // successful set-up (a new control, or after a refused one) both finders answer false.
   // Cost: the search tries every candidate, the product over HighF's entries of
   // (HighF count - LowF count + 1) (1 where LowF's count is higher), each in time proportional to
   // the number of entries; a call that finds nothing goes through all of them. C 0..50, H 0..100,

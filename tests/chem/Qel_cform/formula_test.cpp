@@ -243,6 +243,34 @@ TEST(Formula, FinderListsSolutionsInOdometerOrder) {
   EXPECT_EQ(found, (std::vector<std::string>{"C H4 ", " H16 "}));
 }
 
+// A loop over the solutions ends after each pass, also when the last candidate is a solution:
+// the call after it answers false, and the one after that starts over.
+TEST(Formula, FinderPassEndsAfterASolutionAtTheLastCandidate) {
+  struct Case {
+    const char* what;
+    double mass;
+    TFormulaRec low, high;
+    std::vector<std::string> found;
+  };
+  const TFormulaRec ch4 = Rec({{6, 12, 1}, {1, 1, 4}});
+  const std::vector<Case> cases = {
+      {"one candidate", 16, ch4, ch4, {"C H4 "}},
+      {"the lowest counts", 13, Rec({{6, 12, 1}, {1, 1, 1}}), Rec({{6, 12, 1}, {1, 1, 3}}), {"C H "}},
+      {"no entries at mass 0", 0.2, TFormulaRec{}, TFormulaRec{}, {""}},
+      {"no entries at another mass", 16, TFormulaRec{}, TFormulaRec{}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TFormulaCore f;
+    ASSERT_TRUE(f.InitFindFormula(c.mass, 0.05, c.low, c.high));
+    for (int pass = 0; pass < 2; ++pass) {
+      std::vector<std::string> found;
+      while (found.size() < 5 && f.FindFormulaIntern(true, false)) found.push_back(f.AsString(0));
+      EXPECT_EQ(found, c.found) << pass;
+    }
+  }
+}
+
 TEST(Formula, FinderByExactMass) {
   // CO 27.994915, N2 28.006148, C2H4 28.0313: a tolerance of 0.005 tells them apart.
   const TFormulaRec low = Rec({{6, 12, 0}, {7, 14, 0}, {8, 16, 0}, {1, 1, 0}});

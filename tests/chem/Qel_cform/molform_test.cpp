@@ -125,6 +125,21 @@ TEST(MolForm, FormulaThroughTheControl) {
   EXPECT_TRUE(a.FindFormulaNominalMass(false));
 }
 
+// A finder never set up finds nothing, call after call, and leaves the formula alone; so does a
+// copy of such a control.
+TEST(MolForm, FinderWithoutASetUpFindsNothing) {
+  TMolForm a, b;
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_FALSE(a.FindFormulaNominalMass(false)) << k;
+    EXPECT_FALSE(a.FindFormulaNominalMass(true)) << k;
+    EXPECT_FALSE(a.FindFormulaExactMass(false)) << k;
+  }
+  EXPECT_EQ(a.AsString(0), "H2 O ");
+  b.Assign(&a);
+  EXPECT_FALSE(b.FindFormulaExactMass(false));
+  EXPECT_EQ(b.AsString(0), "H2 O ");
+}
+
 TEST(MolForm, AssignCopiesSettingsAndFormula) {
   TMolForm a, b;
   a.SetMolFormula("13C1 H4");

@@ -75,7 +75,10 @@ class TFormulaCore {
   std::array<uint16_t, kMaxFormulaEntries> FAtCnt{};
   TFormulaRec FLowBForm;
   TFormulaRec FHighBForm;
-  bool FFinderRefused = false;  // the last InitFindFormula answered false
+  // A set-up succeeded (none yet, or the last one was refused: the finders answer false).
+  bool FFinderReady = false;
+  // The last call's solution was the last candidate: the next call ends the pass with false.
+  bool FFinderPassEnded = false;
 };
 
 }  // namespace qel::cform_internal

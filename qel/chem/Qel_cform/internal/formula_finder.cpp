@@ -10,8 +10,9 @@ namespace qel::cform_internal {
 bool TFormulaCore::InitFindFormula(double mass, double tol, const TFormulaRec& LowF, const TFormulaRec& HighF) {
   // The counts index both records by HighF's entries. A refused set-up leaves nothing to search:
   // neither the previous search nor the records it would have replaced.
-  FFinderRefused = HighF.FLeng < 0 || HighF.FLeng > kMaxFormulaEntries;
-  if (FFinderRefused) return false;
+  FFinderReady = HighF.FLeng >= 0 && HighF.FLeng <= kMaxFormulaEntries;
+  FFinderPassEnded = false;
+  if (!FFinderReady) return false;
   FMassBForm = mass;
   FTolBForm = tol;
   FLowBForm = LowF;
@@ -32,7 +33,13 @@ bool TFormulaCore::AdvanceCounts() {
 
 bool TFormulaCore::FindFormulaIntern(bool Nominal, bool CheckPlausibility) {
   const int32_t n = FHighBForm.FLeng;
-  if (FFinderRefused || n < 0 || n > kMaxFormulaEntries) return false;
+  if (!FFinderReady || n < 0 || n > kMaxFormulaEntries) return false;
+  // A pass whose last candidate was a solution still ends with false, so a loop over the
+  // solutions ends; the counts are back at the upper formula for the next pass.
+  if (FFinderPassEnded) {
+    FFinderPassEnded = false;
+    return false;
+  }
   const int64_t target = Round(FMassBForm);
   for (;;) {
     bool hit;
@@ -67,7 +74,10 @@ bool TFormulaCore::FindFormulaIntern(bool Nominal, bool CheckPlausibility) {
     }
     // The counts move on after a hit too, so the next call continues with the next candidate.
     const bool more = AdvanceCounts();
-    if (hit) return true;
+    if (hit) {
+      FFinderPassEnded = !more;
+      return true;
+    }
     if (!more) return false;
   }
 }
