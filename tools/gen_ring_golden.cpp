@@ -3,6 +3,9 @@
 // exhaustive walk before it was bounded, so the bounded search is held to the same rings in the
 // same order. Per record: the smallest set of smallest rings as text, and a digest of that set,
 // the attribute bytes and every atom's shortest rings (tests/chem/Qel_cstruct/ring_digest.h).
+// Rows written since then (corpus files added later, and regress-rings-circulant-63 once its ring
+// atoms beyond the 100 rings kept were marked as such) come from the bounded search, which gave
+// every earlier row unchanged.
 //
 // The corpus file regress-rings-chain-beside-dense is recorded with its chain atom's bond cut:
 // the exhaustive walk from that atom does not end. Cutting it changes no ring (the atom lies on

@@ -167,6 +167,8 @@ class QELSTOIX_EXPORT TCTab : public TComponent {
   // --- Rings, attributes and fragments (rings.cpp, fragments.cpp) ---
   // Occupied slots div 2 - NAtoms + 1: the ring count of one connected molecule.
   int32_t RingsInMolecule() const;
+  // A ring list holds 100 rings: the lists below keep the first 100 they find, in their order,
+  // and drop the rest.
   // All shortest rings through the atom (at most 100 kept), in the order of the depth-first walk
   // over simple paths in slot order; AtFlag of every atom ends 0. Cost: breadth-first searches
   // give the shortest ring's length first (an atom on no ring costs no more); the walk then
@@ -176,9 +178,13 @@ class QELSTOIX_EXPORT TCTab : public TComponent {
   // steps.
   int32_t FindShortestRings(uint16_t AtomIx, RingListType& RingList);
   // The smallest rings: those of FindShortestRings from each atom in turn (skipping atoms of at
-  // most two neighbours on a ring already kept) not already covered by one kept.
+  // most two neighbours on a ring already kept) not already covered by one kept; the first 100.
   int32_t FindSSSR(RingListType& RingList);
-  // Recomputes Attrib of every atom; the number of rings FindSSSR found.
+  // Recomputes Attrib of every atom from the rings of FindSSSR; their number. When FindSSSR
+  // keeps 100 rings (so some may be left out), an atom on a bond of some cycle (a bond that is no
+  // bridge) that no kept ring holds is a ring atom with the size code of 3, 4 and 7 or more
+  // (kAtbRingAtom | kAtbOtherRing), never a chain atom; found by one depth-first search, linear
+  // in atoms and bonds. With fewer rings the kept rings alone decide.
   int32_t CalcAttributes();
   // Code of the atom and its neighbours; -1 for an element without a type, -2 for more than
   // four neighbours (also for an index outside the table: -1).

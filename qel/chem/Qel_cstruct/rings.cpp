@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <utility>
 
 #include "qel/chem/Qel_cstruct/ctab.h"
 #include "qel/chem/Qel_cstruct/internal/access.h"
@@ -195,6 +196,54 @@ RingsAtomMask RingsMaskOf(const RingType& r) {
   return m;
 }
 
+// Atoms on a bond of some cycle, that is a bond that is no bridge, over the bonds either atom
+// lists: one depth-first search with low points, linear in the atoms and bonds.
+RingsAtomMask RingsCycleBondAtoms(const TCTab& t) {
+  const int32_t n = t.NAtoms();
+  std::array<RingsAtomMask, kMaxCTabAtoms + 1> adj{};
+  for (int32_t a = 1; a <= n; ++a)
+    for (uint8_t b : TCTabAccess::Atom(t, a).ConnTo)
+      if (b != 0 && b <= n && b != a) {
+        adj[static_cast<size_t>(a)] |= RingsBit(b);
+        adj[b] |= RingsBit(a);
+      }
+  std::array<int32_t, kMaxCTabAtoms + 1> disc{}, low{}, parent{};
+  std::array<std::pair<int32_t, RingsAtomMask>, kMaxCTabAtoms> stack{};  // atom, neighbours left
+  RingsAtomMask onCycle = 0;
+  int32_t time = 0;
+  for (int32_t root = 1; root <= n; ++root) {
+    if (disc[static_cast<size_t>(root)] != 0) continue;
+    size_t depth = 0;
+    disc[static_cast<size_t>(root)] = low[static_cast<size_t>(root)] = ++time;
+    stack[depth++] = {root, adj[static_cast<size_t>(root)]};
+    while (depth > 0) {
+      auto& [v, left] = stack[depth - 1];
+      const auto vi = static_cast<size_t>(v);
+      if (left != 0) {
+        const int32_t w = std::countr_zero(left);
+        const auto wi = static_cast<size_t>(w);
+        left &= left - 1;
+        if (disc[wi] == 0) {
+          parent[wi] = v;
+          disc[wi] = low[wi] = ++time;
+          stack[depth++] = {w, adj[wi]};
+        } else if (w != parent[vi]) {
+          low[vi] = std::min(low[vi], disc[wi]);  // a bond back up the tree closes a cycle
+          onCycle |= RingsBit(v) | RingsBit(w);
+        }
+        continue;
+      }
+      --depth;
+      const int32_t p = parent[vi];
+      if (p == 0) continue;
+      const auto pi = static_cast<size_t>(p);
+      low[pi] = std::min(low[pi], low[vi]);
+      if (low[vi] <= disc[pi]) onCycle |= RingsBit(p) | RingsBit(v);  // the tree bond is no bridge
+    }
+  }
+  return onCycle;
+}
+
 }  // namespace
 
 bool RingInRingList(const RingType& Ring, const RingListType& List) {
@@ -251,6 +300,7 @@ int32_t TCTab::FindSSSR(RingListType& RingList) {
 }
 
 int32_t TCTab::CalcAttributes() {
+  constexpr uint8_t kRingBits = kAtbOtherRing | kAtbRing5 | kAtbRing6 | kAtbRingAtom;
   for (CTElem& e : FAtomEntries) e.Attrib = 0;
   RingListType rings;
   const int32_t n = FindSSSR(rings);
@@ -259,14 +309,18 @@ int32_t TCTab::CalcAttributes() {
     uint8_t code = kAtbRingAtom | kAtbOtherRing;
     if (ring.RingSize == 5) code = kAtbRingAtom | kAtbRing5;
     if (ring.RingSize == 6) code = kAtbRingAtom | kAtbRing6;
-    constexpr uint8_t kRingBits = kAtbOtherRing | kAtbRing5 | kAtbRing6 | kAtbRingAtom;
     for (size_t m = 1; m <= ring.RingSize; ++m) {
       CTElem& e = Atom(ring.AtList[m]);
       e.Attrib |= (e.Attrib & kRingBits) != 0 ? static_cast<uint8_t>(code | kAtbMultiRing) : code;
     }
   }
+  // A full list may have left rings out: an atom on a cycle that no kept ring holds is still a
+  // ring atom, of a size the list cannot tell (the code of the sizes 3, 4 and 7 or more, the
+  // likely ones in a table dense enough to fill the list).
+  const RingsAtomMask onCycle = n >= kMaxRingsKept ? RingsCycleBondAtoms(*this) : 0;
   for (int32_t i = 1; i <= FNumValidAtoms; ++i) {
     CTElem& e = Atom(i);
+    if ((onCycle & RingsBit(i)) != 0 && (e.Attrib & kRingBits) == 0) e.Attrib |= kAtbRingAtom | kAtbOtherRing;
     const int32_t nb = GetNBonds(i);
     if (e.Attrib == 0) e.Attrib = nb == 1 ? (kAtbChain | kAtbTerminal) : kAtbChain;
     if (nb > 2) e.Attrib |= kAtbBranch;

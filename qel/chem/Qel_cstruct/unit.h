@@ -55,6 +55,7 @@ struct RingType {
   std::array<uint8_t, 64> AtList{};
 };
 
+// At most 100 rings; the ring searches keep the first 100 they find.
 struct RingListType {
   int32_t NrOfRings = 0;
   std::array<RingType, 100> RList{};

@@ -103,13 +103,91 @@ TEST(CTabRings, MoreThanAHundredRingsAreCapped) {
   EXPECT_EQ(t.FindSSSR(rl), 100);
   EXPECT_EQ(rl.RList[99].RingSize, 3);
   EXPECT_EQ(t.CalcAttributes(), 100);
-  EXPECT_EQ(t.GetAttrib(60), 1 + 16);  // beyond the rings kept
+  EXPECT_EQ(t.GetAttrib(60), 34 + 16);  // beyond the rings kept, still a ring atom
   // Ten neighbours stay within the slots of the fragment code.
   for (int k = 2; k <= 11; ++k) b.push_back({61, k});
   BuildCTab(t, std::vector<int>(61, C), b);
   ASSERT_EQ(t.GetNBonds(61), 10);
   int32_t outer = 0;
   EXPECT_EQ(t.FragmentCode(61, outer), -2);
+}
+
+// With 100 rings kept, an atom on a bond of some cycle that no kept ring holds is a ring atom of
+// code 34 (ring atom, size neither 5 nor 6); atoms on bonds of no cycle stay chain atoms.
+TEST(CTabRings, RingAtomsBeyondAHundredRings) {
+  // Twelve groups of five atoms, each bonded to the other four (ten three-rings a group, the
+  // first ten groups kept); a terminal atom 61 on atom 60, atom 62 between groups 11 and 12 and
+  // atom 63 between groups 1 and 11, so their bonds lie on no cycle.
+  std::vector<BondSpec> b;
+  for (int g = 0; g < 12; ++g)
+    for (int i = 1; i <= 5; ++i)
+      for (int j = i + 1; j <= 5; ++j) b.push_back({5 * g + i, 5 * g + j});
+  for (BondSpec s : std::vector<BondSpec>{{60, 61}, {55, 62}, {62, 56}, {1, 63}, {63, 51}}) b.push_back(s);
+  TCTab t;
+  BuildCTab(t, std::vector<int>(63, C), b);
+  EXPECT_EQ(t.CalcAttributes(), 100);
+  std::vector<int> want(63, 34 + 128 + 16);
+  for (int i = 51; i <= 60; ++i) want[static_cast<size_t>(i) - 1] = 34 + 16;
+  want[60] = 65;
+  want[61] = want[62] = 1;
+  EXPECT_EQ(Attribs(t), want);
+
+  // Sixty-three atoms bonded to the five nearest on either side around a circle: 630 triangles,
+  // the 100 kept hold 16 atoms.
+  b.clear();
+  for (int i = 0; i < 63; ++i)
+    for (int d = 1; d <= 5; ++d) b.push_back({1 + i, 1 + (i + d) % 63});
+  BuildCTab(t, std::vector<int>(63, C), b);
+  EXPECT_EQ(t.CalcAttributes(), 100);
+  const std::vector<int> a = Attribs(t);
+  EXPECT_EQ(std::count(a.begin(), a.end(), 34 + 128 + 16), 16);
+  EXPECT_EQ(std::count(a.begin(), a.end(), 34 + 16), 47);
+
+  // Random tables of dense groups, joined by trees of chains and now and then by a bond that
+  // closes a long cycle through them: with 100 rings kept, the ring atoms are those on a bond
+  // whose removal leaves its atoms connected.
+  std::mt19937 rng(11);
+  int full = 0;
+  for (int trial = 0; trial < 60; ++trial) {
+    SCOPED_TRACE(trial);
+    b.clear();
+    int n = 0;
+    while (n < 50) {
+      const int size = 5 + static_cast<int>(rng() % 3), first = n + 1;
+      for (int i = first; i < first + size; ++i)
+        for (int j = i + 1; j < first + size; ++j)
+          if (rng() % 10 < 9) b.push_back({i, j});
+      if (n > 0) b.push_back({first, 1 + static_cast<int>(rng() % static_cast<unsigned>(n))});
+      n += size;
+    }
+    for (++n; n <= 63; ++n) b.push_back({n, 1 + static_cast<int>(rng() % static_cast<unsigned>(n - 1))});
+    if (trial % 2 == 0) b.push_back({63, 1 + static_cast<int>(rng() % 40)});
+    BuildCTab(t, std::vector<int>(63, C), b);
+    if (t.CalcAttributes() < 100) continue;
+    ++full;
+    for (int v = 1; v <= 63; ++v) {
+      bool onCycle = false;
+      for (int k = 1; k <= t.GetNBonds(v) && !onCycle; ++k) {
+        const int w = t.GetConnTo(v, k);
+        std::vector<int> seen(64, 0), todo{v};
+        seen[static_cast<size_t>(v)] = 1;
+        while (!todo.empty() && !seen[static_cast<size_t>(w)]) {
+          const int x = todo.back();
+          todo.pop_back();
+          for (int m = 1; m <= t.GetNBonds(x); ++m) {
+            const int y = t.GetConnTo(x, m);
+            if ((x == v && y == w) || seen[static_cast<size_t>(y)]) continue;
+            seen[static_cast<size_t>(y)] = 1;
+            todo.push_back(y);
+          }
+        }
+        onCycle = seen[static_cast<size_t>(w)] != 0;
+      }
+      EXPECT_EQ((t.GetAttrib(v) & 32) != 0, onCycle) << "atom " << v;
+      EXPECT_EQ((t.GetAttrib(v) & 1) != 0, !onCycle) << "atom " << v;
+    }
+  }
+  EXPECT_GT(full, 30);
 }
 
 // The shortest-ring walk unbounded: every simple path from the start in slot order, pruned only
