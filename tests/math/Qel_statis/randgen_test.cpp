@@ -194,7 +194,7 @@ TEST(TRandGen, ChiSquareWithOneDegreeOfFreedomFollowsItsDensity) {
 
 // Densities unbounded at 0, over intervals that start on 0, just above it (1e-320, where the
 // density is finite but huge), below it with 0 at a cell start, and below it with 0 inside a
-// cell (near the cell's start, and near its end). The draws follow the distribution truncated to
+// cell (0.4 of the way into the first cell, 0.9 into a later one). The draws follow the distribution truncated to
 // [0, HighBorder]: its mean and its share below x, the end of the cells next to 0, each within
 // five standard errors. References: mpmath at 40 digits from closed forms, E[X^k; X < H] =
 // Gamma(1 + k/beta) P(1 + k/beta, H^beta) (Weibull, eta 1), 2^k (a)_k P(a + k, H/2) (chi-square,
@@ -260,20 +260,16 @@ TEST(TRandGen, CellsAwayFromAPoleHoldTheDensityAtTheirStart) {
     return [df1, df2](double x) { return x <= 0 ? 0.0 : FDensity(x, df1, df2); };
   };
   const auto weibull = [](double beta) { return [beta](double x) { return WeibullDensity(x, beta, 1.5); }; };
+  const auto wshape = [](double beta) { return [beta](TRandGen& r) { r.WeibullDistri(beta, 1.5); }; };
   const Row rows[] = {
-      {"Weibull 0.5 from 0", [](TRandGen& r) { r.WeibullDistri(0.5, 1.5); }, weibull(0.5), 0, 5, {1}},
-      {"Weibull 0.5 above 0", [](TRandGen& r) { r.WeibullDistri(0.5, 1.5); }, weibull(0.5), 1e-320, 5, {1}},
-      {"Weibull 0.5, 0 inside",
-       [](TRandGen& r) { r.WeibullDistri(0.5, 1.5); },
-       weibull(0.5),
-       -1.004,
-       3.996,
-       {101, 102}},
-      {"Weibull 0.5 away from 0", [](TRandGen& r) { r.WeibullDistri(0.5, 1.5); }, weibull(0.5), 0.5, 5, {}},
+      {"Weibull 0.5 from 0", wshape(0.5), weibull(0.5), 0, 5, {1}},
+      {"Weibull 0.5 above 0", wshape(0.5), weibull(0.5), 1e-320, 5, {1}},
+      {"Weibull 0.5, 0 inside", wshape(0.5), weibull(0.5), -1.004, 3.996, {101, 102}},
+      {"Weibull 0.5 away from 0", wshape(0.5), weibull(0.5), 0.5, 5, {}},
       {"chi-square 1, 0 a start", [](TRandGen& r) { r.Chi2Distri(1); }, chi(1), -10, 10, {251}},
       {"F 1, 5 from 0", [](TRandGen& r) { r.FDistri(1, 5); }, f(1, 5), 0, 10, {1}},
-      {"Weibull 1.5 from 0", [](TRandGen& r) { r.WeibullDistri(1.5, 1.5); }, weibull(1.5), 0, 5, {}},
-      {"Weibull 1 from 0", [](TRandGen& r) { r.WeibullDistri(1, 1.5); }, weibull(1), 0, 5, {}},
+      {"Weibull 1.5 from 0", wshape(1.5), weibull(1.5), 0, 5, {}},
+      {"Weibull 1 from 0", wshape(1), weibull(1), 0, 5, {}},
       {"chi-square 2", [](TRandGen& r) { r.Chi2Distri(2); }, chi(2), -1, 10, {}},
       {"chi-square 3", [](TRandGen& r) { r.Chi2Distri(3); }, chi(3), -1.004, 10, {}},
       {"F 2, 5", [](TRandGen& r) { r.FDistri(2, 5); }, f(2, 5), 0, 10, {}},
