@@ -56,8 +56,11 @@ QELNUMORIX_EXPORT double ConfidenceInterval(double alpha, double StdDev, int32_t
 // Special functions
 
 // Weibull density with shape beta and scale eta; 0 unless x > 0 and eta > 0. Evaluated in
-// logarithms of u = x / eta: within 2e-13 relative for shapes up to 1e6 (subnormal results
-// lose digits as subnormals do), 0 where the density is below the doubles.
+// logarithms of u = x / eta: within 5e-13 + 1.8e-15 u^beta relative, measured for shapes from
+// 1e-6 to 1e9 with x and eta anywhere in the doubles. The second term, the rounding of u^beta in
+// the exponent, grows into the tail: it passes the first from u^beta of about 280, and the sum
+// reaches 3.1e-12 where u^beta nears 1450 and the density leaves the normal doubles. Subnormal
+// results lose digits as subnormals do; 0 where the density is below the doubles.
 QELNUMORIX_EXPORT double WeibullDensity(double x, double beta, double eta);
 // Regularised lower incomplete gamma function P(a, x); 0 unless x > 0 and a > 0. Within 6e-8
 // relative for a from 1e-3 to 1e6: the series stops at a relative change of 1e-8 with terms

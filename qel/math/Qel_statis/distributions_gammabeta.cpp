@@ -227,12 +227,17 @@ double WeibullDensity(double x, double beta, double eta) {
   // (beta / eta) u^(beta - 1) e^(-u^beta) with u = x / eta, in logarithms: the factors apart
   // leave the doubles (x^beta, eta^beta) where the density does not.
   if (beta == 0) return 0;
-  const double u = x / eta;
+  // Below about 1e-290 the remainder x - u eta falls under the doubles' grid; a common power of
+  // 2 lifts both, exactly.
+  const double scale = x < 0x1p-900 && eta < 0x1p-900 ? 0x1p600 : 1;
+  const double xs = x * scale;
+  const double es = eta * scale;
+  const double u = xs / es;
   double lu;
   if (std::isfinite(u) && u >= 0x1p-1022) {
     // beta multiplies the rounding of x / eta in u^beta; x = u eta + r exactly takes it back
-    const double r = std::fma(-u, eta, x);
-    lu = std::log(u) + std::log1p(r / x);
+    const double r = std::fma(-u, es, xs);
+    lu = std::log(u) + std::log1p(r / xs);
   } else {
     lu = std::log(x) - std::log(eta);
   }

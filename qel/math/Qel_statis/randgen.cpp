@@ -16,11 +16,22 @@ constexpr int32_t kRandGenMinResolution = 10;
 constexpr int32_t kRandGenMaxResolution = 4000;
 constexpr int kRandGenMaxCandidates = 100001;
 
-// The value of a cell of width w whose start is a pole of the density: the one that gives the
-// cell its probability mass under the draws' linear interpolation towards the next start,
-// (value + fNext) w / 2 = mass. Near a pole the density falls, so this lies above the mean
-// mass / w; where rounding would have it otherwise, the mean. A cell of no width holds 0.
-double RandGenPoleCell(double mass, double w, double fNext) {
+// The value v of a node that gives the cells it bounds (one or two, of width w) their
+// probability mass under the draws' linear interpolation: (rest + cells v) w / 2 = mass, rest
+// the sum of those cells' other nodes. Negative where the other nodes alone give more; the mean
+// where the doubles overflow. Cells of no width hold 0.
+double RandGenNode(double mass, double w, double rest, int cells) {
+  if (w == 0) return 0;
+  const double mean = mass / w;
+  const double v = (2 * mean - rest) / cells;
+  return std::isfinite(v) ? v : mean / cells;
+}
+
+// A cell whose start the density routine cannot give (it overflows or loses itself below the
+// normal doubles): the same for the cell alone, with fNext the density at its end; near a pole
+// the density falls, so this lies above the mean, and where rounding or overflow would have it
+// otherwise, the mean.
+double RandGenOverflowCell(double mass, double w, double fNext) {
   if (w == 0) return 0;
   const double mean = mass / w;
   const double v = 2 * mean - fNext;
@@ -101,14 +112,49 @@ void TRandGen::FillShape(F f) {
 }
 
 template <class F, class CDF>
-void TRandGen::FillShape(F f, CDF cdf) {
+void TRandGen::FillShape(F f, CDF cdf, bool poleAtZero) {
   FillShape(f);
-  const double w = (FHighBorder - FLowBorder) / FResolution;
-  for (int32_t i = 1; i <= FResolution; ++i) {
-    double& v = FDistVec[static_cast<size_t>(i) - 1];
-    if (std::isfinite(v)) continue;
-    const double lambda = GetLambda(i);
-    v = RandGenPoleCell(cdf(lambda + w) - cdf(lambda), w, f(lambda + w));
+  const int32_t n = FResolution;
+  const double w = (FHighBorder - FLowBorder) / n;
+  std::vector<double>& D = FDistVec;
+  // Cell k (0-based here) runs from lam(k) to lam(k + 1), the last one to HighBorder.
+  const auto lam = [&](int32_t k) { return GetLambda(k + 1); };
+  const auto node = [&](int32_t k) { return k >= 0 && k < n ? D[static_cast<size_t>(k)] : 0.0; };
+  const auto mass = [&](int32_t from, int32_t to) { return cdf(lam(to + 1)) - cdf(lam(from)); };
+  // The cells whose start lies less than a cell width from the pole: the one holding it (hold,
+  // -1 when the pole lies below LowBorder) and, unless the pole is a cell start, the one after.
+  int32_t hold = -2;
+  int32_t after = -2;
+  if (poleAtZero && w > 0 && std::isfinite(w)) {
+    const double t = -FLowBorder / (FHighBorder - FLowBorder) * n;  // in cell widths from LowBorder
+    if (t > -1 && t < n) {
+      int32_t k = static_cast<int32_t>(std::floor(t));
+      while (k >= 0 && lam(k) > 0) --k;  // the starts as the table has them decide
+      while (k + 1 < n && lam(k + 1) <= 0) ++k;
+      hold = k;
+      if (k + 1 < n && (k < 0 ? lam(0) < w : lam(k) < 0)) after = k + 1;
+    }
+  }
+  for (int32_t k = 0; k < n; ++k) {
+    double& v = D[static_cast<size_t>(k)];
+    if (k == hold || k == after || std::isfinite(v)) continue;
+    const double x = lam(k);
+    v = RandGenOverflowCell(cdf(x + w) - cdf(x), w, f(x + w));
+  }
+  if (after >= 0) D[static_cast<size_t>(after)] = std::max(RandGenNode(mass(after, after), w, node(after + 1), 1), 0.0);
+  if (hold >= 0) {
+    // With the cell before it, whose start lies left of the pole and holds 0: that cell's
+    // interpolation rises to this node, and the two together have the probability of this one.
+    const int32_t from = std::max(hold - 1, 0);
+    const double before = hold > 0 ? node(hold - 1) : 0.0;
+    double v = RandGenNode(mass(from, hold), w, before + node(hold + 1), hold - from + 1);
+    if (v < 0 && after >= 0) {
+      // The pole lies so close to the next start that its node alone gives these cells too
+      // much: 0 here, and the cells up to the one after keep their probability together.
+      v = 0;
+      D[static_cast<size_t>(after)] = std::max(RandGenNode(mass(from, after), w, before + node(after + 1), 2), 0.0);
+    }
+    D[static_cast<size_t>(hold)] = std::max(v, 0.0);
   }
 }
 
@@ -121,19 +167,22 @@ void TRandGen::tDistri(int32_t df) {
 }
 
 void TRandGen::Chi2Distri(int32_t df) {
-  // One degree of freedom has a pole at 0.
+  // Below two degrees of freedom the density is unbounded at 0.
   FillShape([&](double x) { return df < 1 || x < 0 ? 0.0 : numorix_internal::ChiSquareDensity(x, df); },
-            [&](double x) { return x <= 0 ? 0.0 : numorix_internal::ChiSquareTails(x, df).Lower; });
+            [&](double x) { return x <= 0 ? 0.0 : numorix_internal::ChiSquareTails(x, df).Lower; }, df == 1);
 }
 
 void TRandGen::FDistri(int32_t df1, int32_t df2) {
-  FillShape([&](double x) { return df1 < 1 || df2 < 1 || x <= 0 ? 0.0 : numorix_internal::FDensity(x, df1, df2); });
+  // Below two degrees of freedom in the numerator the density is unbounded at 0.
+  FillShape([&](double x) { return df1 < 1 || df2 < 1 || x <= 0 ? 0.0 : numorix_internal::FDensity(x, df1, df2); },
+            [&](double x) { return x <= 0 ? 0.0 : numorix_internal::FTails(x, df1, df2).Lower; }, df1 == 1 && df2 >= 1);
 }
 
 void TRandGen::WeibullDistri(double beta, double eta) {
-  // A shape below 1 overflows the density at starts just above 0, e.g. 1e-320.
+  // Below shape 1 the density is unbounded at 0.
   FillShape([&](double x) { return WeibullDensity(x, beta, eta); },
-            [&](double x) { return x <= 0 || !(eta > 0) ? 0.0 : -std::expm1(-std::pow(x / eta, beta)); });
+            [&](double x) { return x <= 0 || !(eta > 0) ? 0.0 : -std::expm1(-std::pow(x / eta, beta)); },
+            beta > 0 && beta < 1 && eta > 0 && std::isfinite(eta));
 }
 
 void TRandGen::UniformDistri() { std::fill(FDistVec.begin(), FDistVec.end(), 1.0); }

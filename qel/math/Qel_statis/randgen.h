@@ -51,11 +51,15 @@ class QELNUMORIX_EXPORT TRandGen : public TComponent {
 
   // Shapes: every cell := f(its start). Only the normal shape peaks at 1 and the uniform one
   // is 1; the others are densities, to be brought into 0..1 by Standardize or Normalize.
-  // Degrees of freedom below 1 give a table of zeros. A cell starting where the density is
-  // infinite (chi-square with one degree of freedom at 0; Weibull below shape 1 at a start
-  // just above 0, e.g. 1e-320) holds the finite value that gives the cell its probability under
-  // the draws' interpolation: 2 (F(start + w) - F(start)) / w - f(start + w), w the cell width,
-  // F the distribution function.
+  // Degrees of freedom below 1 give a table of zeros. Where the density is unbounded at 0
+  // (chi-square with one degree of freedom, F with one in the numerator, Weibull below shape 1)
+  // the start misstates the cells whose start lies less than a cell width from 0 (infinite,
+  // huge just above 0, 0 just below): those hold the values that give them, under the draws'
+  // interpolation, their probability F(end) - F(start), F the distribution function; the cell
+  // holding 0 shares its value with the cell before it, whose interpolation rises to it, and
+  // the two together get that probability. A start where the density routine gives no finite double
+  // (starts below about 1e-300) gives its cell a value from its probability too.
+  // Every other cell holds f(start).
   void NormalDistri(double m, double s);
   void tDistri(int32_t df);
   void Chi2Distri(int32_t df);
@@ -66,9 +70,9 @@ class QELNUMORIX_EXPORT TRandGen : public TComponent {
  private:
   template <class F>
   void FillShape(F f);
-  // The same, with F the distribution function for cells that start at a pole.
+  // The same, with cdf the distribution function for the cells next to a pole at 0.
   template <class F, class CDF>
-  void FillShape(F f, CDF cdf);
+  void FillShape(F f, CDF cdf, bool poleAtZero);
 
   double FLowBorder = 0;
   double FHighBorder = 0;

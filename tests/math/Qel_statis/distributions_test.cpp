@@ -64,7 +64,7 @@ Accuracy StatedAccuracy(AccuracyKind kind) {
     case kConfidenceInterval: return {1e-8, 1.3e-8};  // times StdDev / sqrt(n)
     case kErf: return {2e-9, 0};
     case kLnBeta: return {1e-8, 1e-10};
-    case kWeibull: return {2e-13, 0};
+    case kWeibull: return {5e-13, 0};  // plus 1.8e-15 u^beta
     case kGrubbs: return {1e-12, 0};
     case kFisher:
     case kFisherInv: return {4.5e-16, 0};
@@ -102,6 +102,8 @@ TEST(SpecialFunctions, AccuracyTableAgainstMultiPrecision) {
   for (const AccuracyRow& r : kAccuracyRefs) {
     Accuracy acc = StatedAccuracy(r.kind);
     if (r.kind == kStudentTQuantile) acc.rel = std::max(acc.rel, 5 * std::numeric_limits<double>::epsilon() * r.p3);
+    // u^beta in logarithms, u = x / eta may leave the doubles; beyond 1450 the density is below them
+    if (r.kind == kWeibull) acc.rel += 1.8e-15 * std::min(std::exp(r.p2 * (std::log(r.p1) - std::log(r.p3))), 2000.0);
     const double scale = r.kind == kConfidenceInterval ? r.p2 / std::sqrt(r.p3) : 1;
     const double got = AccuracyValue(r);
     if (std::isinf(r.want)) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "qel/math/Qel_statis/distributions.h"
+#include "qel/math/internal/probability.h"
 #include "qel/platform/rtl/random.h"
 
 namespace qel {
@@ -188,6 +190,105 @@ TEST(TRandGen, ChiSquareWithOneDegreeOfFreedomFollowsItsDensity) {
   wb.WeibullDistri(0.001, 1);
   for (int32_t i = 1; i <= 10; ++i) EXPECT_TRUE(std::isfinite(wb.Probability(i))) << i;
   EXPECT_TRUE(wb.Standardize());
+}
+
+// Densities unbounded at 0, over intervals that start on 0, just above it (1e-320, where the
+// density is finite but huge), below it with 0 at a cell start, and below it with 0 inside a
+// cell (0.4 of the way into the first cell, 0.9 into a later one). The draws follow the distribution truncated to
+// [0, HighBorder]: its mean and its share below x, the end of the cells next to 0, each within
+// five standard errors. References: mpmath at 40 digits from closed forms, E[X^k; X < H] =
+// Gamma(1 + k/beta) P(1 + k/beta, H^beta) (Weibull, eta 1), 2^k (a)_k P(a + k, H/2) (chi-square,
+// a = df/2) and (d2/d1)^k B(a + k, b - k) / B(a, b) I(a + k, b - k) (F, a = d1/2, b = d2/2).
+TEST(TRandGen, ShapesWithAPoleAtZeroFollowTheirDensity) {
+  struct Row {
+    const char* name;
+    std::function<void(TRandGen&)> shape;
+    double low, high;
+    int draws;
+    double mean, sd, x, share;
+  };
+  const auto weibull = [](double beta) { return [beta](TRandGen& r) { r.WeibullDistri(beta, 1); }; };
+  const auto chi1 = [](TRandGen& r) { r.Chi2Distri(1); };
+  const auto f15 = [](TRandGen& r) { r.FDistri(1, 5); };
+  const Row rows[] = {
+      {"Weibull 0.9 above 0", weibull(0.9), 1e-320, 5, 40000, 0.9762692207, 0.978736, 0.01, 0.01594999377},
+      {"Weibull 0.5 above 0", weibull(0.5), 1e-320, 5, 40000, 0.8664906271, 1.14179, 0.01, 0.1065504758},
+      {"Weibull 0.1 above 0", weibull(0.1), 1e-320, 5, 10000, 0.2643522745, 0.768385, 0.01, 0.6770983427},
+      {"Weibull 0.5 from 0", weibull(0.5), 0, 5, 40000, 0.8664906271, 1.14179, 0.01, 0.1065504758},
+      {"Weibull 0.5, 0 inside the first cell", weibull(0.5), -0.004, 4.996, 40000, 0.8660480809, 1.14105, 0.016,
+       0.1330509504},
+      {"chi-square 1 above 0", chi1, 1e-320, 10, 40000, 0.9829726121, 1.34626, 0.02, 0.1126392417},
+      {"chi-square 1, 0 a cell start", chi1, -10, 10, 40000, 0.9829726121, 1.34626, 0.04, 0.1587679546},
+      {"F 1, 5 from 0", f15, 0, 10, 40000, 1.210651494, 1.73598, 0.02, 0.1096871422},
+      {"F 1, 5, 0 at the end of a cell", f15, -1.01, 9.99, 40000, 1.210250395, 1.73501, 0.024, 0.1200662281},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    TRandGen g;
+    g.SetLowBorder(r.low);
+    g.SetHighBorder(r.high);
+    r.shape(g);
+    ASSERT_TRUE(g.Standardize());
+    SetRandSeed(31337);
+    double sum = 0;
+    int below = 0;
+    for (int k = 0; k < r.draws; ++k) {
+      const double x = g.Random();
+      sum += x;
+      below += x < r.x ? 1 : 0;
+    }
+    EXPECT_NEAR(sum / r.draws, r.mean, 5 * r.sd / std::sqrt(r.draws));
+    EXPECT_NEAR(static_cast<double>(below) / r.draws, r.share, 5 * std::sqrt(r.share * (1 - r.share) / r.draws));
+  }
+}
+
+// Only the cells whose start lies less than a cell width from the pole differ from the density
+// at their start; every other cell, and every cell of a shape without a pole, holds exactly
+// the density the shape evaluates there.
+TEST(TRandGen, CellsAwayFromAPoleHoldTheDensityAtTheirStart) {
+  struct Row {
+    const char* name;
+    std::function<void(TRandGen&)> shape;
+    std::function<double(double)> density;
+    double low, high;
+    std::vector<int32_t> poleCells;
+  };
+  using numorix_internal::ChiSquareDensity;
+  using numorix_internal::FDensity;
+  const auto chi = [](int32_t df) { return [df](double x) { return x < 0 ? 0.0 : ChiSquareDensity(x, df); }; };
+  const auto f = [](int32_t df1, int32_t df2) {
+    return [df1, df2](double x) { return x <= 0 ? 0.0 : FDensity(x, df1, df2); };
+  };
+  const auto weibull = [](double beta) { return [beta](double x) { return WeibullDensity(x, beta, 1.5); }; };
+  const auto wshape = [](double beta) { return [beta](TRandGen& r) { r.WeibullDistri(beta, 1.5); }; };
+  const Row rows[] = {
+      {"Weibull 0.5 from 0", wshape(0.5), weibull(0.5), 0, 5, {1}},
+      {"Weibull 0.5 above 0", wshape(0.5), weibull(0.5), 1e-320, 5, {1}},
+      {"Weibull 0.5, 0 inside", wshape(0.5), weibull(0.5), -1.004, 3.996, {101, 102}},
+      {"Weibull 0.5 away from 0", wshape(0.5), weibull(0.5), 0.5, 5, {}},
+      {"chi-square 1, 0 a start", [](TRandGen& r) { r.Chi2Distri(1); }, chi(1), -10, 10, {251}},
+      {"F 1, 5 from 0", [](TRandGen& r) { r.FDistri(1, 5); }, f(1, 5), 0, 10, {1}},
+      {"Weibull 1.5 from 0", wshape(1.5), weibull(1.5), 0, 5, {}},
+      {"Weibull 1 from 0", wshape(1), weibull(1), 0, 5, {}},
+      {"chi-square 2", [](TRandGen& r) { r.Chi2Distri(2); }, chi(2), -1, 10, {}},
+      {"chi-square 3", [](TRandGen& r) { r.Chi2Distri(3); }, chi(3), -1.004, 10, {}},
+      {"F 2, 5", [](TRandGen& r) { r.FDistri(2, 5); }, f(2, 5), 0, 10, {}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    TRandGen g;
+    g.SetLowBorder(r.low);
+    g.SetHighBorder(r.high);
+    r.shape(g);
+    for (int32_t i = 1; i <= g.Resolution(); ++i) {
+      const bool pole = std::find(r.poleCells.begin(), r.poleCells.end(), i) != r.poleCells.end();
+      if (pole) {
+        EXPECT_TRUE(std::isfinite(g.Probability(i))) << "cell " << i;
+      } else {
+        ASSERT_EQ(g.Probability(i), r.density(g.Lambda(i))) << "cell " << i << " at " << g.Lambda(i);
+      }
+    }
+  }
 }
 
 TEST(TRandGen, NormalizeAndStandardize) {
