@@ -5,7 +5,8 @@
 // the first block). Ids, names and captions are written with the markup characters escaped
 // (&amp; &lt; &gt; &quot;) and CR and LF as character references (&#13; &#10;), "=" as it is,
 // and read back unescaped, byte for byte ("&#61;" reads as "="). The root line's attributes are
-// found at their start (the name after a blank, then '="'), so no value can pass for one.
+// found only at their start (outside the values, the name after a blank, then '="'), so no
+// value can pass for one.
 #pragma once
 
 #include <string>

@@ -386,6 +386,8 @@ TEST(GeoMapDocuments, LineEndsInTextsRoundTrip) {
       {"every byte", "id " + everyByte, everyByte, "m" + everyByte},
       // Attribute names with "=" inside the values written before them.
       {"attribute names in values", "x map=\"y\" caption=\"z", "model=\"utm\"", "a caption=\"b\" id=\"c"},
+      // ... and at their ends, before the closing quote.
+      {"attribute names ending values", "i model=", "c caption=", "m caption="},
   };
   const auto lower = [](std::string s) {
     for (char& c : s)

@@ -22,22 +22,29 @@ std::string LowerAZ(std::string_view Text) {
 }
 
 // The value of the attribute Name of a lower-cased root line, taken from Line (the same text in
-// another case): the text after the first 'Name="' that follows a blank, up to the next double
-// quote. Values never hold a double quote (it is written as an entity), so this is always an
-// attribute's start, whatever "Name=" the values before it hold. Found is false without the
-// attribute.
+// another case): the text after the first 'Name="' that stands outside the values (an even
+// number of double quotes after "<geomap") and after a blank, up to the next double quote.
+// Values never hold a double quote (it is written as an entity), so this is always an
+// attribute's start, whatever "Name=" a value holds. Found is false without the attribute.
 std::string CalRootAttribute(const std::string& Lower, const std::string& Line, std::string_view Name, bool& Found) {
   Found = false;
+  const size_t tag = Lower.find("<geomap");
+  if (tag == std::string::npos) return {};
   const std::string start = std::string(Name) + "=\"";
-  size_t p = Lower.find(start);
-  while (p != std::string::npos && (p == 0 || static_cast<unsigned char>(Lower[p - 1]) > ' '))
-    p = Lower.find(start, p + 1);
-  if (p == std::string::npos) return {};
-  Found = true;
-  const size_t q1 = p + start.size();
-  const size_t q2 = Lower.find('"', q1);
-  if (q2 == std::string::npos) return {};
-  return Line.substr(q1, q2 - q1);
+  bool inValue = false;
+  for (size_t i = tag + 1; i < Lower.size(); ++i) {
+    if (Lower[i] == '"') {
+      inValue = !inValue;
+    } else if (!inValue && static_cast<unsigned char>(Lower[i - 1]) <= ' ' &&
+               Lower.compare(i, start.size(), start) == 0) {
+      Found = true;
+      const size_t q1 = i + start.size();
+      const size_t q2 = Lower.find('"', q1);
+      if (q2 == std::string::npos) return {};
+      return Line.substr(q1, q2 - q1);
+    }
+  }
+  return {};
 }
 
 [[noreturn]] void FailCalRead(const TCalRaise& Raise, const std::string& Reason) {
