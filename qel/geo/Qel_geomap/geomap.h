@@ -182,11 +182,13 @@ class QELTERRIX_EXPORT TGeoMap : public TCustomControl {
   const TMatrix* GratMat() const { return FGratMat.get(); }
 
   // --- Calibration documents and images ------------------------------------------------------
+  // The writers refuse a record whose ellipsoid ordinal lies outside the table (no identifier
+  // names it) before anything is written: an existing file keeps its bytes.
   void WriteCalDataToOpenXMLFile(TextFile& F, bool WriteHeader, const std::string& DataID);
   void SaveCalDataAsXML(const std::string& FileName, const std::string& DataID);
   void SaveCalDataAsXML(TStream* Stream, const std::string& DataID);
-  // The readers refuse a document with a damaged number as ParseCalibData does, raising the
-  // same reasons in the component form.
+  // The readers refuse a document with a damaged number, or one that ends before "</geomap>",
+  // as ParseCalibData does, raising the same reasons in the component form.
   bool ReadCalDataFromOpenXMLFile(TextFile& F, const std::string& DataID);
   bool LoadCalDataFromXML(const std::string& FileName, const std::string& DataID);
   bool LoadCalDataFromXML(TStream* Stream, const std::string& DataID);
@@ -368,6 +370,8 @@ class QELTERRIX_EXPORT TGeoMap : public TCustomControl {
   bool AppendQuad(const TCalQuad& Quad);
   QELTERRIX_NO_EXPORT bool ReadCalData(geomap_internal::TCalLineSource& Source, const std::string& DataID,
                                        const std::string& DocFolder);
+  QELTERRIX_NO_EXPORT std::vector<std::string> CalDocLinesOfMap(bool WriteHeader, const std::string& DataID,
+                                                                bool StreamForm);
   void LoadMapImage(const std::string& Requested, const std::string& OpenName);
   void TakeMapBitmapSize();
   void CheckMapImgPixels(int64_t W, int64_t H) const;

@@ -15,15 +15,14 @@ namespace qel {
 using geomap_internal::TCalLineSource;
 using geomap_internal::TCalRootLine;
 
-void WriteRawCalDataToOpenXMLFile(TextFile& F, bool WriteHeader, const std::string& DataID, const TCalibData& CalibData,
-                                  TCalibModel CalibModel) {
-  for (const std::string& line : geomap_internal::CalDocLines(WriteHeader, DataID, CalibData, CalibModel, false)) {
+namespace {
+
+void WriteCalDocLines(TextFile& F, const std::vector<std::string>& Lines) {
+  for (const std::string& line : Lines) {
     F.Write(line);
     F.WriteLn();
   }
 }
-
-namespace {
 
 bool ParseCalibDataFrom(TCalLineSource& Source, const std::string& DataID, TCalibData& CalibData,
                         TCalibModel& CalibModel) {
@@ -46,6 +45,14 @@ bool ParseCalibDataFrom(TCalLineSource& Source, const std::string& DataID, TCali
 
 }  // namespace
 
+void WriteRawCalDataToOpenXMLFile(TextFile& F, bool WriteHeader, const std::string& DataID, const TCalibData& CalibData,
+                                  TCalibModel CalibModel) {
+  WriteCalDocLines(
+      F, geomap_internal::CalDocLines(WriteHeader, DataID, CalibData, CalibModel, false, [](const std::string& Reason) {
+        throw EQELGeoMapError("WriteRawCalDataToOpenXMLFile: " + Reason);
+      }));
+}
+
 bool ParseCalibData(const std::string& FileName, const std::string& DataID, TCalibData& CalibData,
                     TCalibModel& CalibModel) {
   TextFile f(FileName);
@@ -66,25 +73,30 @@ bool ParseCalibData(TStream* Stream, const std::string& DataID, TCalibData& Cali
 
 // --- The map's writers and reader --------------------------------------------------------------
 
-void TGeoMap::WriteCalDataToOpenXMLFile(TextFile& F, bool WriteHeader, const std::string& DataID) {
+// The map's block; a record the writers refuse raises before anything is written.
+std::vector<std::string> TGeoMap::CalDocLinesOfMap(bool WriteHeader, const std::string& DataID, bool StreamForm) {
   CalcExtentsAndResolution();
   FCalibData.MapFName = FMapImgName;
-  WriteRawCalDataToOpenXMLFile(F, WriteHeader, DataID, FCalibData, FCalibModel);
+  return geomap_internal::CalDocLines(
+      WriteHeader, DataID, FCalibData, FCalibModel, StreamForm,
+      [this](const std::string& Reason) { RaiseComponentError<EQELGeoMapError>(*this, Reason); });
+}
+
+void TGeoMap::WriteCalDataToOpenXMLFile(TextFile& F, bool WriteHeader, const std::string& DataID) {
+  WriteCalDocLines(F, CalDocLinesOfMap(WriteHeader, DataID, false));
 }
 
 void TGeoMap::SaveCalDataAsXML(const std::string& FileName, const std::string& DataID) {
+  const std::vector<std::string> lines = CalDocLinesOfMap(true, DataID, false);  // before the file is touched
   TextFile f(FileName);
   f.Rewrite();
-  WriteCalDataToOpenXMLFile(f, true, DataID);
+  WriteCalDocLines(f, lines);
   f.CloseFile();
 }
 
 void TGeoMap::SaveCalDataAsXML(TStream* Stream, const std::string& DataID) {
   if (Stream == nullptr) return;
-  CalcExtentsAndResolution();
-  FCalibData.MapFName = FMapImgName;
-  for (const std::string& line : geomap_internal::CalDocLines(true, DataID, FCalibData, FCalibModel, true))
-    WriteLnStream(Stream, line);
+  for (const std::string& line : CalDocLinesOfMap(true, DataID, true)) WriteLnStream(Stream, line);
 }
 
 bool TGeoMap::ReadCalData(TCalLineSource& Source, const std::string& DataID, const std::string& DocFolder) {

@@ -113,14 +113,15 @@ bool TSymbolRepository::LoadFromFile(const std::string& FName, const std::string
 
 bool TSymbolRepository::ReadFromOpenXMLFile(TextFile& F, const std::string& DataID) {
   namespace gi = geomap_internal;
-  const std::string wanted = gi::LandMarkLower(DataID);
+  // Only an empty id takes any block; blanks around an id do not count.
+  const std::string wanted = gi::DocWantedId(DataID);
   bool found = false;
   std::string line;
   while (!found && !F.Eof()) {
     F.ReadLn(line);
     const std::string lower = gi::LandMarkLower(line);
     if (lower.find("<lmsymbols") == std::string::npos || lower.find("zavrellon") == std::string::npos) continue;
-    found = wanted.empty() || gi::DocRootId(lower, "lmsymbols") == wanted;
+    found = DataID.empty() || gi::DocRootId(lower, "lmsymbols") == wanted;
   }
   if (!found) return false;
   FNEntries = 0;

@@ -40,8 +40,10 @@ class QELTERRIX_EXPORT TSymbolRepository : public TComponent {
   void Clear();
   void Assign(const TPersistent* Source) override;
 
-  // Names and the id are written with XML escapes (CR and LF as character references) and read
-  // back unescaped, byte for byte.
+  // Names and the id are written with XML escapes (& < > " as entities, CR and LF as character
+  // references, "=" as it is) and read back unescaped, byte for byte ("&#61;" reads as "=").
+  // Blanks at both ends of an id, the document's and the caller's, do not count; an empty
+  // DataID takes the first block.
   void StoreOnFile(const std::string& FName, const std::string& DataID) const;
   bool LoadFromFile(const std::string& FName, const std::string& DataID);
   bool ReadFromOpenXMLFile(TextFile& F, const std::string& DataID);

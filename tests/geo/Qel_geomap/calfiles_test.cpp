@@ -6,6 +6,7 @@
 #include "qel/geo/Qel_geomap.h"
 #include "qel/platform/rtl/streams.h"
 #include "qel/platform/rtl/textfile.h"
+#include "tests/fuzz/oneway_stream.h"
 #include "tests/geo/Qel_geomap/geomap_peek.h"
 #include "tests/support/temp_dir.h"
 
@@ -385,6 +386,8 @@ TEST(GeoMapDocuments, LineEndsInTextsRoundTrip) {
       {"every byte", "id " + everyByte, everyByte, "m" + everyByte},
       // Attribute names with "=" inside the values written before them.
       {"attribute names in values", "x map=\"y\" caption=\"z", "model=\"utm\"", "a caption=\"b\" id=\"c"},
+      // ... and at their ends, before the closing quote.
+      {"attribute names ending values", "i model=", "c caption=", "m caption="},
   };
   const auto lower = [](std::string s) {
     for (char& c : s)
@@ -428,4 +431,258 @@ TEST(GeoMapDocuments, LineEndsInTextsRoundTrip) {
     EXPECT_EQ(back.Caption(), c.Caption);
     EXPECT_EQ(back.CalibData().NumCalQuads, d.NumCalQuads);
   }
+}
+
+namespace {
+
+TCalibData CalDataFromStream(const std::string& Doc, const std::string& Id, TCalibModel& Model) {
+  TMemoryStream s;
+  s.Write(Doc.data(), static_cast<int64_t>(Doc.size()));
+  s.SetPosition(0);
+  TCalibData d;
+  EXPECT_TRUE(ParseCalibData(&s, Id, d, Model)) << Doc;
+  return d;
+}
+
+}  // namespace
+
+// "=" is written as it is. The root line's attributes are found only at their start, so an
+// attribute name with "=" inside a value written before it is not taken for the attribute;
+// documents that hold "&#61;" read as well.
+TEST(GeoMapDocuments, EqualsSignsAreWrittenAsTheyAre) {
+  qeltest::TempDir dir;
+  TCalibData d = SampleCalibData();
+  d.MapFName = "grid=1.jpg";
+  d.Caption = "Scale 1=25000";
+  const std::string name = dir.File("equals.xml");
+  TextFile f(name);
+  f.Rewrite();
+  WriteRawCalDataToOpenXMLFile(f, true, "a=b", d, cmEquiRect);
+  f.CloseFile();
+  EXPECT_NE(CalFileBytes(name).find("id=\"a=b\" model=\"equirect\" map=\"grid=1.jpg\" caption=\"Scale 1=25000\">\r\n"),
+            std::string::npos)
+      << CalFileBytes(name);
+  TCalibData p;
+  TCalibModel model = cmUndefined;
+  ASSERT_TRUE(ParseCalibData(name, "A=B", p, model));
+  EXPECT_EQ(p.MapFName, "grid=1.jpg");
+  EXPECT_EQ(p.Caption, "Scale 1=25000");
+  TGeoMap m;
+  ASSERT_TRUE(m.LoadCalDataFromXML(name, "a=b"));
+  EXPECT_EQ(m.Caption(), "Scale 1=25000");
+
+  const struct {
+    std::string Root, Id;
+    TCalibModel Model;
+    std::string Map, Caption;
+  } cases[] = {
+      {"<geomap sig=\"Zavrellon\" vers=\"1.0\" id=\"model=x map=y\" model=\"utm\" map=\"id=3.bmp\" "
+       "caption=\"map=old\">",
+       "model=x map=y", cmUTM, "id=3.bmp", "map=old"},
+      {"<geomap sig=\"Zavrellon\" vers=\"1.0\" id=\"a&#61;b\" model=\"equirect\" map=\"grid&#61;1.jpg\" "
+       "caption=\"Scale 1&#61;25000\">",
+       "a=b", cmEquiRect, "grid=1.jpg", "Scale 1=25000"},
+      // The attribute "xmap" is not "map".
+      {"<geomap sig=\"Zavrellon\" xmap=\"no\" vers=\"1.0\" id=\"k\" model=\"utm\" map=\"yes\" caption=\"c\">", "k",
+       cmUTM, "yes", "c"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Root);
+    TCalibModel cm = cmUndefined;
+    const TCalibData q = CalDataFromStream(c.Root + "\r\n</geomap>\r\n", c.Id, cm);
+    EXPECT_EQ(cm, c.Model);
+    EXPECT_EQ(q.MapFName, c.Map);
+    EXPECT_EQ(q.Caption, c.Caption);
+  }
+}
+
+// Numbers beyond the range of a double (an exponent too large, a flipped digit) refuse the
+// document as other damaged numbers do.
+TEST(GeoMapDocuments, NumbersBeyondTheDoubleRangeRefuseTheDocument) {
+  const std::string big(400, '9');
+  struct {
+    std::string body, reason;
+  } cases[] = {
+      {"<resolution>1e400</resolution>", "damaged number in <resolution>: \"1e400\""},
+      {"<resolution>-1E309</resolution>", "damaged number in <resolution>: \"-1E309\""},
+      {"<corners>[48e12345,6] </corners>", "damaged number in <corners>: \"48e12345\""},
+      {"<corners>[48,6e400] </corners>", "damaged number in <corners>: \"6e400\""},
+      {"<calline type=\"parallel\" value=\"45e999\" npoints=\"0\"></calline>",
+       "damaged number in <calline value>: \"45e999\""},
+      {"<calquads npoints=\"1\">[" + big + ",1.0,3,4] </calquads>",
+       "damaged number in <calquads>: \"" + big.substr(0, 40) + "...\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    TGeoMap m;
+    TCalibData p;
+    ExpectRefusedByBoth(c.body, c.reason, m, p);
+  }
+}
+
+// A document cut at any byte reads alike from a file and from a stream: before its root line
+// nothing is found; from there until "</geomap" is whole it is refused (an element without its
+// end tag, as "<resolution>250" cut from 250.125); with the end tag it reads.
+TEST(GeoMapDocuments, CutDocumentsReadAlikeFromFileAndStream) {
+  TCalibData d;
+  d.Caption = "cut";
+  d.Corners = TCornerArray{TCoords{48, 6}, TCoords{45, 6}, TCoords{45, 12}, TCoords{48, 12}};
+  d.Resolution = 250.125;
+  d.UTMZone = 33;
+  d.Ellipsoid = gelClrk66;
+  TCalibLine& l = d.CalLines[0];
+  d.NumCalLines = 1;
+  l.LineType = gtlParallel;
+  l.LineValue = 46.5;
+  l.NumPoints = 3;
+  l.CalPoints[0] = TCalPoint{10, 20};
+  l.CalPoints[1] = TCalPoint{30, 21};
+  l.CalPoints[2] = TCalPoint{50, 22};
+  d.NumCalQuads = 3;
+  d.CalQuads[0] = TCalQuad{48, 6, 0, 0};
+  d.CalQuads[1] = TCalQuad{45, 6, 0, 120};
+  d.CalQuads[2] = TCalQuad{45, 12, 180, 120};
+  qeltest::TempDir dir;
+  const std::string name = dir.File("whole.xml");
+  {
+    TextFile f(name);
+    f.Rewrite();
+    WriteRawCalDataToOpenXMLFile(f, true, "", d, cmEquiRect);
+    f.CloseFile();
+  }
+  const std::string doc = CalFileBytes(name);
+  const size_t root = doc.find("Zavrellon\"");
+  const size_t end = doc.find("</geomap");
+  ASSERT_NE(end, std::string::npos);
+  const std::string ended = "document ends before </geomap>";
+
+  // What a reader gives: "false", the refusal's text, or "true" with the block's counts.
+  const auto parse = [](auto&& Read) {
+    TCalibData p;
+    TCalibModel model = cmUndefined;
+    try {
+      if (!Read(p, model)) return std::string("false");
+    } catch (const EQELGeoMapError& e) {
+      return std::string(e.what());
+    }
+    return "true " + std::to_string(p.NumCalLines) + " " + std::to_string(p.NumCalQuads) + " " +
+           std::to_string(p.Resolution) + " " + std::to_string(p.UTMZone);
+  };
+  // Two maps, one per form: as long as the forms agree they hold the same.
+  TGeoMap viaFile, viaStream;
+  const auto mapRead = [](TGeoMap& m, auto&& Load) {
+    try {
+      return std::string(Load(m) ? "true " : "false ") + std::to_string(m.CalibData().NumCalQuads) + " " +
+             std::to_string(m.CalibData().Resolution) + " " + std::to_string(m.CalibData().UTMZone);
+    } catch (const EQELGeoMapError& e) {
+      return std::string(e.what());
+    }
+  };
+  const std::string cutName = dir.File("cut.xml");
+  for (size_t n = 0; n <= doc.size(); ++n) {
+    SCOPED_TRACE(doc.substr(0, n));
+    const std::string cut = doc.substr(0, n);
+    qeltest::WriteBytes(cutName, cut);
+    TMemoryStream s;
+    s.Write(cut.data(), static_cast<int64_t>(cut.size()));
+    const std::string fromFile =
+        parse([&](TCalibData& p, TCalibModel& m) { return ParseCalibData(cutName, "", p, m); });
+    const std::string fromStream = parse([&](TCalibData& p, TCalibModel& m) {
+      s.SetPosition(0);
+      return ParseCalibData(&s, "", p, m);
+    });
+    ASSERT_EQ(fromStream, fromFile);
+    // A stream that cannot seek finds the end only after the element: the same outcome, though
+    // a cut element may be refused for its damaged text instead.
+    std::string oneWay = parse([&](TCalibData& p, TCalibModel& m) {
+      qelfuzz::TOneWayStream o(cut);
+      return ParseCalibData(&o, "", p, m);
+    });
+    if (oneWay.rfind("ParseCalibData: ", 0) == 0) oneWay = "ParseCalibData: " + ended;
+    ASSERT_EQ(oneWay, fromFile);
+    const std::string expected = n < root + 9  ? "false"
+                                 : n < end + 8 ? "ParseCalibData: " + ended
+                                               : "true 1 3 250.125000 33";
+    EXPECT_EQ(fromFile, expected);
+    const std::string mapFromFile = mapRead(viaFile, [&](TGeoMap& m) { return m.LoadCalDataFromXML(cutName, ""); });
+    const std::string mapFromStream = mapRead(viaStream, [&](TGeoMap& m) {
+      s.SetPosition(0);
+      return m.LoadCalDataFromXML(&s, "");
+    });
+    ASSERT_EQ(mapFromStream, mapFromFile);
+    if (n >= root + 9 && n < end + 8) {
+      EXPECT_EQ(mapFromFile, "Component \"\": " + ended);
+    }
+  }
+}
+
+// An ellipsoid ordinal outside the table has no identifier: the writers refuse before they
+// write anything (an existing file keeps its bytes), rather than save another ellipsoid.
+TEST(GeoMapDocuments, AnEllipsoidOutsideTheTableIsNotSaved) {
+  qeltest::TempDir dir;
+  for (int ordinal : {61, 255}) {
+    SCOPED_TRACE(ordinal);
+    const std::string reason = "ellipsoid ordinal " + std::to_string(ordinal) + " has no identifier";
+    TCalibData d = SampleCalibData();
+    d.Ellipsoid = static_cast<TGeoEllipsoid>(ordinal);
+    TGeoMap m;
+    m.SetName("GeoMap1");
+    GiveMapImage(m, 600, 300);
+    m.SetCalibData(d);
+    m.SetCalibModel(cmUTM);
+    bool valid = true;
+    (void)m.CalcLatitude(100, 100, valid);
+    EXPECT_FALSE(valid);
+    const std::string name = dir.File("kept.xml");
+    qeltest::WriteBytes(name, "old");
+    EXPECT_EQ(MapErrorOf([&] { m.SaveCalDataAsXML(name, "x"); }), "Component \"GeoMap1\": " + reason);
+    EXPECT_EQ(CalFileBytes(name), "old");
+    TMemoryStream s;
+    EXPECT_EQ(MapErrorOf([&] { m.SaveCalDataAsXML(&s, "x"); }), "Component \"GeoMap1\": " + reason);
+    EXPECT_EQ(s.Size(), 0);
+    const std::string raw = dir.File("raw.xml");
+    TextFile f(raw);
+    f.Rewrite();
+    EXPECT_EQ(MapErrorOf([&] { WriteRawCalDataToOpenXMLFile(f, true, "x", d, cmUTM); }),
+              "WriteRawCalDataToOpenXMLFile: " + reason);
+    f.CloseFile();
+    EXPECT_EQ(CalFileBytes(raw), "");
+  }
+}
+
+// Blanks at both ends of an id do not count, in the document's id and in the caller's: a block
+// saved under " a " is found by " a ", "a" and " A"; one saved under blanks alone by any run of
+// blanks, while the empty id still takes the first block.
+TEST(GeoMapDocuments, BlanksAroundIdsDoNotCount) {
+  qeltest::TempDir dir;
+  const std::string name = dir.File("blanks.xml");
+  TextFile f(name);
+  f.Rewrite();
+  const std::pair<std::string, std::string> blocks[] = {{"x", "first"}, {" a ", "second"}, {"  ", "third"}};
+  for (const auto& [id, caption] : blocks) {
+    TCalibData d;
+    d.Caption = caption;
+    WriteRawCalDataToOpenXMLFile(f, id == "x", id, d, cmEquiRect);
+  }
+  f.CloseFile();
+  const std::pair<std::string, std::string> asks[] = {{" a ", "second"}, {"a", "second"}, {" A", "second"},
+                                                      {"  ", "third"},   {" ", "third"},  {"", "first"}};
+  for (const auto& [id, caption] : asks) {
+    SCOPED_TRACE("\"" + id + "\"");
+    TCalibData p;
+    TCalibModel model = cmUndefined;
+    ASSERT_TRUE(ParseCalibData(name, id, p, model));
+    EXPECT_EQ(p.Caption, caption);
+    TGeoMap m;
+    ASSERT_TRUE(m.LoadCalDataFromXML(name, id));
+    EXPECT_EQ(m.Caption(), caption);
+  }
+  TGeoMap src;
+  src.SetCaption("streamed");
+  TMemoryStream s;
+  src.SaveCalDataAsXML(&s, " a ");
+  s.SetPosition(0);
+  TGeoMap back;
+  ASSERT_TRUE(back.LoadCalDataFromXML(&s, " a "));
+  EXPECT_EQ(back.Caption(), "streamed");
 }

@@ -123,8 +123,7 @@ TEST(SymbolRepository, ReaderBlocksKindsAndRanges) {
   EXPECT_EQ(r.Symbols(1).Properties.Kind, lmSpade);
 }
 
-// Names and the id with CR and LF come back byte for byte (a line end used to cut the tag and
-// lose the name, and made the block unfindable).
+// Names and the id with CR and LF come back byte for byte.
 TEST(SymbolRepository, LineEndsInNamesAndIdRoundTrip) {
   TSymbolRepository r;
   r.SetNEntries(3);
@@ -142,4 +141,51 @@ TEST(SymbolRepository, LineEndsInNamesAndIdRoundTrip) {
   ASSERT_EQ(b.NumEntries(), 3);
   for (int k = 0; k < 3; ++k) EXPECT_EQ(b.Symbols(k + 1).Name.str(), names[k]) << k;
   EXPECT_FALSE(b.LoadFromFile(path, "set1"));
+}
+
+// "=" in names and ids is written as it is; documents that hold "&#61;" read as well.
+TEST(SymbolRepository, EqualsSignsAreWrittenAsTheyAre) {
+  TSymbolRepository r;
+  r.SetNEntries(1);
+  TSymbol s = DefaultSymbolRecord();
+  s.Name = "scale=1 category=\"7";
+  r.SetValues(1, s);
+  const std::string path = SymbolFile("equals");
+  r.StoreOnFile(path, "p=q");
+  const std::string text = ReadAll(path);
+  EXPECT_NE(text.find("id=\"p=q\">"), std::string::npos) << text;
+  EXPECT_NE(text.find("name=\"scale=1 category=&quot;7\" category=\"0\""), std::string::npos) << text;
+  TSymbolRepository b;
+  ASSERT_TRUE(b.LoadFromFile(path, "P=Q"));
+  ASSERT_EQ(b.NumEntries(), 1);
+  EXPECT_EQ(b.Symbols(1).Name.str(), s.Name.str());
+  EXPECT_EQ(b.Symbols(1).Category, 0);
+  const std::string old = SymbolFile("equals-old");
+  std::ofstream(old) << "<lmsymbols sig=\"Zavrellon\" vers=\"1.0\" id=\"p&#61;q\">\n"
+                        "<symbol element=\"Plus\" name=\"a&#61;b\" />\n"
+                        "</lmsymbols>\n";
+  ASSERT_TRUE(b.LoadFromFile(old, "p=q"));
+  ASSERT_EQ(b.NumEntries(), 1);
+  EXPECT_EQ(b.Symbols(1).Name.str(), "a=b");
+}
+
+// Blanks at both ends of an id do not count, in the document's id and in the caller's; the
+// empty id takes the first block, an id of blanks alone the block saved under blanks.
+TEST(SymbolRepository, BlanksAroundIdsDoNotCount) {
+  TSymbolRepository r;
+  r.SetNEntries(1);
+  const std::string path = SymbolFile("blanks");
+  r.StoreOnFile(path, " a ");
+  TSymbolRepository b;
+  EXPECT_TRUE(b.LoadFromFile(path, " a "));
+  EXPECT_TRUE(b.LoadFromFile(path, "a"));
+  EXPECT_TRUE(b.LoadFromFile(path, "A "));
+  EXPECT_FALSE(b.LoadFromFile(path, " b"));
+  const std::string two = SymbolFile("blanks-two");
+  std::ofstream(two) << "<lmsymbols sig=\"Zavrellon\" id=\"x\">\n<symbol name=\"first\" />\n</lmsymbols>\n"
+                        "<lmsymbols sig=\"Zavrellon\" id=\" \">\n<symbol name=\"second\" />\n</lmsymbols>\n";
+  ASSERT_TRUE(b.LoadFromFile(two, "  "));
+  EXPECT_EQ(b.Symbols(1).Name.str(), "second");
+  ASSERT_TRUE(b.LoadFromFile(two, ""));
+  EXPECT_EQ(b.Symbols(1).Name.str(), "first");
 }

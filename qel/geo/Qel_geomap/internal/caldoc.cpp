@@ -1,9 +1,11 @@
 #include "qel/geo/Qel_geomap/internal/caldoc.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "qel/base/Qel_streams.h"
 #include "qel/base/Qel_stringl.h"
+#include "qel/base/Qel_univconst.h"
 #include "qel/platform/rtl/strutils.h"
 #include "qel/platform/rtl/textfile.h"
 #include "qel/platform/rtl/textformat.h"
@@ -19,18 +21,30 @@ std::string LowerAZ(std::string_view Text) {
   return s;
 }
 
-// The text between the double quote after the first "Name=" of Lower and the next one, taken
-// from Line (the same text in another case); Found is false without the attribute.
+// The value of the attribute Name of a lower-cased root line, taken from Line (the same text in
+// another case): the text after the first 'Name="' that stands outside the values (an even
+// number of double quotes after "<geomap") and after a blank, up to the next double quote.
+// Values never hold a double quote (it is written as an entity), so this is always an
+// attribute's start, whatever "Name=" a value holds. Found is false without the attribute.
 std::string CalRootAttribute(const std::string& Lower, const std::string& Line, std::string_view Name, bool& Found) {
   Found = false;
-  const size_t p = Lower.find(std::string(Name) + "=");
-  if (p == std::string::npos) return {};
-  Found = true;
-  const size_t q1 = Lower.find('"', p);
-  if (q1 == std::string::npos) return {};
-  const size_t q2 = Lower.find('"', q1 + 1);
-  if (q2 == std::string::npos) return {};
-  return Line.substr(q1 + 1, q2 - q1 - 1);
+  const size_t tag = Lower.find("<geomap");
+  if (tag == std::string::npos) return {};
+  const std::string start = std::string(Name) + "=\"";
+  bool inValue = false;
+  for (size_t i = tag + 1; i < Lower.size(); ++i) {
+    if (Lower[i] == '"') {
+      inValue = !inValue;
+    } else if (!inValue && static_cast<unsigned char>(Lower[i - 1]) <= ' ' &&
+               Lower.compare(i, start.size(), start) == 0) {
+      Found = true;
+      const size_t q1 = i + start.size();
+      const size_t q2 = Lower.find('"', q1);
+      if (q2 == std::string::npos) return {};
+      return Line.substr(q1, q2 - q1);
+    }
+  }
+  return {};
 }
 
 [[noreturn]] void FailCalRead(const TCalRaise& Raise, const std::string& Reason) {
@@ -66,8 +80,9 @@ std::string QuotedCalField(std::string_view Field) {
 }
 
 // A number of the document reads whole or the document is refused: the scanner must take the
-// field to its end, with a digit before any exponent (a damaged or missing number never reads
-// as 0 or as its leading digits).
+// field to its end, with a digit before any exponent, and the value must lie within the range of
+// a double (the scanner clamps what lies beyond to its bound). A damaged or missing number never
+// reads as 0, as its leading digits or as that bound.
 double CalFloat(std::string_view Field, bool AllowExp, TDecPSep DecPSep, std::string_view Element,
                 const TCalRaise& Raise) {
   const std::string_view f = TrimCalField(Field);
@@ -77,7 +92,7 @@ double CalFloat(std::string_view Field, bool AllowExp, TDecPSep DecPSep, std::st
   const bool endsWell = (last >= '0' && last <= '9') || last == '.' || (last == ',' && DecPSep != dsDot);
   int pos = 1;
   const double v = digit && endsWell ? ScanFloatInString(f, AllowExp, DecPSep, pos) : 0.0;
-  if (!digit || !endsWell || pos != static_cast<int>(f.size()) + 1)
+  if (!digit || !endsWell || pos != static_cast<int>(f.size()) + 1 || !(std::abs(v) < uc_MaxDouble))
     FailCalRead(Raise, "damaged number in <" + std::string(Element) + ">: " + QuotedCalField(Field));
   return v;
 }
@@ -190,12 +205,9 @@ std::string EscapeCalText(std::string_view Text) {
       case '<': s += "&lt;"; break;
       case '>': s += "&gt;"; break;
       case '"': s += "&quot;"; break;
-      // Line ends as character references: the readers take a document line by line. The
-      // equals sign too: the root line's attributes are found by their name and "=", which a
-      // value written before them must not hold.
+      // Line ends as character references: the readers take a document line by line.
       case '\r': s += "&#13;"; break;
       case '\n': s += "&#10;"; break;
-      case '=': s += "&#61;"; break;
       default: s += c;
     }
   }
@@ -203,6 +215,7 @@ std::string EscapeCalText(std::string_view Text) {
 }
 
 std::string UnescapeCalText(std::string_view Text) {
+  // "&#61;" stands in documents written with "=" as a reference.
   static constexpr std::pair<std::string_view, char> kEntities[] = {
       {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&#13;", '\r'}, {"&#10;", '\n'}, {"&#61;", '='}};
   std::string s;
@@ -225,7 +238,10 @@ std::string UnescapeCalText(std::string_view Text) {
 }
 
 std::vector<std::string> CalDocLines(bool WriteHeader, const std::string& DataID, const TCalibData& Data,
-                                     TCalibModel Model, bool StreamForm) {
+                                     TCalibModel Model, bool StreamForm, const TCalRaise& Raise) {
+  // Every other identifier would name another ellipsoid, and the reader refuses no identifier.
+  if (Data.Ellipsoid >= GeoEllipsoidId.size())
+    FailCalRead(Raise, "ellipsoid ordinal " + std::to_string(static_cast<int>(Data.Ellipsoid)) + " has no identifier");
   std::vector<std::string> lines;
   if (WriteHeader || StreamForm) lines.emplace_back("<?xml version=\"1.0\"?>");
   lines.emplace_back();
@@ -245,8 +261,7 @@ std::vector<std::string> CalDocLines(bool WriteHeader, const std::string& DataID
     lines.push_back("<utmzone>" + std::to_string(Data.UTMZone) + "</utmzone>");
     lines.push_back("<utmsouth>" + BoolToStr(Data.UTMSouth, 0) + "</utmsouth>");
   }
-  const size_t ell = std::min<size_t>(Data.Ellipsoid, GeoEllipsoidId.size() - 1);
-  lines.push_back("<ellipsoid>" + std::string(GeoEllipsoidId[ell]) + "</ellipsoid>");
+  lines.push_back("<ellipsoid>" + std::string(GeoEllipsoidId[Data.Ellipsoid]) + "</ellipsoid>");
   const int numLines = std::clamp(Data.NumCalLines, 0, kMaxCalLines);
   for (int i = 0; i < numLines; ++i) {
     const TCalibLine& l = Data.CalLines[static_cast<size_t>(i)];
@@ -288,6 +303,8 @@ int TFileCalSource::ReadTag(std::string& Attr, std::string& Content) {
   return ReadNextTagInTextFile(FFile, std::span<const std::string_view>(GeoMapTags), Attr, Content);
 }
 
+bool TFileCalSource::AtEnd(bool /*BlockOver*/) { return FFile.Eof(); }
+
 bool TStreamCalSource::ReadLine(std::string& Line) {
   Line.clear();
   if (FEnded) return false;
@@ -304,9 +321,21 @@ int TStreamCalSource::ReadTag(std::string& Attr, std::string& Content) {
   return ReadNextTagInStream(FStream, std::span<const std::string_view>(GeoMapTags), Attr, Content);
 }
 
+bool TStreamCalSource::AtEnd(bool BlockOver) {
+  const int64_t pos = FStream->Position();
+  if (pos >= 0) return pos >= FStream->Size();
+  // A stream that cannot seek cannot give a byte back: it is asked only when nothing more of
+  // the block will be read.
+  if (!BlockOver) return false;
+  char c = 0;
+  return FStream->Read(&c, 1) == 0;
+}
+
 bool FindCalRoot(TCalLineSource& Source, const std::string& DataID,
                  const std::function<void(const TCalRootLine&)>& OnCandidate) {
-  const std::string wanted = LowerAZ(DataID);
+  // Blanks around the caller's id do not count, as around the document's; only an empty id
+  // takes any block.
+  const std::string wanted = StripLTBlanks(LowerAZ(DataID));
   std::string line;
   while (Source.ReadLine(line)) {
     const std::string lower = LowerAZ(line);
@@ -319,7 +348,7 @@ bool FindCalRoot(TCalLineSource& Source, const std::string& DataID,
     root.MapAsRead = UnescapeCalText(CalRootAttribute(lower, line, "map", found));
     root.Caption = UnescapeCalText(CalRootAttribute(lower, line, "caption", found));
     OnCandidate(root);
-    if (wanted.empty() || wanted == root.Id) return true;
+    if (DataID.empty() || wanted == root.Id) return true;
   }
   return false;
 }
@@ -328,7 +357,12 @@ void ReadCalBlockTags(TCalLineSource& Source, TCalibData& Data, bool DropShortLi
   for (;;) {
     std::string attr, content;
     const int tag = Source.ReadTag(attr, content);
-    if (tag == 1 || tag >= 15 || tag < 0) return;
+    if (tag == 1) return;
+    // An element whose end tag the input lacks (a stream keeps what it read of it, a file drops
+    // it) and a block without "</geomap>" are refused alike, before the element is used.
+    const bool over = tag >= 15 || tag < 0;
+    if (Source.AtEnd(over)) FailCalRead(Raise, "document ends before </geomap>");
+    if (over) return;
     switch (tag) {
       case 2: ReadCalLineElement(attr, content, Data, DropShortLines, Raise); break;
       case 3: ReadCalCornersElement(content, Data, Raise); break;

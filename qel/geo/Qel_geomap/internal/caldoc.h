@@ -16,15 +16,20 @@ class TStream;
 
 namespace qel::geomap_internal {
 
-// The markup characters as entities (&amp; &lt; &gt; &quot;) and CR, LF and "=" as character
-// references (&#13; &#10; &#61;), so every byte of a name, caption or id comes back.
+// The markup characters as entities (&amp; &lt; &gt; &quot;) and CR and LF as character
+// references (&#13; &#10;), so every byte of a name, caption or id comes back; "=" is written
+// as it is, and "&#61;" still read as "=".
 std::string EscapeCalText(std::string_view Text);
 std::string UnescapeCalText(std::string_view Text);
 
+// Raises the caller's error with the reason; never returns normally.
+using TCalRaise = std::function<void(const std::string& Reason)>;
+
 // The lines of one block. The stream form always writes the XML declaration, the resolution
-// and the quad element (also empty).
+// and the quad element (also empty). An ellipsoid ordinal outside the table is refused through
+// Raise (before a line is made).
 std::vector<std::string> CalDocLines(bool WriteHeader, const std::string& DataID, const TCalibData& Data,
-                                     TCalibModel Model, bool StreamForm);
+                                     TCalibModel Model, bool StreamForm, const TCalRaise& Raise);
 
 // Lines first (the root search), then tags, from a text file or a stream.
 class TCalLineSource {
@@ -34,6 +39,9 @@ class TCalLineSource {
   virtual bool ReadLine(std::string& Line) = 0;
   // The index of the next tag in GeoMapTags (15 for an unknown tag or the end of the input).
   virtual int ReadTag(std::string& Attr, std::string& Content) = 0;
+  // True when nothing is left to read. BlockOver: no more of the block will be read, so a
+  // source that can only find out by reading on may do so.
+  virtual bool AtEnd(bool BlockOver) = 0;
 };
 
 class TFileCalSource final : public TCalLineSource {
@@ -41,6 +49,7 @@ class TFileCalSource final : public TCalLineSource {
   explicit TFileCalSource(TextFile& F) : FFile(F) {}
   bool ReadLine(std::string& Line) override;
   int ReadTag(std::string& Attr, std::string& Content) override;
+  bool AtEnd(bool BlockOver) override;
 
  private:
   TextFile& FFile;
@@ -51,6 +60,8 @@ class TStreamCalSource final : public TCalLineSource {
   explicit TStreamCalSource(TStream* S) : FStream(S) {}
   bool ReadLine(std::string& Line) override;
   int ReadTag(std::string& Attr, std::string& Content) override;
+  // A stream that cannot seek answers only with BlockOver (reading a byte); otherwise false.
+  bool AtEnd(bool BlockOver) override;
 
  private:
   TStream* FStream;
@@ -67,19 +78,17 @@ struct TCalRootLine {
   std::string Caption;
 };
 
-// Reads lines up to the root line of the block DataID (empty: the first block); every
-// candidate line goes to OnCandidate first. False when the input ends without a match.
+// Reads lines up to the root line of the block DataID (empty: the first block; blanks around
+// it do not count); every candidate line goes to OnCandidate first. False when the input ends
+// without a match.
 bool FindCalRoot(TCalLineSource& Source, const std::string& DataID,
                  const std::function<void(const TCalRootLine&)>& OnCandidate);
 
-// Raises the caller's error with the reason; never returns normally.
-using TCalRaise = std::function<void(const std::string& Reason)>;
-
-// Reads a block's elements into Data up to "/geomap" (or an unknown tag, or the end). The map
+// Reads a block's elements into Data up to "/geomap" (or an unknown tag). The map
 // drops lines of fewer than 3 points (DropShortLines), the parser keeps them. A document that
 // would take any count past its limit, or gives a negative count, or an unknown ellipsoid, or a
-// number that does not read whole, is refused through Raise, with every count still within its
-// limit.
+// number that does not read whole, or ends before "</geomap>" (an element without its end tag
+// included), is refused through Raise, with every count still within its limit.
 void ReadCalBlockTags(TCalLineSource& Source, TCalibData& Data, bool DropShortLines, const TCalRaise& Raise);
 
 }  // namespace qel::geomap_internal
