@@ -893,7 +893,18 @@ TEST(GeoMapPaint, LandmarkSymbolsOfAnySize) {
             SaveControlPicture(m, "geomap_landmark_huge_" + std::string(LMTypeNames[static_cast<size_t>(k)]) + ".png");
         }
   }
-  // Captions.
+  // Captions: font sizes beyond a million points all draw the largest glyphs.
+  for (const int size : {1610612736, INT_MAX, INT_MIN}) {
+    SCOPED_TRACE(size);
+    TPaintPeek m, ref;
+    MakeMap(m);
+    m.AddLandMark(12.5, 22, 0, "W", size, clBlack);
+    m.ConstructInternalMapImg();
+    MakeMap(ref);
+    ref.AddLandMark(12.5, 22, 0, "W", size < 0 ? -1000000 : 1000000, clBlack);
+    ref.ConstructInternalMapImg();
+    EXPECT_EQ(WholePictureDifference(m, ref), 0);
+  }
   for (const int offset : {INT_MAX, INT_MIN}) {
     SCOPED_TRACE(offset);
     TPaintPeek m, ref;
