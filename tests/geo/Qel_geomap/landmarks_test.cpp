@@ -389,8 +389,8 @@ std::vector<TColor> SymbolPicture(int X, int Y, TLandMarkElement Kind, int Size,
 // plus's arm along its row, the cross's diagonal, the square's outline and fill from its corner,
 // the rim of a circle of radius INT_MAX through the canvas.
 TEST(GeoMapLandMarksDraw, AnyPositionSizeAndLength) {
-  const int big = 1 << 29;
-  const auto clampTo = [big](int V) { return V == INT_MAX ? big : (V == INT_MIN ? -big : V); };
+  constexpr int big = 1 << 29;
+  const auto clampTo = [](int V) { return V == INT_MAX ? big : (V == INT_MIN ? -big : V); };
   const std::vector<TColor> blank(21 * 21, clWhite);
   for (int k = 0; k <= lmUserDef; ++k) {
     const auto kind = static_cast<TLandMarkElement>(k);

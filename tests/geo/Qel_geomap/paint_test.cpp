@@ -858,7 +858,7 @@ TEST(GeoMapPaint, CalibrationMarkersAtAnyMagnificationAndScroll) {
 // INT_MAX, filled: the control in the fill colour, crossed by the plus's, cross's and arrows'
 // lines).
 TEST(GeoMapPaint, LandmarkSymbolsOfAnySize) {
-  const int big = 1 << 29;
+  constexpr int big = 1 << 29;
   const auto add = [](TPaintPeek& M, TLandMarkElement Kind, int Size, int Length, bool Transparent, bool BySetter) {
     if (!BySetter) {
       M.AddLandMark(12.5, 22, 0, Kind, 0, "", 0, 0, clRed, clYellow, Size, Transparent, 30, Length);
@@ -883,7 +883,7 @@ TEST(GeoMapPaint, LandmarkSymbolsOfAnySize) {
           add(m, kind, size, length, transparent, transparent);
           m.ConstructInternalMapImg();
           if (size != INT_MAX && size != INT_MIN && length == 25) continue;
-          const auto clampTo = [big](int V) { return V == INT_MAX ? big : (V == INT_MIN ? -big : V); };
+          const auto clampTo = [](int V) { return V == INT_MAX ? big : (V == INT_MIN ? -big : V); };
           TPaintPeek ref;
           MakeMap(ref);
           add(ref, kind, clampTo(size), clampTo(length), transparent, transparent);
