@@ -850,13 +850,14 @@ TEST(GeoMapPaint, CalibrationMarkersAtAnyMagnificationAndScroll) {
 }
 
 // Landmark symbols of any size and arrow length, given through AddLandMark or SetLandMarkData
-// (neither clamps as the documents do). Sizes 0 and 1000 are drawn as they always are; a size or
+// (neither clamps as the documents do). Sizes 0 and 1000 go to the canvas as they are; a size or
 // length beyond the integer range shows on the control exactly what the same symbol of size (or
 // length) 2^29 shows, which the canvas draws as it is: both reach far beyond the control. A
-// caption pushed beyond the integer range, or turned by INT_MAX degrees, is off the control.
-// For a person to look at: test-output/geomap_landmark_huge_<kind>.png (each kind at size
-// INT_MAX, filled: the control in the fill colour, crossed by the plus's, cross's and arrows'
-// lines).
+// caption's font size beyond a million points draws the largest glyphs; a caption pushed beyond
+// the integer range, or turned by INT_MAX degrees, is off the control. For a person to look at:
+// test-output/geomap_landmark_huge_<kind>.png (each kind at size INT_MAX, filled: lines across
+// the control for the plus and the cross, a wedge for the arrows, the fill colour over the whole
+// control for the others (with the cross box's diagonals), nothing for the user-defined kind).
 TEST(GeoMapPaint, LandmarkSymbolsOfAnySize) {
   constexpr int big = 1 << 29;
   const auto add = [](TPaintPeek& M, TLandMarkElement Kind, int Size, int Length, bool Transparent, bool BySetter) {
