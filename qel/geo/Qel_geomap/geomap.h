@@ -25,7 +25,8 @@ namespace geomap_internal {
 class TCalLineSource;
 }
 
-// True when the position lies strictly inside the (convex) quadrilateral of the corners.
+// True when the position lies strictly inside the (convex) quadrilateral of the corners; never
+// for a position, or in corners, that are not finite numbers.
 QELTERRIX_EXPORT bool PositionInMap(double Latitude, double Longitude, const TCornerArray& Corners);
 
 // The largest map image, in pixels.
@@ -102,7 +103,10 @@ class QELTERRIX_EXPORT TGeoMap : public TCustomControl {
   int LMRandomDisplayThreshold() const { return FLMRandSampleLimit; }
   void SetLMRandomDisplayThreshold(int Value);
   double Magnification() const { return FMagnify; }
-  // A magnification that is not a positive finite number is ignored.
+  // A magnification that is not a positive finite number is ignored. Any other is drawn: what
+  // lies beyond the canvas's integer coordinates is clipped (markers, symbols and lines keep
+  // their places and directions), and a side of the view narrower than half a map pixel shows
+  // the one map pixel it starts in.
   void SetMagnification(double Value);
   const std::string& MapImgFile() const { return FMapImgName; }
   void SetMapImgName(const std::string& FileName);
@@ -153,10 +157,12 @@ class QELTERRIX_EXPORT TGeoMap : public TCustomControl {
   void DoSelectRectEvent(int Layer, double LoX, double LoY, double HiX, double HiY);
 
   // --- Calibration ---------------------------------------------------------------------------
+  // Not valid (and 0) where the calibration gives no finite number.
   double CalcLatitude(int X, int Y, bool& Valid) const;
   double CalcLongitude(int X, int Y, bool& Valid) const;
   double CalcLatitude(TPoint P, bool& Valid) const { return CalcLatitude(P.X, P.Y, Valid); }
   double CalcLongitude(TPoint P, bool& Valid) const { return CalcLongitude(P.X, P.Y, Valid); }
+  // False, X and Y untouched, for a position that is not finite or whose pixel is not.
   bool CalcPixelCoords(double Latitude, double Longitude, int& X, int& Y) const;
   bool CalcPixelCoordsUTM(double Northing, double Easting, int& X, int& Y) const;
   int CalcUTMyFromNorthingX(double Northing, int X) const;
@@ -195,7 +201,9 @@ class QELTERRIX_EXPORT TGeoMap : public TCustomControl {
   bool RenameMapImg(const std::string& NewName);
   void SaveMap(const std::string& FileName, const std::string& DataID);
   // Synthetic maps. A grid step finer than a pixel draws a line per framed row or column
-  // instead of one per step (the labels of such lines overprint each other).
+  // instead of one per step (the labels of such lines overprint each other). Bounds that are
+  // not finite, or whose span is not (-1e308 .. 1e308), raise EQELGeoMapError before anything
+  // changes.
   void CreateAndLoadEmptyMap(const std::string& FileName, double LatLow, double LongLow, double LatHigh,
                              double LongHigh, double dLat, double dLong, int Wid, int Hgt,
                              TOnDrawMapDataEvent DrawProc);
@@ -352,7 +360,8 @@ class QELTERRIX_EXPORT TGeoMap : public TCustomControl {
   void DrawGraticule(TCanvas* C);
   void DrawParabolicGraticule(TCanvas* C);
   void DrawUTMGrid(TCanvas* C);
-  void DrawCalibMarker(TCanvas* C, TPoint P);
+  // The marker at the control pixel of a map pixel, unless it lies wholly off the canvas.
+  void DrawCalibMarker(TCanvas* C, TPoint MapPixel);
   void DrawLandMarks(TCanvas* C);
   void DrawLandMarkCaption(TCanvas* C, TPoint P, const TLMTextProperties& Caption);
   bool LandMarkControlPixel(const TLandMark& LandMark, TPoint& P) const;

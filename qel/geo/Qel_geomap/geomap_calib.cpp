@@ -180,63 +180,75 @@ bool TGeoMap::ParabolicLatLong(int X, int Y, bool Latitude, double& Result) cons
 
 double TGeoMap::CalcLatitude(int X, int Y, bool& Valid) const {
   Valid = false;
-  double r = 0.0;
-  switch (FCalibModel) {
-    case cmParabolicIp: Valid = ParabolicLatLong(X, Y, true, r); return Valid ? r : 0.0;
-    case cmBiquadraticPn: Valid = true; return Biquadratic(FCalParsPLSP[0], X, Y);
-    case cmConicConformal: {
-      const double dx = X - FConicPars[0], dy = Y - FConicPars[1];
-      Valid = true;
-      return FConicPars[2] * std::sqrt(dx * dx + dy * dy) + FConicPars[3];
+  const double v = [&] {
+    double r = 0.0;
+    switch (FCalibModel) {
+      case cmParabolicIp: Valid = ParabolicLatLong(X, Y, true, r); return Valid ? r : 0.0;
+      case cmBiquadraticPn: Valid = true; return Biquadratic(FCalParsPLSP[0], X, Y);
+      case cmConicConformal: {
+        const double dx = X - FConicPars[0], dy = Y - FConicPars[1];
+        Valid = true;
+        return FConicPars[2] * std::sqrt(dx * dx + dy * dy) + FConicPars[3];
+      }
+      case cmMillerCylindrical: {
+        const double ky = FMillercylPar[0][0], dy = FMillercylPar[0][1];
+        if (ky == 0) return 0.0;
+        Valid = true;
+        return (std::atan(std::exp((Y - dy) / ky)) - std::numbers::pi / 4) * 143.2394487827058;
+      }
+      case cmEquiRect: Valid = true; return Linear3(FEquRectPLSP[0], X, Y);
+      case cmUTM: {
+        if (FCalibData.Ellipsoid >= kNumGeoEllipsoids) return 0.0;  // a record set with a bad ordinal
+        double lat = 0, lon = 0;
+        UTMToLatLong(Linear3(FEquRectPLSP[1], X, Y), Linear3(FEquRectPLSP[0], X, Y), FCalibData.UTMZone,
+                     FCalibData.UTMSouth, FCalibData.Ellipsoid, lat, lon);
+        Valid = true;
+        return lat;
+      }
+      default: return 0.0;
     }
-    case cmMillerCylindrical: {
-      const double ky = FMillercylPar[0][0], dy = FMillercylPar[0][1];
-      if (ky == 0) return 0.0;
-      Valid = true;
-      return (std::atan(std::exp((Y - dy) / ky)) - std::numbers::pi / 4) * 143.2394487827058;
-    }
-    case cmEquiRect: Valid = true; return Linear3(FEquRectPLSP[0], X, Y);
-    case cmUTM: {
-      if (FCalibData.Ellipsoid >= kNumGeoEllipsoids) return 0.0;  // a record set with a bad ordinal
-      double lat = 0, lon = 0;
-      UTMToLatLong(Linear3(FEquRectPLSP[1], X, Y), Linear3(FEquRectPLSP[0], X, Y), FCalibData.UTMZone,
-                   FCalibData.UTMSouth, FCalibData.Ellipsoid, lat, lon);
-      Valid = true;
-      return lat;
-    }
-    default: return 0.0;
-  }
+  }();
+  // Coefficients that are not finite (a record set with such values) give no valid position.
+  if (std::isfinite(v)) return v;
+  Valid = false;
+  return 0.0;
 }
 
 double TGeoMap::CalcLongitude(int X, int Y, bool& Valid) const {
   Valid = false;
-  double r = 0.0;
-  switch (FCalibModel) {
-    case cmParabolicIp: Valid = ParabolicLatLong(X, Y, false, r); return Valid ? r : 0.0;
-    case cmBiquadraticPn: Valid = true; return Biquadratic(FCalParsPLSP[1], X, Y);
-    case cmConicConformal: {
-      const double dx = X - FConicPars[0], dy = Y - FConicPars[1];
-      if (dx == 0 && dy == 0) return 0.0;  // the apex itself has no direction
-      Valid = true;
-      return FConicPars[4] * std::atan(dx / dy) + FConicPars[5];
+  const double v = [&] {
+    double r = 0.0;
+    switch (FCalibModel) {
+      case cmParabolicIp: Valid = ParabolicLatLong(X, Y, false, r); return Valid ? r : 0.0;
+      case cmBiquadraticPn: Valid = true; return Biquadratic(FCalParsPLSP[1], X, Y);
+      case cmConicConformal: {
+        const double dx = X - FConicPars[0], dy = Y - FConicPars[1];
+        if (dx == 0 && dy == 0) return 0.0;  // the apex itself has no direction
+        Valid = true;
+        return FConicPars[4] * std::atan(dx / dy) + FConicPars[5];
+      }
+      case cmMillerCylindrical: {
+        const double kx = FMillercylPar[1][0], dx = FMillercylPar[1][1];
+        if (kx == 0) return 0.0;
+        Valid = true;
+        return (X - dx) / kx * 180.0 / std::numbers::pi;
+      }
+      case cmEquiRect: Valid = true; return Linear3(FEquRectPLSP[1], X, Y);
+      case cmUTM: {
+        if (FCalibData.Ellipsoid >= kNumGeoEllipsoids) return 0.0;  // a record set with a bad ordinal
+        double lat = 0, lon = 0;
+        UTMToLatLong(Linear3(FEquRectPLSP[1], X, Y), Linear3(FEquRectPLSP[0], X, Y), FCalibData.UTMZone,
+                     FCalibData.UTMSouth, FCalibData.Ellipsoid, lat, lon);
+        Valid = true;
+        return lon;
+      }
+      default: return 0.0;
     }
-    case cmMillerCylindrical: {
-      const double kx = FMillercylPar[1][0], dx = FMillercylPar[1][1];
-      if (kx == 0) return 0.0;
-      Valid = true;
-      return (X - dx) / kx * 180.0 / std::numbers::pi;
-    }
-    case cmEquiRect: Valid = true; return Linear3(FEquRectPLSP[1], X, Y);
-    case cmUTM: {
-      if (FCalibData.Ellipsoid >= kNumGeoEllipsoids) return 0.0;  // a record set with a bad ordinal
-      double lat = 0, lon = 0;
-      UTMToLatLong(Linear3(FEquRectPLSP[1], X, Y), Linear3(FEquRectPLSP[0], X, Y), FCalibData.UTMZone,
-                   FCalibData.UTMSouth, FCalibData.Ellipsoid, lat, lon);
-      Valid = true;
-      return lon;
-    }
-    default: return 0.0;
-  }
+  }();
+  // Coefficients that are not finite (a record set with such values) give no valid position.
+  if (std::isfinite(v)) return v;
+  Valid = false;
+  return 0.0;
 }
 
 // --- Position to pixel -------------------------------------------------------------------------
@@ -290,35 +302,37 @@ bool TGeoMap::ParabolicPixel(double Latitude, double Longitude, int& X, int& Y) 
 }
 
 bool TGeoMap::CalcPixelCoords(double Latitude, double Longitude, int& X, int& Y) const {
+  // A position that is not a finite number has no pixel, nor has one whose pixel is not finite;
+  // X and Y are then left as they are.
+  if (!std::isfinite(Latitude) || !std::isfinite(Longitude)) return false;
+  const auto pixel = [&X, &Y](double Px, double Py) {
+    if (!std::isfinite(Px) || !std::isfinite(Py)) return false;
+    X = RoundInt(Px);
+    Y = RoundInt(Py);
+    return true;
+  };
   switch (FCalibModel) {
     case cmParabolicIp: return ParabolicPixel(Latitude, Longitude, X, Y);
     case cmBiquadraticPn:
-      X = RoundInt(Biquadratic(FCalParsSPPL[0], Latitude, Longitude));
-      Y = RoundInt(Biquadratic(FCalParsSPPL[1], Latitude, Longitude));
-      return true;
+      return pixel(Biquadratic(FCalParsSPPL[0], Latitude, Longitude),
+                   Biquadratic(FCalParsSPPL[1], Latitude, Longitude));
     case cmConicConformal: {
       const double cx = FConicPars[0], cy = FConicPars[1], kp = FConicPars[2], dp = FConicPars[3], kl = FConicPars[4],
                    dl = FConicPars[5];
-      if (kp == 0 || kl == 0) {
-        X = 0;
-        Y = 0;
-        return true;
-      }
+      if (kp == 0 || kl == 0) return pixel(0, 0);
       const double t = std::tan((Longitude - dl) / kl);
       const double s = std::sqrt(t * t + 1);
-      Y = Latitude >= 0 ? RoundInt(cy + (Latitude - dp) / kp / s) : RoundInt(cy - (Latitude - dp) / kp / s);
-      X = RoundInt(cx + (Y - cy) * t);
-      return true;
+      const double y = Latitude >= 0 ? cy + (Latitude - dp) / kp / s : cy - (Latitude - dp) / kp / s;
+      if (!std::isfinite(y)) return false;
+      // The column from the rounded row.
+      return pixel(cx + (RoundInt(y) - cy) * t, y);
     }
     case cmMillerCylindrical:
-      X = RoundInt(FMillercylPar[1][0] * (Longitude / 180) * std::numbers::pi + FMillercylPar[1][1]);
-      Y = RoundInt(FMillercylPar[0][0] * std::log(std::tan(Latitude / 180 * 1.2566370614359172 + 0.7853981633974483)) +
-                   FMillercylPar[0][1]);
-      return true;
+      return pixel(FMillercylPar[1][0] * (Longitude / 180) * std::numbers::pi + FMillercylPar[1][1],
+                   FMillercylPar[0][0] * std::log(std::tan(Latitude / 180 * 1.2566370614359172 + 0.7853981633974483)) +
+                       FMillercylPar[0][1]);
     case cmEquiRect:
-      X = RoundInt(Linear3(FEquRectSPPL[0], Latitude, Longitude));
-      Y = RoundInt(Linear3(FEquRectSPPL[1], Latitude, Longitude));
-      return true;
+      return pixel(Linear3(FEquRectSPPL[0], Latitude, Longitude), Linear3(FEquRectSPPL[1], Latitude, Longitude));
     case cmUTM: {
       if (FCalibData.Ellipsoid >= kNumGeoEllipsoids) return false;
       double easting = 0, northing = 0;
@@ -333,9 +347,7 @@ bool TGeoMap::CalcPixelCoords(double Latitude, double Longitude, int& X, int& Y)
         int zone = 0;
         LatLongToUTM(Latitude, Longitude, FCalibData.Ellipsoid, zone, easting, northing);
       }
-      X = RoundInt(Linear3(FEquRectSPPL[0], northing, easting));
-      Y = RoundInt(Linear3(FEquRectSPPL[1], northing, easting));
-      return true;
+      return pixel(Linear3(FEquRectSPPL[0], northing, easting), Linear3(FEquRectSPPL[1], northing, easting));
     }
     default: return false;
   }
@@ -345,8 +357,10 @@ bool TGeoMap::CalcPixelCoordsUTM(double Northing, double Easting, int& X, int& Y
   X = 0;
   Y = 0;
   if (FCalibModel != cmUTM) return false;
-  X = RoundInt(Linear3(FEquRectSPPL[0], Northing, Easting));
-  Y = RoundInt(Linear3(FEquRectSPPL[1], Northing, Easting));
+  const double x = Linear3(FEquRectSPPL[0], Northing, Easting), y = Linear3(FEquRectSPPL[1], Northing, Easting);
+  if (!std::isfinite(x) || !std::isfinite(y)) return false;
+  X = RoundInt(x);
+  Y = RoundInt(y);
   return true;
 }
 

@@ -20,6 +20,9 @@ bool PositiveFinite(double X) { return std::isfinite(X) && X > 0.0; }
 }  // namespace
 
 bool PositionInMap(double Latitude, double Longitude, const TCornerArray& Corners) {
+  // A position that is not a finite number lies in no map; a corner that is not one makes a
+  // product NaN, and NaN is never above 0.
+  if (!std::isfinite(Latitude) || !std::isfinite(Longitude)) return false;
   const TCoords& c0 = Corners[0];
   const TCoords& c3 = Corners[3];
   const double s = (c3.Latit - c0.Latit) * (c0.Longit - Longitude) + (c3.Longit - c0.Longit) * (Latitude - c0.Latit);
@@ -27,7 +30,7 @@ bool PositionInMap(double Latitude, double Longitude, const TCornerArray& Corner
     const TCoords& a = Corners[k];
     const TCoords& b = Corners[k + 1];
     const double t = (a.Latit - b.Latit) * (b.Longit - Longitude) + (a.Longit - b.Longit) * (Latitude - b.Latit);
-    if (t * s <= 0) return false;
+    if (!(t * s > 0)) return false;
   }
   return true;
 }

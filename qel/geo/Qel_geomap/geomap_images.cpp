@@ -92,6 +92,14 @@ void DrawSyntheticGrid(TCanvas* C, double LatLow, double LongLow, double LatHigh
                                      meridian);
 }
 
+// Bounds are finite numbers whose spans are finite too (-1e308 .. 1e308 is not): the grid, the
+// quads and the fits all divide and multiply by the spans.
+constexpr const char* kSyntheticBadBounds = "bounds of a synthetic map must be finite and span a finite range";
+
+bool SyntheticBoundsUsable(double LatLow, double LongLow, double LatHigh, double LongHigh) {
+  return std::isfinite(LatHigh - LatLow) && std::isfinite(LongHigh - LongLow);
+}
+
 void NormaliseSyntheticArgs(double& LatLow, double& LongLow, double& LatHigh, double& LongHigh, double& dLat,
                             double& dLong, int& Wid, int& Hgt) {
   if (LatLow > LatHigh) std::swap(LatLow, LatHigh);
@@ -216,6 +224,8 @@ void TGeoMap::SaveMap(const std::string& FileName, const std::string& DataID) {
 void TGeoMap::CreateAndLoadEmptyMap(const std::string& FileName, double LatLow, double LongLow, double LatHigh,
                                     double LongHigh, double dLat, double dLong, int Wid, int Hgt,
                                     TOnDrawMapDataEvent DrawProc) {
+  if (!SyntheticBoundsUsable(LatLow, LongLow, LatHigh, LongHigh))
+    RaiseComponentError<EQELGeoMapError>(*this, kSyntheticBadBounds);
   NormaliseSyntheticArgs(LatLow, LongLow, LatHigh, LongHigh, dLat, dLong, Wid, Hgt);
   const std::string calName = StripExtension(FileName) + ".xml";
   const std::string imgName = calName.substr(0, calName.size() - 4) + ".bmp";
@@ -240,6 +250,8 @@ void TGeoMap::CreateAndLoadEmptyMap(const std::string& FileName, double LatLow, 
 
 void TGeoMap::CreateEmptyMapInMemory(double LatLow, double LongLow, double LatHigh, double LongHigh, double dLat,
                                      double dLong, int Wid, int Hgt, bool ShowGrid, TOnDrawMapDataEvent DrawProc) {
+  if (!SyntheticBoundsUsable(LatLow, LongLow, LatHigh, LongHigh))
+    RaiseComponentError<EQELGeoMapError>(*this, kSyntheticBadBounds);
   NormaliseSyntheticArgs(LatLow, LongLow, LatHigh, LongHigh, dLat, dLong, Wid, Hgt);
   CheckMapImgPixels(Wid, Hgt);
   {

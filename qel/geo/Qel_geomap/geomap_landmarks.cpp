@@ -6,6 +6,7 @@
 #include "qel/base/Qel_streams.h"
 #include "qel/geo/Qel_geomap/geomap.h"
 #include "qel/geo/Qel_geomap/internal/caldoc.h"
+#include "qel/geo/Qel_geomap/internal/clipdraw.h"
 #include "qel/geo/Qel_geomap/internal/lmdoc.h"
 #include "qel/geo/Qel_geomap/landmarks.h"
 #include "qel/platform/graphics/canvas.h"
@@ -375,34 +376,34 @@ bool TGeoMap::ReadLandMarksFromOpenXMLFile(TextFile& F, const std::string& DataI
 
 namespace {
 
-int LandMarkRound(double V) { return RoundInt(V); }
+using geomap_internal::TWidePoint;
 
 // A barb of length S in direction T (radians): each term rounded before the sign is applied.
-TPoint LandMarkBarb(int S, double T) { return TPoint{LandMarkRound(S * std::sin(T)), -LandMarkRound(S * std::cos(T))}; }
+TWidePoint LandMarkBarb(int64_t S, double T) { return TWidePoint{Round(S * std::sin(T)), -Round(S * std::cos(T))}; }
 
-void LandMarkLine(TCanvas* C, int X1, int Y1, int X2, int Y2) {
-  C->MoveTo(X1, Y1);
-  C->LineTo(X2, Y2);
+void LandMarkLine(TCanvas* C, int64_t X1, int64_t Y1, int64_t X2, int64_t Y2) {
+  geomap_internal::WideLine(C, TWidePoint{X1, Y1}, TWidePoint{X2, Y2});
 }
 
-void LandMarkPlusLines(TCanvas* C, int X, int Y, int S) {
+void LandMarkPlusLines(TCanvas* C, int64_t X, int64_t Y, int64_t S) {
   LandMarkLine(C, X, Y - S, X, Y + S + 1);
   LandMarkLine(C, X - S, Y, X + S + 1, Y);
 }
 
-void LandMarkSquareOutline(TCanvas* C, int X, int Y, int S) {
-  const TPoint pts[5] = {{X - S, Y - S}, {X - S, Y + S}, {X + S, Y + S}, {X + S, Y - S}, {X - S, Y - S}};
-  C->Polyline(std::span<const TPoint>(pts));
+void LandMarkSquareOutline(TCanvas* C, int64_t X, int64_t Y, int64_t S) {
+  const TWidePoint pts[5] = {{X - S, Y - S}, {X - S, Y + S}, {X + S, Y + S}, {X + S, Y - S}, {X - S, Y - S}};
+  geomap_internal::WidePolyline(C, pts);
 }
 
 }  // namespace
 
-void DrawLandMarkSymbolOnCanvas(TCanvas* Canvas, int X, int Y, TLandMarkElement Kind, TColor FGColor, TColor BGColor,
+void DrawLandMarkSymbolOnCanvas(TCanvas* Canvas, int X0, int Y0, TLandMarkElement Kind, TColor FGColor, TColor BGColor,
                                 int Size, int Direction, int Length, bool Transparent) {
   if (Canvas == nullptr) return;
-  const int S = Size;
+  // In 64 bits: a size or length of the whole integer range, at any position, reaches beyond
+  // the canvas's coordinates, and the wide figures clip what lies there.
+  const int64_t X = X0, Y = Y0, S = Size, L = Length;
   const double a = Direction / 180.0 * M_PI;
-  const int L = Length;
   TPen* pen = Canvas->Pen();
   TBrush* brush = Canvas->Brush();
   switch (Kind) {
@@ -429,7 +430,7 @@ void DrawLandMarkSymbolOnCanvas(TCanvas* Canvas, int X, int Y, TLandMarkElement 
         LandMarkSquareOutline(Canvas, X, Y, S);
         pen->SetColor(FGColor);
         brush->SetColor(BGColor);
-        Canvas->Rectangle(X - S + 1, Y - S + 1, X + S, Y + S);
+        geomap_internal::WideRectangle(Canvas, X - S + 1, Y - S + 1, X + S, Y + S);
         if (Kind == lmCrossBox) {
           LandMarkLine(Canvas, X - S + 1, Y + S - 1, X + S, Y - S);
           LandMarkLine(Canvas, X + S - 1, Y + S - 1, X - S, Y - S);
@@ -438,16 +439,16 @@ void DrawLandMarkSymbolOnCanvas(TCanvas* Canvas, int X, int Y, TLandMarkElement 
       break;
     case lmTriangle: {
       const auto corner = [&](double t) {
-        return TPoint{LandMarkRound(X + S * std::sin(t)), LandMarkRound(Y - S * std::cos(t))};
+        return TWidePoint{Round(double(X) + double(S) * std::sin(t)), Round(double(Y) - double(S) * std::cos(t))};
       };
       const double third = 2.0 * M_PI / 3.0;
-      const TPoint pts[4] = {corner(a), corner(a + third), corner(a - third), corner(a)};
+      const TWidePoint pts[4] = {corner(a), corner(a + third), corner(a - third), corner(a)};
       pen->SetColor(FGColor);
       if (Transparent) {
-        Canvas->Polyline(std::span<const TPoint>(pts));
+        geomap_internal::WidePolyline(Canvas, pts);
       } else {
         brush->SetColor(BGColor);
-        Canvas->Polygon(std::span<const TPoint>(pts, 3));
+        geomap_internal::WidePolygon(Canvas, std::span<const TWidePoint>(pts, 3));
       }
       break;
     }
@@ -458,51 +459,51 @@ void DrawLandMarkSymbolOnCanvas(TCanvas* Canvas, int X, int Y, TLandMarkElement 
         // this canvas would be drawn hollow.
         const TBrushStyle style = brush->Style();
         brush->SetStyle(bsClear);
-        Canvas->Ellipse(X - S, Y - S, X + S, Y + S);
+        geomap_internal::WideCircle(Canvas, X, Y, S);
         brush->SetStyle(style);
       } else {
         brush->SetColor(BGColor);
-        Canvas->Ellipse(X - S, Y - S, X + S, Y + S);
+        geomap_internal::WideCircle(Canvas, X, Y, S);
       }
       break;
     case lmArrowFrom:
     case lmArrowTo: {
-      const TPoint e{LandMarkRound(X + L * std::sin(a)), LandMarkRound(Y - L * std::cos(a))};
+      const TWidePoint e{Round(double(X) + double(L) * std::sin(a)), Round(double(Y) - double(L) * std::cos(a))};
       const double barb = 20.0 / 180.0 * M_PI;
-      const TPoint h1 = LandMarkBarb(S, a + barb);
-      const TPoint h2 = LandMarkBarb(S, a - barb);
+      const TWidePoint h1 = LandMarkBarb(S, a + barb);
+      const TWidePoint h2 = LandMarkBarb(S, a - barb);
       pen->SetColor(FGColor);
-      TPoint tip, p1, p2;
+      TWidePoint tip, p1, p2;
       if (Kind == lmArrowFrom) {
         LandMarkLine(Canvas, X, Y, e.X, e.Y);
         tip = e;
-        p1 = TPoint{e.X - h1.X, e.Y - h1.Y};
-        p2 = TPoint{e.X - h2.X, e.Y - h2.Y};
+        p1 = TWidePoint{e.X - h1.X, e.Y - h1.Y};
+        p2 = TWidePoint{e.X - h2.X, e.Y - h2.Y};
       } else {
         LandMarkLine(Canvas, e.X, e.Y, X, Y);
-        tip = TPoint{X, Y};
-        p1 = TPoint{X + h1.X, Y + h1.Y};
-        p2 = TPoint{X + h2.X, Y + h2.Y};
+        tip = TWidePoint{X, Y};
+        p1 = TWidePoint{X + h1.X, Y + h1.Y};
+        p2 = TWidePoint{X + h2.X, Y + h2.Y};
       }
       if (Transparent) {
         LandMarkLine(Canvas, tip.X, tip.Y, p1.X, p1.Y);
         LandMarkLine(Canvas, tip.X, tip.Y, p2.X, p2.Y);
       } else {
         brush->SetColor(BGColor);
-        const TPoint pts[3] = {tip, p1, p2};
-        Canvas->Polygon(std::span<const TPoint>(pts));
+        const TWidePoint pts[3] = {tip, p1, p2};
+        geomap_internal::WidePolygon(Canvas, pts);
       }
       break;
     }
     case lmSpade:
       pen->SetColor(FGColor);
       if (Transparent) {
-        const TPoint pts[5] = {{X, Y - S}, {X + S, Y}, {X, Y + S}, {X - S, Y}, {X, Y - S}};
-        Canvas->Polyline(std::span<const TPoint>(pts));
+        const TWidePoint pts[5] = {{X, Y - S}, {X + S, Y}, {X, Y + S}, {X - S, Y}, {X, Y - S}};
+        geomap_internal::WidePolyline(Canvas, pts);
       } else {
         brush->SetColor(BGColor);
-        const TPoint pts[4] = {{X + S, Y}, {X, Y + S}, {X - S, Y}, {X, Y - S}};
-        Canvas->Polygon(std::span<const TPoint>(pts));
+        const TWidePoint pts[4] = {{X + S, Y}, {X, Y + S}, {X - S, Y}, {X, Y - S}};
+        geomap_internal::WidePolygon(Canvas, pts);
       }
       break;
     case lmCross:

@@ -11,6 +11,7 @@
 #include "qel/base/Qel_qelbase.h"
 #include "qel/geo/Qel_geobasics.h"
 #include "qel/geo/Qel_geomap/geomap.h"
+#include "qel/geo/Qel_geomap/internal/clipdraw.h"
 #include "qel/geo/Qel_geomap/internal/gridlines.h"
 #include "qel/geo/Qel_geomap/landmarks.h"
 #include "qel/math/Qel_math1.h"
@@ -22,6 +23,8 @@
 namespace qel {
 
 namespace {
+
+using geomap_internal::TWidePoint;
 
 // Automatic graticule spacing: 1 degree for spans of a degree and more, else the largest power
 // of ten not above the span. A zero or non-finite span stops at the finest step tried.
@@ -239,8 +242,16 @@ void TGeoMap::Paint() {
   c->CopyRect(r, AuxBmp->Canvas(), r);
 }
 
-void TGeoMap::DrawCalibMarker(TCanvas* C, TPoint P) {
+void TGeoMap::DrawCalibMarker(TCanvas* C, TPoint MapPixel) {
   C->Pen()->SetColor(FColorGratPoints);
+  // The centre in double: at a high magnification or a far scroll position it lies beyond the
+  // integer range, and the marker, 10 pixels and the pen's width about it, then far off.
+  const double x = std::nearbyint((double(MapPixel.X) - FTopLeft.X) * FMagnify);
+  const double y = std::nearbyint((double(MapPixel.Y) - FTopLeft.Y) * FMagnify);
+  const TRect clip = C->ClipRect();
+  const double reach = 10.0 + std::max(C->Pen()->Width(), 1);
+  if (!(x + reach >= clip.Left && x - reach < clip.Right && y + reach >= clip.Top && y - reach < clip.Bottom)) return;
+  const TPoint P{static_cast<int>(x), static_cast<int>(y)};
   C->MoveTo(P.X - 8, P.Y);
   C->LineTo(P.X + 8, P.Y);
   C->MoveTo(P.X, P.Y - 8);
@@ -284,15 +295,23 @@ void TGeoMap::ConstructInternalMapImg() {
       FCacheAA = FAntiAlias;
     }
     c->SetCopyMode(cmSrcCopy);
+    // Ends of source rectangles: beyond the integer range lies no pixel of any image.
+    const auto clampEnd = [](int64_t End) { return static_cast<int>(std::min<int64_t>(End, INT32_MAX)); };
     if (FCacheMag == m) {
       c->SetStretchBltMode(COLORONCOLOR);
       const int x0 = RoundInt(FTopLeft.X * m);
       const int y0 = RoundInt(FTopLeft.Y * m);
-      c->CopyRect(TRect{0, 0, W, H}, FImgCache->Canvas(), TRect{x0, y0, x0 + W, y0 + H});
+      c->CopyRect(TRect{0, 0, W, H}, FImgCache->Canvas(),
+                  TRect{x0, y0, clampEnd(int64_t(x0) + W), clampEnd(int64_t(y0) + H)});
     } else {
       c->SetStretchBltMode(FAntiAlias ? HALFTONE : COLORONCOLOR);
+      // A side of the view narrower than half a map pixel (a high magnification) would round to
+      // nothing and leave the control blank: it shows the one map pixel it starts in.
+      const auto end = [&clampEnd](int From, double Span) {
+        return clampEnd(std::max<int64_t>(Round(From + Span), int64_t(From) + 1));
+      };
       c->CopyRect(TRect{0, 0, W, H}, GrafBmp->Canvas(),
-                  TRect{FTopLeft.X, FTopLeft.Y, RoundInt(FTopLeft.X + W / m), RoundInt(FTopLeft.Y + H / m)});
+                  TRect{FTopLeft.X, FTopLeft.Y, end(FTopLeft.X, W / m), end(FTopLeft.Y, H / m)});
     }
     if (OnBeforeRenderData) OnBeforeRenderData(this, c);
     if (FShowGrat != sgNone) DrawGraticule(c);
@@ -335,10 +354,11 @@ void TGeoMap::DrawGraticule(TCanvas* C) {
     const double latHigh = std::max(k[gcoTopLeft].Latit, k[gcoTopRight].Latit);
     const double longLow = std::min(k[gcoTopLeft].Longit, k[gcoBottomLeft].Longit);
     const double longHigh = std::max(k[gcoTopRight].Longit, k[gcoBottomRight].Longit);
+    // Map pixels relative to the view.
     const auto pixel = [this](double Lat, double Long) {
       int x = 0, y = 0;
       CalcPixelCoords(Lat, Long, x, y);
-      return MapImageToControl(TPoint{x, y});
+      return TWidePoint{int64_t(x) - FTopLeft.X, int64_t(y) - FTopLeft.Y};
     };
     const double latF = GratSpacingFactor(latHigh - latLow, FGratLineDist);
     const double longF = GratSpacingFactor(longHigh - longLow, FGratLineDist);
@@ -353,14 +373,34 @@ void TGeoMap::DrawGraticule(TCanvas* C) {
     GratChordsInWindow(latLow, latHigh, n, latWindow, longFirst, longLast);
     // A line whose points are those of the line drawn just before it (values closer than a
     // pixel, above all at high magnifications, where lines sit on whole map pixels) is not drawn
-    // again: the pen would set the same pixels.
-    std::array<TPoint, 101> points{}, drawn{};
+    // again: the pen would set the same pixels. A line reaching beyond the integer range (a high
+    // magnification) is drawn a chord at a time, clipped, and compared by its map pixels.
+    const double m = FMagnify;
+    std::array<TWidePoint, 101> points{}, drawnPoints{};
+    std::array<TPoint, 101> pixels{}, drawn{};
     int numDrawn = 0;
+    bool drawnFits = true;
     const auto draw = [&](int Count) {
-      if (Count == numDrawn && std::equal(points.begin(), points.begin() + Count, drawn.begin())) return;
-      C->MoveTo(points[0].X, points[0].Y);
-      for (int i = 1; i < Count; ++i) C->LineTo(points[i].X, points[i].Y);
-      drawn = points;
+      bool fits = true;
+      for (int i = 0; i < Count && fits; ++i) {
+        const double x = double(points[i].X) * m, y = double(points[i].Y) * m;
+        fits = geomap_internal::FitsControl(x) && geomap_internal::FitsControl(y);
+        pixels[i] = TPoint{RoundInt(x), RoundInt(y)};
+      }
+      if (Count == numDrawn && fits == drawnFits &&
+          (fits ? std::equal(pixels.begin(), pixels.begin() + Count, drawn.begin())
+                : std::equal(points.begin(), points.begin() + Count, drawnPoints.begin(),
+                             [](TWidePoint A, TWidePoint B) { return A.X == B.X && A.Y == B.Y; })))
+        return;
+      if (fits) {
+        C->MoveTo(pixels[0].X, pixels[0].Y);
+        for (int i = 1; i < Count; ++i) C->LineTo(pixels[i].X, pixels[i].Y);
+      } else {
+        for (int i = 1; i < Count; ++i) geomap_internal::ViewLine(C, points[i - 1], points[i], m);
+      }
+      drawn = pixels;
+      drawnPoints = points;
+      drawnFits = fits;
       numDrawn = Count;
     };
     ForEachGratValue(latLow, latHigh, latF, latWindow, [&](double phi) {
@@ -390,7 +430,7 @@ void TGeoMap::DrawGraticule(TCanvas* C) {
   if (points) {
     for (int i = 0; i < numQuads; ++i) {
       const TCalQuad& q = FCalibData.CalQuads[static_cast<size_t>(i)];
-      DrawCalibMarker(C, MapImageToControl(TPoint{q.MapX, q.MapY}));
+      DrawCalibMarker(C, TPoint{q.MapX, q.MapY});
     }
   }
 }
@@ -418,13 +458,24 @@ void TGeoMap::DrawUTMGrid(TCanvas* C) {
   }
   const double m = FMagnify;
   // The clip box is the map image in control pixels, so it moves with the scroll position.
-  const double bx0 = -FTopLeft.X * m;
-  const double by0 = -FTopLeft.Y * m;
-  const double bx1 = (FMapImgWidth - FTopLeft.X) * m;
-  const double by1 = (FMapImgHeight - FTopLeft.Y) * m;
+  const double bx0 = -double(FTopLeft.X) * m;
+  const double by0 = -double(FTopLeft.Y) * m;
+  const double bx1 = (double(FMapImgWidth) - FTopLeft.X) * m;
+  const double by1 = (double(FMapImgHeight) - FTopLeft.Y) * m;
   TSLine line;
   C->Pen()->SetColor(FColorGratLine);
-  const auto draw = [&](TPoint P1, TPoint P2) {
+  // The grid line through two map pixels. Where their control pixels lie beyond the integer
+  // range (a high magnification), the line is clipped in 64 bits instead, keeping its direction.
+  const auto draw = [&](TPoint A, TPoint B) {
+    const TWidePoint a{int64_t(A.X) - FTopLeft.X, int64_t(A.Y) - FTopLeft.Y};
+    const TWidePoint b{int64_t(B.X) - FTopLeft.X, int64_t(B.Y) - FTopLeft.Y};
+    const double ax = double(a.X) * m, ay = double(a.Y) * m, bx = double(b.X) * m, by = double(b.Y) * m;
+    if (!geomap_internal::FitsControl(ax) || !geomap_internal::FitsControl(ay) || !geomap_internal::FitsControl(bx) ||
+        !geomap_internal::FitsControl(by)) {
+      geomap_internal::ViewLineInBox(C, a, b, m, bx0, by0, bx1, by1);
+      return;
+    }
+    const TPoint P1{RoundInt(ax), RoundInt(ay)}, P2{RoundInt(bx), RoundInt(by)};
     if (!line.LineFrom2Points(P1.X, P1.Y, P2.X, P2.Y)) return;
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     if (!line.ClipBox(bx0, by0, bx1, by1, x1, y1, x2, y2)) return;
@@ -436,12 +487,10 @@ void TGeoMap::DrawUTMGrid(TCanvas* C) {
   const TGratWindow window{-HUGE_VAL, HUGE_VAL,
                            std::min(std::hypot(double(FMapImgWidth), double(FMapImgHeight)) * m, kMaxUTMGridLines)};
   ForEachGratValue(nBL, nTL + 1.0 / f, f, window, [&](double g) {
-    draw(MapImageToControl(TPoint{0, CalcUTMyFromNorthingX(g, 0)}),
-         MapImageToControl(TPoint{FMapImgWidth, CalcUTMyFromNorthingX(g, FMapImgWidth)}));
+    draw(TPoint{0, CalcUTMyFromNorthingX(g, 0)}, TPoint{FMapImgWidth, CalcUTMyFromNorthingX(g, FMapImgWidth)});
   });
   ForEachGratValue(eBL, eBR, f, window, [&](double h) {
-    draw(MapImageToControl(TPoint{CalcUTMxFromEastingY(h, 0), 0}),
-         MapImageToControl(TPoint{CalcUTMxFromEastingY(h, FMapImgHeight), FMapImgHeight}));
+    draw(TPoint{CalcUTMxFromEastingY(h, 0), 0}, TPoint{CalcUTMxFromEastingY(h, FMapImgHeight), FMapImgHeight});
   });
 }
 
@@ -470,9 +519,10 @@ void TGeoMap::DrawParabolicGraticule(TCanvas* C) {
       double k0 = 0, k1 = 0, k2 = 0, q = 0;
       fit->CalcParabolFit(k0, k1, k2, q);
       const auto curve = [&](int64_t t) { return RoundInt(k0 + k1 * double(t) + k2 * double(t) * double(t)); };
+      // Map pixels relative to the view, drawn a segment at a time (the same pixels as a chain).
       const auto point = [&](int64_t t) {
-        const int u = static_cast<int>(t);
-        return MapImageToControl(parallel ? TPoint{u, curve(t)} : TPoint{curve(t), u});
+        const int64_t c = curve(t);
+        return parallel ? TWidePoint{t - FTopLeft.X, c - FTopLeft.Y} : TWidePoint{c - FTopLeft.X, t - FTopLeft.Y};
       };
       // One step per image column (row) across the view; on a view shrunk below one pixel per
       // column, one step per control pixel instead (columns closer than a pixel fall on the
@@ -481,19 +531,19 @@ void TGeoMap::DrawParabolicGraticule(TCanvas* C) {
       const double end = std::min(first + (parallel ? W : H) / m, double(INT_MAX));
       const int64_t stride = m >= 1 ? 1 : static_cast<int64_t>(std::min(std::floor(1 / m), double(INT_MAX)));
       int64_t t = first;
-      TPoint p = point(t);
-      C->MoveTo(p.X, p.Y);
+      TWidePoint p = point(t);
       while (t < end) {
         t = std::min(t + stride, int64_t{INT_MAX});
-        p = point(t);
-        C->LineTo(p.X, p.Y);
+        const TWidePoint q = point(t);
+        geomap_internal::ViewLine(C, p, q, m);
+        p = q;
         if (t == INT_MAX) break;
       }
     }
     if (points)
       for (int j = 0; j < np; ++j) {
         const TCalPoint& p = l.CalPoints[static_cast<size_t>(j)];
-        DrawCalibMarker(C, MapImageToControl(TPoint{p.X, p.Y}));
+        DrawCalibMarker(C, TPoint{p.X, p.Y});
       }
   }
 }
@@ -553,14 +603,20 @@ void TGeoMap::DrawLandMarkCaption(TCanvas* C, TPoint P, const TLMTextProperties&
   C->Brush()->SetColor(Caption.BGColor);
   TFont* font = C->Font();
   font->SetColor(Caption.FGColor);
-  font->SetSize(Caption.Size);
+  // Points to pixels multiplies in the integer range; a million points is far beyond the
+  // largest glyphs the fonts draw, so every larger size looks the same.
+  constexpr int kCaptionSizeLimit = 1000000;
+  font->SetSize(std::clamp(Caption.Size, -kCaptionSizeLimit, kCaptionSizeLimit));
   font->SetStyle(Caption.FontStyles);
   font->SetName(Caption.FontName);
   C->Brush()->SetStyle(Caption.Transparent ? bsClear : bsSolid);
   // A turned caption gets a smoothed copy of the font; the canvas's own font comes back after.
   const TFontQuality quality = font->Quality();
   if (Caption.Direction != 0) {
-    font->SetOrientation(Caption.Direction * 10);
+    // Tenths of a degree; a turn the integer range cannot hold in tenths is the same turn less
+    // whole turns.
+    const int64_t tenths = int64_t(Caption.Direction) * 10;
+    font->SetOrientation(static_cast<int>(tenths >= INT32_MIN && tenths <= INT32_MAX ? tenths : tenths % 3600));
     font->SetQuality(fqAntialiased);
   }
   const int w = C->TextWidth(text) / 2;
@@ -572,7 +628,10 @@ void TGeoMap::DrawLandMarkCaption(TCanvas* C, TPoint P, const TLMTextProperties&
   const int vd = Caption.VAlignment == vaBottom ? 2 : (Caption.VAlignment == vaCenter ? 1 : 0);
   const int ox = RoundInt(-hw * w * ca - vd * d * sa);
   const int oy = RoundInt(hw * w * sa - vd * d * ca);
-  C->TextOut(P.X + Caption.dx + ox, P.Y + Caption.dy + oy, text);
+  // Offsets of the whole integer range: a text placed beyond it lies far off any bitmap (a
+  // caption spans no more than 80 characters of a capped font size).
+  const auto place = [](int64_t V) { return static_cast<int>(std::clamp<int64_t>(V, INT32_MIN, INT32_MAX)); };
+  C->TextOut(place(int64_t(P.X) + Caption.dx + ox), place(int64_t(P.Y) + Caption.dy + oy), text);
   font->SetOrientation(0);
   font->SetQuality(quality);
 }
@@ -587,16 +646,18 @@ void TGeoMap::DrawMouseTrace(TBitmap* Bitmap) {
   const int penWidth = c->Pen()->Width();
   const TPenStyle penStyle = c->Pen()->Style();
   const TBrushStyle brushStyle = c->Brush()->Style();
+  // Relative to the view in 64 bits: at a high magnification a segment reaches beyond the
+  // integer range and is clipped there, keeping its direction.
+  const auto rel = [this](const TColoredPoint& P) {
+    return TWidePoint{int64_t(RoundInt(P.X)) - FTopLeft.X, int64_t(RoundInt(P.Y)) - FTopLeft.Y};
+  };
   for (int i = 1; i < n; ++i) {
     const TColoredPoint& a = FMTrace[static_cast<size_t>(i - 1)];
     const TColoredPoint& b = FMTrace[static_cast<size_t>(i)];
     if (a.Flag & 1u) continue;
     c->Pen()->SetColor(b.Color);
     c->Pen()->SetMode((b.Flag & 2u) ? pmXor : pmCopy);
-    const TPoint pa = MapImageToControl(TPoint{RoundInt(a.X), RoundInt(a.Y)});
-    const TPoint pb = MapImageToControl(TPoint{RoundInt(b.X), RoundInt(b.Y)});
-    c->MoveTo(pa.X, pa.Y);
-    c->LineTo(pb.X, pb.Y);
+    geomap_internal::ViewLine(c, rel(a), rel(b), FMagnify);
     c->Pen()->SetMode(pmCopy);
   }
   c->Pen()->SetColor(penColor);

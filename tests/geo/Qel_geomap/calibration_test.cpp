@@ -77,6 +77,65 @@ TEST(GeoMapCalibration, EquirectangularExample) {
 }
 
 // The quad models on maps made from each model's own forward formula.
+namespace {
+
+// A 600 x 300 map calibrated under Model by twelve quads over 45 .. 48 N, 6 .. 11.5 E (UTM: zone
+// 32 north); under cmParabolicIp by three bent parallels 46 .. 48 and two meridians 6 and 8.
+void Calibrate(TGeoMap& m, TCalibModel Model) {
+  GiveMapImage(m, 600, 300);
+  m.SetCalibModel(Model);
+  if (Model == cmParabolicIp) {
+    for (double lat : {46.0, 47.0, 48.0})
+      for (int x : {0, 300, 600})
+        ASSERT_TRUE(m.AddCalibPoint(gtlParallel, lat, x, RoundInt((48 - lat) * 100 + (x - 300) * (x - 300) / 9000.0)));
+    for (double lon : {6.0, 8.0})
+      for (int y : {0, 150, 300}) ASSERT_TRUE(m.AddCalibPoint(gtlMeridian, lon, RoundInt((lon - 6) * 100), y));
+    return;
+  }
+  if (Model == cmUTM) {
+    m.SetUTMZone(32);
+    m.SetUTMHemisphere(hemiNorth);
+  }
+  int e0 = 0;
+  double E0 = 0, N0 = 0;
+  LatLongToUTM(48, 6, gelWGS84, e0, E0, N0);
+  // All quads at once: the first three alone lie on one parallel, which the line fits of the
+  // Miller and conic models refuse.
+  TCalibData d = m.CalibData();
+  for (double lat : {45.0, 46.5, 48.0})
+    for (double lon : {6.0, 8.0, 10.0, 11.5}) {
+      double x = 0, y = 0;
+      switch (Model) {
+        case cmMillerCylindrical:
+          x = 2500 * lon * kRad - 250;
+          y = -4000 * std::log(std::tan(0.4 * lat * kRad + std::numbers::pi / 4)) + 2950;
+          break;
+        case cmConicConformal: {
+          const double r = (lat - 98.0) / -0.01, theta = (lon - 9.0) / 51.5;
+          x = 300 + r * std::sin(theta);
+          y = -5000 + r * std::cos(theta);
+          break;
+        }
+        case cmUTM: {
+          int zone = 0;
+          double E = 0, N = 0;
+          LatLongToUTM(lat, lon, gelWGS84, zone, E, N);
+          ASSERT_EQ(zone, 32);
+          x = (E - E0) / 1000;
+          y = (N0 - N) / 1000;
+          d.CalQuads[static_cast<size_t>(d.NumCalQuads++)] = TCalQuad{N, E, RoundInt(x), RoundInt(y)};
+          continue;
+        }
+        default: x = (lon - 6) * 100; y = (48 - lat) * 100;
+      }
+      d.CalQuads[static_cast<size_t>(d.NumCalQuads++)] = TCalQuad{lat, lon, RoundInt(x), RoundInt(y)};
+    }
+  m.SetCalibData(d);
+  m.RecalcCalibration();
+}
+
+}  // namespace
+
 TEST(GeoMapCalibration, EveryQuadModelCalibratesAndConvertsBothWays) {
   struct TForward {
     TCalibModel Model;
@@ -86,48 +145,7 @@ TEST(GeoMapCalibration, EveryQuadModelCalibratesAndConvertsBothWays) {
                      TForward{cmConicConformal, 2}, TForward{cmUTM, 1}}) {
     SCOPED_TRACE(std::string(CalibModelNames[c.Model]));
     TGeoMap m;
-    GiveMapImage(m, 600, 300);
-    m.SetCalibModel(c.Model);
-    if (c.Model == cmUTM) {
-      m.SetUTMZone(32);
-      m.SetUTMHemisphere(hemiNorth);
-    }
-    int e0 = 0;
-    double E0 = 0, N0 = 0;
-    LatLongToUTM(48, 6, gelWGS84, e0, E0, N0);
-    // All quads at once: the first three alone lie on one parallel, which the line fits of the
-    // Miller and conic models refuse.
-    TCalibData d = m.CalibData();
-    for (double lat : {45.0, 46.5, 48.0})
-      for (double lon : {6.0, 8.0, 10.0, 11.5}) {
-        double x = 0, y = 0;
-        switch (c.Model) {
-          case cmMillerCylindrical:
-            x = 2500 * lon * kRad - 250;
-            y = -4000 * std::log(std::tan(0.4 * lat * kRad + std::numbers::pi / 4)) + 2950;
-            break;
-          case cmConicConformal: {
-            const double r = (lat - 98.0) / -0.01, theta = (lon - 9.0) / 51.5;
-            x = 300 + r * std::sin(theta);
-            y = -5000 + r * std::cos(theta);
-            break;
-          }
-          case cmUTM: {
-            int zone = 0;
-            double E = 0, N = 0;
-            LatLongToUTM(lat, lon, gelWGS84, zone, E, N);
-            ASSERT_EQ(zone, 32);
-            x = (E - E0) / 1000;
-            y = (N0 - N) / 1000;
-            d.CalQuads[static_cast<size_t>(d.NumCalQuads++)] = TCalQuad{N, E, RoundInt(x), RoundInt(y)};
-            continue;
-          }
-          default: x = (lon - 6) * 100; y = (48 - lat) * 100;
-        }
-        d.CalQuads[static_cast<size_t>(d.NumCalQuads++)] = TCalQuad{lat, lon, RoundInt(x), RoundInt(y)};
-      }
-    m.SetCalibData(d);
-    m.RecalcCalibration();
+    Calibrate(m, c.Model);
     ExpectRoundTrips(m, c.Tol);
     double qx = -1, qy = -1;
     m.CalibQuality(qx, qy);
@@ -136,6 +154,45 @@ TEST(GeoMapCalibration, EveryQuadModelCalibratesAndConvertsBothWays) {
     EXPECT_GT(m.CalibData().Resolution, 0.0);
     EXPECT_TRUE(m.IsPositionWithinMap(46.5, 8));
   }
+}
+
+// A position that is not finite lies in no map and has no pixel, under every model; the pixel
+// outputs keep their values. A northing or easting that is not finite has no pixel either, nor
+// has a pixel a position where the coefficients are not finite.
+TEST(GeoMapCalibration, NonFinitePositionsHaveNoPixel) {
+  const double nan = std::nan(""), inf = INFINITY;
+  const std::pair<double, double> positions[] = {{nan, nan},   {nan, 8},    {46.5, nan}, {inf, 8},
+                                                 {46.5, -inf}, {-inf, inf}, {inf, nan}};
+  for (TCalibModel model : {cmParabolicIp, cmBiquadraticPn, cmConicConformal, cmMillerCylindrical, cmEquiRect, cmUTM}) {
+    SCOPED_TRACE(std::string(CalibModelNames[model]));
+    TGeoMap m;
+    Calibrate(m, model);
+    ASSERT_TRUE(m.IsPositionWithinMap(47, 7));
+    int x = 17, y = 19;
+    ASSERT_TRUE(m.CalcPixelCoords(47, 7, x, y));
+    for (const auto& [lat, lon] : positions) {
+      SCOPED_TRACE(std::to_string(lat) + " " + std::to_string(lon));
+      EXPECT_FALSE(m.IsPositionWithinMap(lat, lon));
+      EXPECT_FALSE(PositionInMap(lat, lon, m.CalibData().Corners));
+      x = 17;
+      y = 19;
+      EXPECT_FALSE(m.CalcPixelCoords(lat, lon, x, y));
+      EXPECT_EQ(x, 17);
+      EXPECT_EQ(y, 19);
+      if (model == cmUTM) {
+        EXPECT_FALSE(m.CalcPixelCoordsUTM(lat * 1e5, lon * 1e5, x, y));
+      }
+    }
+  }
+  // Coefficients that are not finite give no valid position (and no NaN for one).
+  TGeoMapPeek p;
+  Calibrate(p, cmEquiRect);
+  p.FEquRectPLSP[0][1] = nan;
+  bool valid = true;
+  EXPECT_EQ(p.CalcLatitude(10, 10, valid), 0.0);
+  EXPECT_FALSE(valid);
+  EXPECT_NEAR(p.CalcLongitude(100, 10, valid), 7.0, 1e-9);
+  EXPECT_TRUE(valid);
 }
 
 TEST(GeoMapCalibration, UTMConvertsInTheMapsOwnZone) {

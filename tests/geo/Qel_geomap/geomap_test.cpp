@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "qel/geo/Qel_geomap.h"
 #include "qel/math/Qel_matrix.h"
@@ -157,6 +158,16 @@ TEST(GeoMapCore, PositionInMapIsStrictlyInside) {
   EXPECT_FALSE(PositionInMap(46, 6, c));  // an edge
   EXPECT_FALSE(PositionInMap(49, 8, c));
   EXPECT_FALSE(PositionInMap(46, 13, c));
+  // Nothing that is not a finite number lies inside, nor anything in a map with such a corner.
+  const double nan = std::nan(""), inf = INFINITY;
+  for (const auto& [lat, lon] : {std::pair{nan, nan}, std::pair{nan, 8.0}, std::pair{46.0, nan}, std::pair{inf, 8.0},
+                                 std::pair{-inf, 8.0}, std::pair{46.0, inf}, std::pair{inf, -inf}})
+    EXPECT_FALSE(PositionInMap(lat, lon, c)) << lat << " " << lon;
+  for (size_t k = 0; k < 4; ++k) {
+    TCornerArray bad = c;
+    bad[k].Longit = nan;
+    EXPECT_FALSE(PositionInMap(46, 8, bad)) << k;
+  }
 }
 
 TEST(GeoMapCore, AssignCopiesLandmarksIntoBlocksOfAThousand) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -324,4 +325,52 @@ TEST(GeoMapImages, SyntheticGridFinerThanAPixel) {
                 },
                 60),
             0);
+}
+
+// Bounds that are not finite numbers, or whose span is not (-1e308 to 1e308), are refused by
+// both synthetic maps before anything changes: no file is written and the map keeps its image
+// and calibration. Spans of 2e307 are taken.
+TEST(GeoMapImages, SyntheticMapBoundsMustBeFinite) {
+  const double nan = std::nan(""), inf = INFINITY;
+  struct Case {
+    const char* Name;
+    double LatLow, LongLow, LatHigh, LongHigh;
+  };
+  const Case cases[] = {
+      {"LatLow NaN", nan, 6, 48, 12},
+      {"LongLow NaN", 45, nan, 48, 12},
+      {"LatHigh NaN", 45, 6, nan, 12},
+      {"LongHigh NaN", 45, 6, 48, nan},
+      {"LatLow -inf", -inf, 6, 48, 12},
+      {"LongHigh inf", 45, 6, 48, inf},
+      {"all inf", inf, inf, inf, inf},
+      {"latitude span", -1e308, 6, 1e308, 12},
+      {"longitude span", 45, 1e308, 48, -1e308},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TGeoMap m;
+    m.CreateEmptyMapInMemory(45, 6, 48, 12, 1, 1, 300, 200, false, nullptr);
+    const TCornerArray corners = m.CalibData().Corners;
+    EXPECT_THROW(m.CreateEmptyMapInMemory(c.LatLow, c.LongLow, c.LatHigh, c.LongHigh, 1, 1, 400, 300, true, nullptr),
+                 EQELGeoMapError);
+    EXPECT_EQ(m.MapImgWidth(), 300);
+    EXPECT_EQ(m.CalibData().Corners, corners);
+    bool valid = false;
+    EXPECT_NEAR(m.CalcLatitude(150, 100, valid), 46.5, 1e-9);
+    EXPECT_TRUE(valid);
+    qeltest::TempDir dir;
+    EXPECT_THROW(m.CreateAndLoadEmptyMap(dir.File("Bad.map"), c.LatLow, c.LongLow, c.LatHigh, c.LongHigh, 1, 1, 400,
+                                         300, nullptr),
+                 EQELGeoMapError);
+    EXPECT_FALSE(fs::exists(dir.File("Bad.xml")));
+    EXPECT_FALSE(fs::exists(dir.File("Bad.bmp")));
+    EXPECT_EQ(m.MapImgWidth(), 300);
+  }
+  TGeoMap wide;
+  wide.CreateEmptyMapInMemory(-1e307, -1e307, 1e307, 1e307, 1, 1, 400, 300, true, nullptr);
+  bool valid = false;
+  const double lat = wide.CalcLatitude(200, 150, valid);
+  EXPECT_TRUE(valid);
+  EXPECT_TRUE(std::isfinite(lat));
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -361,4 +362,85 @@ TEST(GeoMapLandMarksDraw, TransparentCircleKeepsTheCallersBrushStyle) {
   DrawLandMarkSymbolOnCanvas(&cv, 10, 10, lmCircle, clRed, clBlue, 6, 0, 0, true);
   DrawLandMarkSymbolOnCanvas(&cv, 30, 10, lmSquare, clRed, clBlue, 6, 0, 0, false);
   EXPECT_EQ(cv.Pixels(30, 10), clBlue);
+}
+
+namespace {
+
+// A white canvas of 21 x 21 pixels with one symbol drawn on it, in red on yellow, direction 30.
+std::vector<TColor> SymbolPicture(int X, int Y, TLandMarkElement Kind, int Size, int Length, bool Transparent) {
+  TBitmap b;
+  b.SetSize(21, 21);
+  TCanvas cv(&b);
+  cv.Brush()->SetColor(clWhite);
+  cv.FillRect(TRect{0, 0, 21, 21});
+  DrawLandMarkSymbolOnCanvas(&cv, X, Y, Kind, clRed, clYellow, Size, 30, Length, Transparent);
+  std::vector<TColor> px;
+  for (int y = 0; y < 21; ++y)
+    for (int x = 0; x < 21; ++x) px.push_back(cv.Pixels(x, y));
+  return px;
+}
+
+}  // namespace
+
+// Symbols at any position with any size and arrow length. A symbol whose size or length is
+// beyond the integer range shows on the canvas what the same symbol of 2^29 shows (which the
+// canvas draws as it is); a small symbol at the ends of the range leaves the canvas as it was;
+// and a symbol centred at the end of the range reaches the canvas where its lines run: the
+// plus's arm along its row, the cross's diagonal, the square's outline and fill from its corner,
+// the rim of a circle of radius INT_MAX through the canvas.
+TEST(GeoMapLandMarksDraw, AnyPositionSizeAndLength) {
+  constexpr int big = 1 << 29;
+  const auto clampTo = [](int V) { return V == INT_MAX ? big : (V == INT_MIN ? -big : V); };
+  const std::vector<TColor> blank(21 * 21, clWhite);
+  for (int k = 0; k <= lmUserDef; ++k) {
+    const auto kind = static_cast<TLandMarkElement>(k);
+    SCOPED_TRACE(std::string(LMTypeNames[static_cast<size_t>(k)]));
+    const bool arrow = kind == lmArrowFrom || kind == lmArrowTo;
+    for (const bool transparent : {false, true})
+      for (const int size : {7, INT_MAX, INT_MIN})
+        for (const int length : {8, INT_MAX, INT_MIN}) {
+          if (!arrow && length != 8) continue;
+          SCOPED_TRACE(std::to_string(size) + " length " + std::to_string(length) +
+                       (transparent ? " transparent" : ""));
+          for (const int x : {INT_MIN, -5, 10, 25, INT_MAX})
+            for (const int y : {INT_MIN, -5, 10, 25, INT_MAX}) {
+              SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+              const std::vector<TColor> px = SymbolPicture(x, y, kind, size, length, transparent);
+              const bool far = x == INT_MIN || x == INT_MAX || y == INT_MIN || y == INT_MAX;
+              if (far && size == 7 && length == 8) {
+                EXPECT_EQ(px, blank);
+              } else if (!far && (size != 7 || length != 8)) {
+                EXPECT_EQ(px, SymbolPicture(x, y, kind, clampTo(size), clampTo(length), transparent));
+              }
+            }
+        }
+  }
+  const auto at = [](const std::vector<TColor>& Px, int X, int Y) { return Px[static_cast<size_t>(Y * 21 + X)]; };
+  // The plus's horizontal arm from (INT_MAX - INT_MAX, 10) on: row 10, nothing else.
+  std::vector<TColor> px = SymbolPicture(INT_MAX, 10, lmPlus, INT_MAX, 8, true);
+  for (int y = 0; y < 21; ++y)
+    for (int x = 0; x < 21; ++x) EXPECT_EQ(at(px, x, y), y == 10 ? clRed : clWhite) << x << "," << y;
+  // The cross's diagonal from (0, 0) on.
+  px = SymbolPicture(INT_MAX, INT_MAX, lmCross, INT_MAX, 8, true);
+  for (int y = 0; y < 21; ++y)
+    for (int x = 0; x < 21; ++x) EXPECT_EQ(at(px, x, y), x == y ? clRed : clWhite) << x << "," << y;
+  // The filled square from its corner (0, 0): outline in the fill colour along row and column
+  // 0, the rectangle's frame along row and column 1, the fill beyond.
+  px = SymbolPicture(INT_MAX, INT_MAX, lmSquare, INT_MAX, 8, false);
+  for (int y = 0; y < 21; ++y)
+    for (int x = 0; x < 21; ++x)
+      EXPECT_EQ(at(px, x, y), x == 0 || y == 0 ? clYellow : (x == 1 || y == 1 ? clRed : clYellow)) << x << "," << y;
+  // A circle centred INT_MAX - 9 pixels left of column 0 with radius INT_MAX: its rim runs down
+  // column 8 or 9, filled to the left, nothing to the right.
+  px = SymbolPicture(INT_MIN + 10, 10, lmCircle, INT_MAX, 8, false);
+  for (int y = 0; y < 21; ++y) {
+    EXPECT_EQ(at(px, 3, y), clYellow) << y;
+    EXPECT_TRUE(at(px, 8, y) == clRed || at(px, 9, y) == clRed) << y;
+    EXPECT_EQ(at(px, 12, y), clWhite) << y;
+  }
+  px = SymbolPicture(INT_MIN + 10, 10, lmCircle, INT_MAX, 8, true);
+  for (int y = 0; y < 21; ++y) {
+    EXPECT_EQ(at(px, 3, y), clWhite) << y;
+    EXPECT_TRUE(at(px, 8, y) == clRed || at(px, 9, y) == clRed) << y;
+  }
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -763,4 +764,279 @@ TEST(GeoMapPaint, TurnedCaptionFontIsNotInherited) {
   m.AuxBmp->Canvas()->Font()->SetQuality(fqNonAntialiased);
   m.ConstructInternalMapImg();
   EXPECT_EQ(seen, (std::vector<int>{0, fqNonAntialiased, 0, fqNonAntialiased}));
+}
+
+namespace {
+
+// The calibration marker by lines: cross and diamond 8 in Color, diamond 9 white, diamond 10 in
+// Color, centred on (X, Y).
+void PlainMarker(TCanvas* C, TColor Color, int X, int Y) {
+  const auto diamond = [&](int R) {
+    C->MoveTo(X - R, Y);
+    C->LineTo(X, Y - R);
+    C->LineTo(X + R, Y);
+    C->LineTo(X, Y + R);
+    C->LineTo(X - R, Y);
+  };
+  C->Pen()->SetColor(Color);
+  C->MoveTo(X - 8, Y);
+  C->LineTo(X + 8, Y);
+  C->MoveTo(X, Y - 8);
+  C->LineTo(X, Y + 8);
+  diamond(8);
+  C->Pen()->SetColor(clWhite);
+  diamond(9);
+  C->Pen()->SetColor(Color);
+  diamond(10);
+}
+
+// Pixels of the two off-screen pictures that differ, all of them.
+int WholePictureDifference(TPaintPeek& A, TPaintPeek& B) {
+  if (A.AuxBmp->Width() != B.AuxBmp->Width() || A.AuxBmp->Height() != B.AuxBmp->Height()) return -1;
+  int differ = 0;
+  for (int y = 0; y < A.AuxBmp->Height(); ++y)
+    for (int x = 0; x < A.AuxBmp->Width(); ++x) differ += A.At(x, y) != B.At(x, y);
+  return differ;
+}
+
+}  // namespace
+
+// Calibration markers at any magnification and scroll position: those within reach of the
+// control are drawn where the lines put them, the others not at all (no line across the
+// picture from a position beyond the integer range). The map of MakeMap has its nine quads on
+// the map pixels 0, 300 and 600 across and 0, 200 and 400 down. For a person to look at:
+// test-output/geomap_markers_1e7.png (one marker in the top-left corner, nothing else).
+TEST(GeoMapPaint, CalibrationMarkersAtAnyMagnificationAndScroll) {
+  struct Case {
+    double mag;
+    TPoint topLeft;
+    int within;  // markers within reach of the control
+  };
+  const Case cases[] = {
+      {1, {0, 0}, 9},         {1, {-20, -15}, 9},         {1, {-100, -20}, 6},
+      {1, {-700, 0}, 0},      {1, {INT_MAX, INT_MIN}, 0}, {1, {INT_MIN, INT_MAX}, 0},
+      {1e3, {300, 200}, 1},   {1e3, {301, 200}, 0},       {1e7, {300, 200}, 1},
+      {1e7, {600, 0}, 1},     {1e12, {300, 200}, 1},      {1e12, {INT_MAX, 0}, 0},
+      {1e300, {300, 200}, 1}, {1e300, {0, 400}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mag);
+    SCOPED_TRACE(std::to_string(c.topLeft.X) + "," + std::to_string(c.topLeft.Y));
+    TPaintPeek m, ref;
+    for (TPaintPeek* p : {&m, &ref}) {
+      MakeMap(*p);
+      p->SetMagnification(c.mag);
+      p->SetTopLeft(c.topLeft);
+    }
+    ASSERT_EQ(m.Magnification(), c.mag);
+    m.SetShowGraticule(sgPoints);
+    m.ConstructInternalMapImg();
+    int within = 0;
+    ref.OnBeforeRenderData = [&](TObject*, TCanvas* C) {
+      const TCalibData& d = ref.CalibData();
+      for (int i = 0; i < d.NumCalQuads; ++i) {
+        const TCalQuad& q = d.CalQuads[static_cast<size_t>(i)];
+        const double x = (double(q.MapX) - c.topLeft.X) * c.mag, y = (double(q.MapY) - c.topLeft.Y) * c.mag;
+        if (x < -10 || x > 650 || y < -10 || y > 450) continue;
+        ++within;
+        PlainMarker(C, ref.ColorCalibPoints(), RoundInt(x), RoundInt(y));
+      }
+    };
+    ref.ConstructInternalMapImg();
+    EXPECT_EQ(within, c.within);
+    EXPECT_EQ(WholePictureDifference(m, ref), 0);
+    if (c.mag == 1e7 && c.topLeft.X == 300) SaveControlPicture(m, "geomap_markers_1e7.png");
+  }
+}
+
+// Landmark symbols of any size and arrow length, given through AddLandMark or SetLandMarkData
+// (neither clamps as the documents do). Sizes 0 and 1000 go to the canvas as they are; a size or
+// length beyond the integer range shows on the control exactly what the same symbol of size (or
+// length) 2^29 shows, which the canvas draws as it is: both reach far beyond the control. A
+// caption's font size beyond a million points draws the largest glyphs; a caption pushed beyond
+// the integer range, or turned by INT_MAX degrees, is off the control. For a person to look at:
+// test-output/geomap_landmark_huge_<kind>.png (each kind at size INT_MAX, filled: lines across
+// the control for the plus and the cross, a wedge for the arrows, the fill colour over the whole
+// control for the others (with the cross box's diagonals), nothing for the user-defined kind).
+TEST(GeoMapPaint, LandmarkSymbolsOfAnySize) {
+  constexpr int big = 1 << 29;
+  const auto add = [](TPaintPeek& M, TLandMarkElement Kind, int Size, int Length, bool Transparent, bool BySetter) {
+    if (!BySetter) {
+      M.AddLandMark(12.5, 22, 0, Kind, 0, "", 0, 0, clRed, clYellow, Size, Transparent, 30, Length);
+      return;
+    }
+    M.AddLandMark(12.5, 22, 0);
+    TLandMark lm = M.LandMarkData(1);
+    lm.SymbolProps = TSymbolProperties{Kind, Size, clRed, clYellow, Transparent, 30, Length};
+    M.SetLandMarkData(1, lm);
+  };
+  for (int k = 0; k <= lmUserDef; ++k) {
+    const auto kind = static_cast<TLandMarkElement>(k);
+    const bool arrow = kind == lmArrowFrom || kind == lmArrowTo;
+    for (const bool transparent : {false, true})
+      for (const int size : {0, 1000, INT_MAX, INT_MIN})
+        for (const int length : {25, INT_MAX, INT_MIN}) {
+          if (!arrow && length != 25) continue;
+          SCOPED_TRACE(std::string(LMTypeNames[static_cast<size_t>(k)]) + (transparent ? " transparent" : ""));
+          SCOPED_TRACE(std::to_string(size) + " length " + std::to_string(length));
+          TPaintPeek m;
+          MakeMap(m);
+          add(m, kind, size, length, transparent, transparent);
+          m.ConstructInternalMapImg();
+          if (size != INT_MAX && size != INT_MIN && length == 25) continue;
+          const auto clampTo = [](int V) { return V == INT_MAX ? big : (V == INT_MIN ? -big : V); };
+          TPaintPeek ref;
+          MakeMap(ref);
+          add(ref, kind, clampTo(size), clampTo(length), transparent, transparent);
+          ref.ConstructInternalMapImg();
+          EXPECT_EQ(WholePictureDifference(m, ref), 0);
+          if (size == INT_MAX && length == 25 && !transparent)
+            SaveControlPicture(m, "geomap_landmark_huge_" + std::string(LMTypeNames[static_cast<size_t>(k)]) + ".png");
+        }
+  }
+  // Captions: font sizes beyond a million points all draw the largest glyphs.
+  for (const int size : {1610612736, INT_MAX, INT_MIN}) {
+    SCOPED_TRACE(size);
+    TPaintPeek m, ref;
+    MakeMap(m);
+    m.AddLandMark(12.5, 22, 0, "W", size, clBlack);
+    m.ConstructInternalMapImg();
+    MakeMap(ref);
+    ref.AddLandMark(12.5, 22, 0, "W", size < 0 ? -1000000 : 1000000, clBlack);
+    ref.ConstructInternalMapImg();
+    EXPECT_EQ(WholePictureDifference(m, ref), 0);
+  }
+  for (const int offset : {INT_MAX, INT_MIN}) {
+    SCOPED_TRACE(offset);
+    TPaintPeek m, ref;
+    for (TPaintPeek* p : {&m, &ref}) {
+      MakeMap(*p);
+      p->AddLandMark(12.5, 22, 0, "caption", 10, clBlack);
+    }
+    TLandMark lm = m.LandMarkData(1);
+    lm.Caption.dx = offset;
+    lm.Caption.dy = offset;
+    lm.Caption.HAlignment = taRightJustify;
+    lm.Caption.VAlignment = vaBottom;
+    lm.Caption.Direction = offset;
+    m.SetLandMarkData(1, lm);
+    m.ConstructInternalMapImg();
+    lm.Caption.Text = "";
+    ref.SetLandMarkData(1, lm);
+    ref.ConstructInternalMapImg();
+    EXPECT_EQ(WholePictureDifference(m, ref), 0);
+  }
+}
+
+// Where the view's map rectangle rounds to nothing on a side (magnification 1000 on a 600 x 400
+// control: 0.6 by 0.4 map pixels), that side takes one map pixel: the pixel at TopLeft fills the
+// control. A rectangle that does not round to nothing is stretched as it is. For a person to
+// look at: test-output/geomap_magnified_pixel.png (one colour over the whole control) and
+// geomap_magnified_2x2.png (four quadrants).
+TEST(GeoMapPaint, MagnifiedPixelFillsTheControl) {
+  // Neighbouring map pixels in clearly different colours.
+  TBitmap img;
+  img.SetSize(600, 400);
+  for (int y = 0; y < 400; ++y)
+    for (int x = 0; x < 600; ++x)
+      img.Canvas()->SetPixels(x, y,
+                              static_cast<TColor>((x * 37 % 256) | (y * 59 % 256) << 8 | ((x + y) * 101 % 256) << 16));
+  const auto colourOf = [&](int X, int Y) { return img.Canvas()->Pixels(X, Y); };
+  struct Case {
+    double mag;
+    TPoint topLeft;
+    int across, down;  // map pixels shown
+    const char* picture;
+  };
+  const Case cases[] = {
+      {1e3, {5, 7}, 1, 1, "geomap_magnified_pixel.png"},  // 0.6 rounds to 1, 0.4 to 0
+      {1.5e3, {599, 399}, 1, 1, nullptr},                 // 0.4 and 0.27: both to 0
+      {1e7, {0, 0}, 1, 1, nullptr},
+      {1e300, {17, 3}, 1, 1, nullptr},
+      {250, {100, 100}, 2, 2, "geomap_magnified_2x2.png"},  // 2.4 and 1.6: stretched as they are
+      {100, {10, 20}, 6, 4, nullptr},
+  };
+  for (const bool aa : {true, false})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.mag);
+      SCOPED_TRACE(aa);
+      TPaintPeek m;
+      m.SetBounds(0, 0, 600, 400);
+      m.SetMapBitMap(&img);
+      m.SetAntiAlias(aa);
+      m.SetMagnification(c.mag);
+      m.SetTopLeft(c.topLeft);
+      m.ConstructInternalMapImg();
+      if (c.picture != nullptr && aa) SaveControlPicture(m, c.picture);
+      int wrong = 0;
+      for (int y = 2; y < 398; ++y)
+        for (int x = 2; x < 598; ++x)
+          wrong += m.At(x, y) != colourOf(c.topLeft.X + x * c.across / 600, c.topLeft.Y + y * c.down / 400);
+      EXPECT_EQ(wrong, 0);
+    }
+  // Beyond the integer range nothing of the image shows; the background stays.
+  TPaintPeek far;
+  far.SetBounds(0, 0, 600, 400);
+  far.SetMapBitMap(&img);
+  far.SetMagnification(1e3);
+  far.SetTopLeft(TPoint{INT_MAX, INT_MAX});
+  far.ConstructInternalMapImg();
+  EXPECT_EQ(far.At(300, 200), clSilver);
+}
+
+// Lines whose ends lie beyond the integer range at a high magnification keep their direction.
+// Each map has a line through the view's top-left map pixel that climbs two rows per column: a
+// mouse trace segment, an easting line of a sheared UTM sheet and a fitted parallel; each is
+// drawn from the control's corner two rows down per column across. For a person to look at:
+// test-output/geomap_steep_<case>.png (one steep line from the corner).
+TEST(GeoMapPaint, LinesBeyondTheIntegerRangeKeepTheirDirection) {
+  const auto trace = [](TPaintPeek& M) {
+    MakeMap(M);
+    M.FMTrace[0] = TColoredPoint{300, 200, 0, clBlue};
+    M.FMTrace[1] = TColoredPoint{600, 800, 0, clBlue};
+    M.FNumMTrace = 2;
+  };
+  const auto utm = [](TPaintPeek& M) {
+    M.SetBounds(0, 0, 640, 440);
+    qeltest::GiveMapImage(M, 600, 400);
+    M.SetCalibModel(cmUTM);
+    M.SetUTMZone(33);
+    // Pixel (dE / 10 + dS / 20, dS / 10) for dE metres east and dS metres south of the first:
+    // the easting line 501000 runs from (100, 0) to (300, 400).
+    for (const auto& [dE, dS] : {std::pair{0, 0}, std::pair{0, 4000}, std::pair{4000, 0}, std::pair{4000, 4000}})
+      M.AddCalibPoint(5300000.0 - dS, 500000.0 + dE, 33, hemiNorth, dE / 10 + dS / 20, dS / 10);
+    M.SetUTMGridDist(1000);
+    M.SetShowGraticule(sgUTMGrid);
+  };
+  const auto parabolic = [](TPaintPeek& M) {
+    M.SetBounds(0, 0, 640, 440);
+    qeltest::GiveMapImage(M, 600, 400);
+    M.SetCalibModel(cmParabolicIp);
+    for (int x : {0, 100, 200}) M.AddCalibPoint(gtlParallel, 45.0, x, 2 * x);
+    M.SetShowGraticule(sgLines);
+  };
+  struct Case {
+    const char* name;  // and the picture's
+    std::function<void(TPaintPeek&)> make;
+    double mag;
+    TPoint topLeft;
+  };
+  const Case cases[] = {
+      {"trace", trace, 1e7, {300, 200}},
+      {"utm", utm, 1e7, {150, 100}},
+      {"parabolic", parabolic, 1e12, {100, 200}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TPaintPeek m;
+    c.make(m);
+    m.SetMagnification(c.mag);
+    m.SetTopLeft(c.topLeft);
+    m.ConstructInternalMapImg();
+    SaveControlPicture(m, std::string("geomap_steep_") + c.name + ".png");
+    for (int x = 5; x < 215; x += 15) {
+      EXPECT_EQ(m.At(x, 2 * x), clBlue) << x;
+      EXPECT_NE(m.At(x, x), clBlue) << x;
+    }
+  }
 }
