@@ -349,14 +349,15 @@ bool TGeoMap::LoadLandMarks(const std::string& FName, const std::string& DataID)
 }
 
 bool TGeoMap::ReadLandMarksFromOpenXMLFile(TextFile& F, const std::string& DataID) {
-  const std::string wanted = geomap_internal::LandMarkLower(DataID);
+  // Only an empty id takes any block; blanks around an id do not count.
+  const std::string wanted = geomap_internal::DocWantedId(DataID);
   bool found = false;
   std::string line;
   while (!found && !F.Eof()) {
     F.ReadLn(line);
     const std::string lower = geomap_internal::LandMarkLower(line);
     if (lower.find("<gmlandmarks") == std::string::npos || lower.find("zavrellon") == std::string::npos) continue;
-    found = wanted.empty() || geomap_internal::DocRootId(lower, "gmlandmarks") == wanted;
+    found = DataID.empty() || geomap_internal::DocRootId(lower, "gmlandmarks") == wanted;
   }
   if (!found) return false;
   FNumLandMarks = 0;

@@ -603,10 +603,7 @@ void TGeoMap::DrawLandMarkCaption(TCanvas* C, TPoint P, const TLMTextProperties&
   C->Brush()->SetColor(Caption.BGColor);
   TFont* font = C->Font();
   font->SetColor(Caption.FGColor);
-  // Points to pixels multiplies in the integer range; a million points is far beyond the
-  // largest glyphs the fonts draw, so every larger size looks the same.
-  constexpr int kCaptionSizeLimit = 1000000;
-  font->SetSize(std::clamp(Caption.Size, -kCaptionSizeLimit, kCaptionSizeLimit));
+  font->SetSize(Caption.Size);
   font->SetStyle(Caption.FontStyles);
   font->SetName(Caption.FontName);
   C->Brush()->SetStyle(Caption.Transparent ? bsClear : bsSolid);

@@ -1,5 +1,7 @@
 #include "qel/platform/graphics/drawtools.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 #include "qel/platform/graphics/colors.h"
@@ -10,11 +12,12 @@ namespace {
 
 constexpr int kScreenPixelsPerInch = 96;
 
-// a * b / c rounded half away from zero, as the classic platform scales font sizes.
+// a * b / c rounded half away from zero, as the classic platform scales font sizes; saturated
+// to +-INT_MAX, so a size and a height can always be negated into each other.
 int MulDiv(int a, int b, int c) {
   if (c == 0) return 0;
   const int64_t p = int64_t(a) * b;
-  const int64_t q = (std::llabs(p) * 2 + std::llabs(c)) / (2 * std::llabs(int64_t(c)));
+  const int64_t q = std::min<int64_t>((std::llabs(p) * 2 + std::llabs(c)) / (2 * std::llabs(int64_t(c))), INT_MAX);
   return static_cast<int>(((p < 0) != (c < 0)) ? -q : q);
 }
 

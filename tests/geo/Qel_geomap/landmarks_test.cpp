@@ -257,6 +257,9 @@ TEST(GeoMapLandMarksReader, RootLineSelection) {
   const Case cases[] = {
       {"first block", std::string(kRoot) + lm, "", true, 2},
       {"id matches blanks and case", "<GMLandmarks sig=\"zavrellon\" id=\" set1 \">\n" + lm, "Set1", true, 2},
+      {"caller's blanks do not count", "<gmlandmarks sig=\"zavrellon\" id=\" a \">\n" + lm, " a ", true, 2},
+      {"blanks alone find the blank id",
+       std::string(kRoot) + lm + "<gmlandmarks sig=\"zavrellon\" id=\"  \">\n<landmark/>\n", " ", true, 1},
       {"id inside another value", "<gmlandmarks note='x' cap=\"id=&quot;a\" sig=\"zavrellon\" id=\"b\">\n" + lm, "b",
        true, 2},
       {"other id", std::string(kRoot) + lm, "set2", false, 1},

@@ -59,6 +59,13 @@ TEST_F(TextTest, FontSizesAndHeights) {
   EXPECT_EQ(f.PixelsPerInch(), 96);
   f.SetHeight(-16);
   EXPECT_EQ(f.Size(), 12);
+  // Sizes whose height leaves the integer range saturate, both ways.
+  for (const int size : {INT_MAX, INT_MIN, INT_MIN + 1}) {
+    TFont big;
+    big.SetSize(size);
+    EXPECT_EQ(big.Height(), size > 0 ? -INT_MAX : INT_MAX);
+    EXPECT_EQ(big.Size(), size > 0 ? 1610612735 : -1610612735);
+  }
   // At a printer's resolution the same point size takes more pixels; assignment keeps points.
   TFont p;
   p.SetPixelsPerInch(150);
