@@ -261,11 +261,11 @@ TEST(GeoMapImages, LoadingReportsProgressAndClearForgetsTheImage) {
   }
 }
 
-// A grid step finer than a pixel: the loop used to stop only when the value reached the end, so
-// a step that no longer advances (1e-15 on 40 degrees) never ended and 1e-12 meant 10^13 lines.
-// Now at most one line per pixel row or column is drawn: the frame's inside looks as with any
-// other step finer than a pixel (here about two lines per pixel, which the old loop also drew),
-// apart from the labels. For a person to look at: test-output/geomap_synthetic_fine_*.png.
+// A grid step finer than a pixel, down to one that no longer advances the value (1e-15 on 40
+// degrees) or would mean 10^13 lines (1e-12): the paint ends, drawing at most one line per pixel
+// row or column, so the frame's inside looks as with any other step finer than a pixel (here
+// about two lines per pixel), apart from the labels. For a person to look at:
+// test-output/geomap_synthetic_fine_*.png.
 TEST(GeoMapImages, SyntheticGridFinerThanAPixel) {
   struct Case {
     const char* Name;
@@ -273,7 +273,7 @@ TEST(GeoMapImages, SyntheticGridFinerThanAPixel) {
   };
   const Case cases[] = {{"fine_lat", 1e-15, 1}, {"fine_long", 1, 1e-15}, {"fine_both", 1e-12, 1e-5}};
   const int wid = 600, hgt = 400;
-  // Reference steps of about half a pixel, which the old loop drew too.
+  // Reference steps of about half a pixel, drawn line by line.
   const double halfRow = 10.0 / (hgt - 60) / 2.1, halfColumn = 10.0 / (wid - 60) / 2.1;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);

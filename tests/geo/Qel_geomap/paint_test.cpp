@@ -102,10 +102,10 @@ TEST(GeoMapPaint, GraticuleSpacing) {
   }
 }
 
-// A spacing finer than a pixel (the property admits anything above 0): the paint used to draw
-// 1/GratLineDist lines per degree (hours at 1e-9). Now a family draws no more lines than it
-// spans pixels, so the picture is the one of any spacing finer than a pixel (here about half a
-// pixel, which the old loop drew as well). For a person to look at:
+// A spacing finer than a pixel (the property admits anything above 0; 1/GratLineDist lines per
+// degree would take hours at 1e-9): a family draws no more lines than it spans pixels, so the
+// picture is the one of any spacing finer than a pixel (here about half a pixel, drawn line by
+// line). For a person to look at:
 // test-output/geomap_graticule_fine.png (the map covered by lines).
 TEST(GeoMapPaint, GraticuleFinerThanAPixel) {
   // The map of MakeMap, and one south and west of the origin.
@@ -195,10 +195,10 @@ int PictureDifference(TPaintPeek& A, TPaintPeek& B) {
 
 // A strip map 20 degrees and 20000 pixels long (0.001 degree a pixel) with lines 0.9 pixels
 // apart: every pixel row (or column) of the strip has a line. Magnified 4 times, those lines lie
-// 4 control pixels apart and each must show; the graticule used to cap a family at 16384 lines
-// over its whole extent, so this family of 22222 was thinned to a line per 1.22 map pixels and
-// about every fifth line in view was missing. Now only the part in view counts: every line in a
-// scan line across the family. A spacing of 1e-9 at magnification 1e6 stays bounded. For a person
+// 4 control pixels apart and each must show: the family of 22222 lines is not thinned as a whole
+// (a cap over its whole extent would drop about every fifth line in view), only the part in view
+// counts, so a scan line across the family meets every line. A spacing of 1e-9 at magnification
+// 1e6 stays bounded. For a person
 // to look at: test-output/geomap_graticule_magnified.png (the strip 4 times magnified, a line on
 // every map pixel both ways).
 TEST(GeoMapPaint, GraticuleAtHighMagnificationDrawsEveryLineApart) {
@@ -688,10 +688,10 @@ TEST(GeoMapPaint, ParabolicCurvesAndConicMeridians) {
   }
 }
 
-// The fitted curves step once per image column across the view: a view shrunk far below a pixel
-// per column (the magnification admits any positive value) used to mean W/m steps per curve,
-// endless at 1e-9. Now a shrunk view steps once per control pixel, and the picture of a mildly
-// shrunk view is that of every column within a pixel.
+// The fitted curves step once per image column across the view; a view shrunk far below a pixel
+// per column (the magnification admits any positive value; W/m steps per curve would not end at
+// 1e-9) steps once per control pixel, and the picture of a mildly shrunk view is that of every
+// column within a pixel.
 TEST(GeoMapPaint, ParabolicCurvesOnAShrunkView) {
   const auto make = [](TPaintPeek& M, double Mag) {
     M.SetBounds(0, 0, 640, 440);
@@ -724,7 +724,7 @@ TEST(GeoMapPaint, ParabolicCurvesOnAShrunkView) {
   m.ConstructInternalMapImg();
   ref.SetShowGraticule(sgNone);
   ref.OnBeforeRenderData = [&](TObject*, TCanvas* C) {
-    // Parallel 47 and meridian 8, column by column as the old loop traced them.
+    // Parallel 47 and meridian 8, traced image column by image column.
     C->Pen()->SetColor(clBlue);
     C->MoveTo(0, RoundInt((100 + (0 - 300) * (0 - 300) / 9000.0) / 3));
     for (int x = 1; x <= 1920; ++x) C->LineTo(RoundInt(x / 3.0), RoundInt((100 + (x - 300.0) * (x - 300) / 9000) / 3));

@@ -259,7 +259,7 @@ TEST(MatrixAlgebra, Cholesky) {
     }
 
   // Refused, with this matrix and MatL unchanged: not square, no MatL, a pivot that is zero or
-  // negative (the pivot used to be divided by as 0, leaving infinite and NaN cells).
+  // negative (dividing by it would leave infinite and NaN cells).
   struct Case {
     int nc, nr;
     std::vector<double> cells;
@@ -401,7 +401,7 @@ TEST(MatrixAlgebra, Balancing) {
   SetCells(N, 2, 3, {1, 2, 3, 4, 5, 6});
   EXPECT_FALSE(N.Balance(1.01));
   // A zero row beside a non-zero column has no balancing factor: refused, cells as they were
-  // (they used to become infinite and NaN).
+  // (none infinite or NaN).
   TMatrix Z;
   SetCells(Z, 3, 3, {1, 0, 5, 0, 2, 0, 7, 0, 3});  // row 2 off-diagonal zero, column 2 too
   EXPECT_TRUE(Z.Balance(1.01));

@@ -295,7 +295,7 @@ TEST(Vector, HistogramIntoArray) {
   EXPECT_EQ(h, (std::vector<int32_t>{1, 2, 1}));
   EXPECT_EQ(over, 0);
 
-  // Refused: too many bins, and (mended) a width of zero or below; nothing changes.
+  // Refused: too many bins, and a width of zero or below or NaN; nothing changes.
   for (double width : {0.01, 0.0, -1.0, std::numeric_limits<double>::quiet_NaN()}) {
     h = {7};
     under = over = maxCnt = 9;
