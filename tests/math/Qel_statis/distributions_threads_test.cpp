@@ -12,6 +12,7 @@
 #include "tests/support/cpu_levels.h"
 #include "tests/support/matrix_cells.h"
 #include "tests/support/one_processor.h"
+#include "tests/support/sanitizers.h"
 
 namespace qel {
 namespace {
@@ -81,6 +82,9 @@ TEST(KSPValueThreads, CallsFromSeveralThreads) {
 // child forms a product in a large work buffer and a p-value from the kept KS matrices, and
 // ends (one that blocks is killed after 30 s and counts as failed). The products are small, so
 // the threads are often inside the locks of the work-buffer cache and of the KS matrices.
+// Not under AddressSanitizer: its allocator takes no fork handlers, so a child forked while a
+// looping thread allocates can block in its own first allocation.
+#ifndef QEL_TEST_ASAN
 TEST(KSPValueThreads, AChildForkedWhileThreadsLoopProductsFinishes) {
   TMatrix a, b;
   qeltest::FillRandom(a, 2, 128, 1);
@@ -120,6 +124,7 @@ TEST(KSPValueThreads, AChildForkedWhileThreadsLoopProductsFinishes) {
   for (std::thread& t : loops) t.join();
   EXPECT_EQ(failed, 0);
 }
+#endif
 
 }  // namespace
 }  // namespace qel

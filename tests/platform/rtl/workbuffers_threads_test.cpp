@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "qel/platform/rtl/workbuffers.h"
@@ -16,18 +17,23 @@ namespace qel {
 namespace {
 
 // Threads that take a buffer from the cache and give it back, again and again until stopped, so
-// that one of them is nearly always inside the cache's lock.
+// that one of them is nearly always inside the cache's lock. Once each has made its buffer they
+// allocate nothing more, so a fork finds none of them inside the allocator (AddressSanitizer's
+// takes no fork handlers).
 class Churn {
  public:
   explicit Churn(int Threads) {
     for (int t = 0; t < Threads; ++t)
       FThreads.emplace_back([this, t] {
         const size_t n = size_t{1} << (14 + t);
+        bool first = true;
         while (!FStop.load(std::memory_order_relaxed)) {
           TWorkBuffer a(n);
           a.get()[0] = 1.0;
+          if (std::exchange(first, false)) ++FRunning;
         }
       });
+    while (FRunning.load() < Threads) std::this_thread::yield();
   }
   ~Churn() {
     FStop = true;
@@ -36,6 +42,7 @@ class Churn {
 
  private:
   std::atomic<bool> FStop{false};
+  std::atomic<int> FRunning{0};
   std::vector<std::thread> FThreads;
 };
 
