@@ -15,6 +15,9 @@ step "source checks"
 scripts/check_format.sh
 scripts/check_layering.sh
 
+# Under CI a test whose input package (rdkit-data, ...) is missing fails instead of skipping:
+# deps.sh above installed them all. Set here, as CI runs this script and may not set it.
+export CI=true
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1

@@ -2,42 +2,13 @@
 // check runs in a child process, which is killed when it takes too long.
 #pragma once
 
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <time.h>
-#include <unistd.h>
 
-#include <functional>
-#include <optional>
 #include <string>
 
-namespace qeltest {
+#include "tests/support/child.h"
 
-// Fn's result (0 .. 255) from a child process; empty when the child did not finish within
-// Seconds (it is killed then) or died.
-inline std::optional<int> InChildWithin(const std::function<int()>& Fn, int Seconds = 20) {
-  const pid_t pid = ::fork();
-  if (pid < 0) return std::nullopt;
-  if (pid == 0) {
-    int r = 255;
-    try {
-      r = Fn();
-    } catch (...) {
-    }
-    _exit(r);
-  }
-  int status = 0;
-  for (int waited = 0; waited < Seconds * 100; ++waited) {
-    const pid_t done = ::waitpid(pid, &status, WNOHANG);
-    if (done == pid) return WIFEXITED(status) ? std::optional<int>(WEXITSTATUS(status)) : std::nullopt;
-    const timespec tick{0, 10'000'000};
-    ::nanosleep(&tick, nullptr);
-  }
-  ::kill(pid, SIGKILL);
-  ::waitpid(pid, &status, 0);
-  return std::nullopt;
-}
+namespace qeltest {
 
 // Makes a FIFO named Path; false when that fails.
 inline bool MakeFifo(const std::string& Path) { return ::mkfifo(Path.c_str(), 0600) == 0; }

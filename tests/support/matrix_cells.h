@@ -2,13 +2,13 @@
 // generator, and their cells read back.
 #pragma once
 
-#include <cstring>
 #include <initializer_list>
 #include <random>
 #include <vector>
 
 #include "qel/math/Qel_matrix.h"
 #include "qel/math/Qel_vector.h"
+#include "tests/support/bits.h"
 
 namespace qeltest {
 
@@ -43,10 +43,6 @@ inline std::vector<double> ValuesOf(const qel::TVector& v) {
   std::vector<double> x;
   for (int i = 1; i <= v.NrOfElem(); ++i) x.push_back(v.GetVal(i));
   return x;
-}
-
-inline bool SameBits(const std::vector<double>& a, const std::vector<double>& b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
 }
 
 }  // namespace qeltest

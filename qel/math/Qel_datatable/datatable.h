@@ -474,7 +474,10 @@ class QELNUMORIX_EXPORT TDataTable : public TComponent {
   // Clears AbortMathProc; steps ProcStat (and calls MathFeedBackProc) once per column for the
   // means when Mode > 0 and once per row of the result, before it is stored; stops, giving
   // false, when AbortMathProc is set. False, CovarMat untouched, when it is smaller than k x k
-  // or nil.
+  // or nil. Memory: the columns are read in chunks of 16 rows or more, about 128 KiB (up to 512
+  // bytes per column of a wide block), whose work buffer the platform's work-buffer cache keeps
+  // for the next call from 128 KiB on (workbuffers.h: at most 32 buffers, 128 MiB in all, for the
+  // whole process).
   bool CalcCovar(TMatrix* CovarMat, int LoC, int HiC, int LoR, int HiR, int Mode) const;
   // ---- (end of covariance) ----
 

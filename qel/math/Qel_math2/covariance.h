@@ -22,6 +22,10 @@ class TMatrix;
 // is polled before each row of the result. False when CovMat is nil or smaller than nv x nv,
 // when DataMat is nil or the block has fewer than two rows (nothing written), or when aborted
 // (the pairs done so far are written).
+// Memory: the block packed, its rows by nv rounded up to 8 doubles, in a work buffer that the
+// platform's work-buffer cache keeps for the next call up to 128 MiB (workbuffers.h: at most 32
+// buffers, 128 MiB in all, for the whole process), which a host sees as resident memory: about
+// 78 MiB after 500 variables of 20,000 rows.
 QELNUMORIX_EXPORT bool CalcCovar(const TMatrix* DataMat, TMatrix* CovMat, int LowCol, int HighCol, int LowRow,
                                  int HighRow, int Mode);
 

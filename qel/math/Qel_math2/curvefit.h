@@ -231,11 +231,13 @@ class QELNUMORIX_EXPORT TCurveFit : public TComponent {
   double KurtosisY() const { return GetKurtosisY(); }
   // Kendall's tau-b and its two-sided normal-approximation p-value (0, 0 when undefined). The
   // counts of concordant, discordant and tied pairs of pairs are formed on first use after the
-  // pairs changed, by sorting: O(n log n) time and 4n doubles of a kept work buffer. A pair of
-  // pairs counts by the signs of dx and dy: differences whose product would underflow to 0
-  // still count as concordant or discordant, an infinite difference beside a zero one as a tie;
-  // one with a NaN value, or with equal infinite values, counts nowhere. The counts are exact;
-  // tau's tests agree with them to 1e-15.
+  // pairs changed, by sorting: O(n log n) time and 4n doubles of a work buffer, which the
+  // platform's work-buffer cache keeps for the next call from 4096 pairs on (workbuffers.h: at
+  // most 32 buffers, 128 MiB in all, for the whole process). A pair of pairs counts by the signs
+  // of dx and dy: differences whose product would underflow to 0 still count as concordant or
+  // discordant, an infinite difference beside a zero one as a tie; one with a NaN value, or with
+  // equal infinite values, counts nowhere. The counts are exact; tau's tests agree with them to
+  // 1e-15.
   double KendallsTau(double& p);
   // Goodman and Kruskal's gamma from the same counts; 0 without concordant or discordant pairs.
   double GetKruskalGamma();

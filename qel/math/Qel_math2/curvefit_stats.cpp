@@ -56,21 +56,28 @@ constexpr size_t kCurveFitSortRun = 32;  // runs put in order by insertion befor
 
 int64_t CurveFitPairsOf(size_t n) { return static_cast<int64_t>(n) * (static_cast<int64_t>(n) - 1) / 2; }
 
-bool CurveFitPairLess(double xa, double ya, double xb, double yb) { return xa < xb || (xa == xb && ya < yb); }
-
-// Sorts the pairs (x[i], y[i]) by x, then y; sx, sy are scratch of n values.
-void CurveFitSortPairs(double* x, double* y, double* sx, double* sy, size_t n) {
+// Stable merge sort of the n values x (Pairs false) or of the pairs (x[i], y[i]) by x, then y
+// (Pairs true); sx and sy are scratch of n values (sy with pairs only). Runs of kCurveFitSortRun
+// are put in order by insertion, then merged bottom up. Returns the inversions: places i < j
+// whose keys are in descending order (equal keys are none).
+template <bool Pairs>
+int64_t CurveFitSort(double* x, double* y, double* sx, double* sy, size_t n) {
+  const auto less = [](double xa, double ya, double xb, double yb) {
+    return xa < xb || (Pairs && xa == xb && ya < yb);
+  };
+  int64_t inv = 0;
   for (size_t lo = 0; lo < n; lo += kCurveFitSortRun) {
     const size_t hi = std::min(n, lo + kCurveFitSortRun);
     for (size_t i = lo + 1; i < hi; ++i) {
-      const double xv = x[i], yv = y[i];
+      const double xv = x[i], yv = Pairs ? y[i] : 0.0;
       size_t j = i;
-      for (; j > lo && CurveFitPairLess(xv, yv, x[j - 1], y[j - 1]); --j) {
+      for (; j > lo && less(xv, yv, x[j - 1], Pairs ? y[j - 1] : 0.0); --j) {
         x[j] = x[j - 1];
-        y[j] = y[j - 1];
+        if constexpr (Pairs) y[j] = y[j - 1];
       }
       x[j] = xv;
-      y[j] = yv;
+      if constexpr (Pairs) y[j] = yv;
+      inv += static_cast<int64_t>(i - j);
     }
   }
   double *fx = x, *fy = y, *tx = sx, *ty = sy;
@@ -78,67 +85,33 @@ void CurveFitSortPairs(double* x, double* y, double* sx, double* sy, size_t n) {
     for (size_t lo = 0; lo < n; lo += 2 * w) {
       const size_t mid = std::min(n, lo + w), hi = std::min(n, lo + 2 * w);
       size_t i = lo, j = mid, k = lo;
-      while (i < mid && j < hi) {
-        // The left one first when equal: the merge stays stable.
-        const size_t right = CurveFitPairLess(fx[j], fy[j], fx[i], fy[i]);
-        const size_t from = i + ((j - i) & (0 - right));
-        tx[k] = fx[from];
-        ty[k++] = fy[from];
-        j += right;
-        i += 1 - right;
-      }
-      for (; i < mid; ++i, ++k) {
-        tx[k] = fx[i];
-        ty[k] = fy[i];
-      }
-      for (; j < hi; ++j, ++k) {
-        tx[k] = fx[j];
-        ty[k] = fy[j];
-      }
-    }
-    std::swap(fx, tx);
-    std::swap(fy, ty);
-  }
-  if (fx != x) {
-    std::copy(fx, fx + n, x);
-    std::copy(fy, fy + n, y);
-  }
-}
-
-// Sorts v (scratch s of n values) and returns the number of inversions: pairs i < j with
-// v[i] > v[j]. Equal values are no inversion.
-int64_t CurveFitSortCountingInversions(double* v, double* s, size_t n) {
-  int64_t inv = 0;
-  for (size_t lo = 0; lo < n; lo += kCurveFitSortRun) {
-    const size_t hi = std::min(n, lo + kCurveFitSortRun);
-    for (size_t i = lo + 1; i < hi; ++i) {
-      const double a = v[i];
-      size_t j = i;
-      for (; j > lo && a < v[j - 1]; --j) v[j] = v[j - 1];
-      v[j] = a;
-      inv += static_cast<int64_t>(i - j);
-    }
-  }
-  double *from = v, *to = s;
-  for (size_t w = kCurveFitSortRun; w < n; w *= 2) {
-    for (size_t lo = 0; lo < n; lo += 2 * w) {
-      const size_t mid = std::min(n, lo + w), hi = std::min(n, lo + 2 * w);
-      size_t i = lo, j = mid, k = lo;
       // Without branches: which run gives the next value is as good as random for noisy data.
+      // The left one first when equal: the merge stays stable.
       while (i < mid && j < hi) {
-        const size_t right = from[j] < from[i];
+        const size_t right = less(fx[j], Pairs ? fy[j] : 0.0, fx[i], Pairs ? fy[i] : 0.0);
         const size_t mask = 0 - right;
-        to[k++] = from[i + ((j - i) & mask)];
+        const size_t from = i + ((j - i) & mask);
+        tx[k] = fx[from];
+        if constexpr (Pairs) ty[k] = fy[from];
+        ++k;
         inv += static_cast<int64_t>((mid - i) & mask);  // it passes every value left in the left run
         j += right;
         i += 1 - right;
       }
-      std::copy(from + i, from + mid, to + k);
-      std::copy(from + j, from + hi, to + k + (mid - i));
+      std::copy(fx + i, fx + mid, tx + k);
+      std::copy(fx + j, fx + hi, tx + k + (mid - i));
+      if constexpr (Pairs) {
+        std::copy(fy + i, fy + mid, ty + k);
+        std::copy(fy + j, fy + hi, ty + k + (mid - i));
+      }
     }
-    std::swap(from, to);
+    std::swap(fx, tx);
+    if constexpr (Pairs) std::swap(fy, ty);
   }
-  if (from != v) std::copy(from, from + n, v);
+  if (fx != x) {
+    std::copy(fx, fx + n, x);
+    if constexpr (Pairs) std::copy(fy, fy + n, y);
+  }
   return inv;
 }
 
@@ -242,7 +215,7 @@ void TCurveFit::BasicRankCounts() {
       y[m] = yv;
       ++m;
     }
-    CurveFitSortPairs(x, y, sx, sy, m);
+    CurveFitSort<true>(x, y, sx, sy, m);
     // Runs of equal x, and within them of equal y: pairs of pairs tied in x (n1) and in both
     // (n3). Equal infinite values give NaN differences: those ties count for neither tie count.
     int64_t n1 = 0, n1Finite = 0, n3 = 0, n3FiniteX = 0, n3FiniteY = 0;
@@ -264,7 +237,7 @@ void TCurveFit::BasicRankCounts() {
       }
       i = j;
     }
-    D = CurveFitSortCountingInversions(y, sy, m);
+    D = CurveFitSort<false>(y, nullptr, sy, nullptr, m);
     int64_t n2 = 0, n2Finite = 0;
     for (size_t i = 0; i < m;) {
       size_t j = i + 1;

@@ -23,7 +23,9 @@ class TMatrix;
 // within 1e-8 of LAPACK's (random matrices up to n = 120); the bits are those of the plain
 // cyclic order on every CPU level. Cost: about 10 sweeps, each rotating about n^3 / 2 pairs of
 // cells of the matrix and as many of the eigenvectors, a few times LAPACK's dsyev. Its work
-// memory (about 2 n^2 doubles) comes from the platform's kept work buffers.
+// memory (about 2 n^2 doubles) is kept for the next call by the platform's work-buffer cache
+// (workbuffers.h: at most 32 buffers, 128 MiB in all, for the whole process), which a host sees
+// as resident memory beside the store (about 6 MiB after n = 500).
 QELNUMORIX_EXPORT bool CalcEigVec(TMatrix* Mat);
 
 // ix in 1..n: j = 0 gives eigenvalue ix, j in 1..n component j of eigenvector ix. 0.0 for
@@ -38,7 +40,8 @@ QELNUMORIX_EXPORT void RemoveEigenMatrix();
 // LowRow..HighRow the observations): CalcCovar with Mode into a matrix of
 // (HighCol - LowCol + 1)^2 cells, then CalcEigVec. NormEigVals divides the eigenvalues by the
 // sum of their magnitudes. The positive eigenvalues are then sorted descending to the front,
-// their eigenvectors with them. False when the covariance or the decomposition fails.
+// their eigenvectors with them. False when the covariance or the decomposition fails. Memory:
+// CalcCovar's and CalcEigVec's, both kept in the work-buffer cache.
 QELNUMORIX_EXPORT bool CalcPrincComp(const TMatrix* DataMat, int LowCol, int HighCol, int LowRow, int HighRow, int Mode,
                                      bool NormEigVals);
 QELNUMORIX_EXPORT bool CalcPrincComp(const TMatrix* DataMat, int LowCol, int HighCol, int LowRow, int HighRow,

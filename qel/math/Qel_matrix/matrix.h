@@ -324,6 +324,14 @@ class QELNUMORIX_EXPORT TMatrix : public TComponent {
   // nil MatB or one of another size.
   bool Add(const TMatrix* MatB);
   bool Subtract(const TMatrix* MatB);
+  // Memory of the products below (and of the blocked steps of LUdecomposition and Determinant):
+  // a product packs its right factor into a work buffer of at most 256 rows of 1,360 to 4,080
+  // columns (2.7 to 8 MiB, by CPU level) beside 0.3 MiB of scratch, and the three matrix
+  // products and EMult form the result in one of its size before it goes to MatRes. Those of
+  // 128 KiB up to 128 MiB stay with the process for the next call, in the platform's work-buffer
+  // cache (workbuffers.h: at most 32 buffers, 128 MiB in all, shared by every routine that keeps
+  // memory), which a host sees as resident memory: about 36 MiB after a product of two 2000 x 2000
+  // matrices, 4.5 MiB at 500 x 500.
   // MatRes := A B (MatB.NrOfColumns columns, NrOfRows rows; needs NrOfColumns = MatB.NrOfRows),
   // then OnChange on this matrix. False, with nothing changed, for a nil operand or result or
   // sizes that do not fit.
@@ -340,7 +348,8 @@ class QELNUMORIX_EXPORT TMatrix : public TComponent {
   bool TransposeAndMultiply(const TVector* VecB, TVector* VecRes) const;
 
   // Inverts the cells by the array unit's InvertArray (progress steps, abort polling); true when
-  // it succeeded, else the cells stay as they were. No event.
+  // it succeeded, else the cells stay as they were. No event. Memory: a copy of the cells, and
+  // InvertArray's work buffers, kept in the work-buffer cache (about 28 MiB after n = 1000).
   bool Invert();
   // Cholesky factor of the square matrix: MatL (resized to n x n) gets L with L L' = A in its
   // cells with column <= row (through SetVal, the diagonal last); the factor's entries are also
@@ -385,7 +394,9 @@ class QELNUMORIX_EXPORT TMatrix : public TComponent {
   // alone steps ProcStat (once per row) and calls MathFeedBackProc; AbortMathProc stops the
   // handing out of rows (result false; the rows done so far are kept). The cells are written
   // without events; MatRes's resize fires its own. False for a nil MatRes. The result is the same
-  // to the bit for any thread count.
+  // to the bit for any thread count. Memory: A packed (its rows by its columns rounded up to a
+  // tile) and 0.3 MiB of scratch per thread, in work buffers kept as the products' are (about
+  // 35 MiB after 1000 columns of 4000 rows).
   bool Square(TMatrix* MatRes, double Norm, int NThreads) const;
   // The same with the processor count less one (at least 1) threads.
   bool Square(TMatrix* MatRes, double Norm) const;

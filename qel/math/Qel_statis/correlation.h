@@ -32,7 +32,9 @@ QELNUMORIX_EXPORT int32_t CorrTest(const TDoubleArray& x, const TDoubleArray& y,
 // fewer than 3 points, -2 x of another length, -3 x not monotone (outputs untouched on these);
 // -4 fewer than 10 points, the estimates computed all the same. Holds and sorts all n(n - 1)/2
 // slopes: memory of n(n - 1)/2 doubles (4 GiB at n = 32,768) and O(n^2 log n) time. The slopes
-// lie in a platform work buffer, kept for the next call up to n = 5,793 (128 MiB).
+// lie in a work buffer that the platform's work-buffer cache keeps for the next call up to n =
+// 5,793 (workbuffers.h: at most 32 buffers, 128 MiB in all, for the whole process), which a host
+// sees as resident memory (about 62 MiB after n = 4000).
 QELNUMORIX_EXPORT int32_t TheilSenEstimator(const TDoubleArray& x, const TDoubleArray& y, double& slope,
                                             double& intercept, double& slopeLow, double& slopeHigh,
                                             double& interceptLow, double& interceptHigh);

@@ -32,7 +32,9 @@ QELNUMORIX_EXPORT double LillieforsQuantile(int32_t n, double alpha);
 // m x m matrix raised to the power n, O(m^3 log n), m = 2 trunc(n d) + 1, which reaches about
 // 2 sqrt(3.76 n) (2 sqrt(7.24 n) up to n = 99); from m = 128 on the products run on the worker
 // pool. It holds three such matrices, four with the pool (480 MB at n = 10^6, where m = 3,879),
-// and keeps them for the next call while they take at most 32 MiB.
+// and keeps them for the next call while they take at most 32 MiB; the products' work buffers
+// stay in the platform's work-buffer cache (workbuffers.h: at most 32 buffers, 128 MiB in all,
+// for the whole process). A host sees both as resident memory: 12 to 16 MiB after m = 545.
 QELNUMORIX_EXPORT double KSPValue(int32_t n, double d);
 // The d whose p-value is the level alpha (within 1e-4).
 QELNUMORIX_EXPORT double KSQuantile(int32_t n, TSignifLevel alpha);

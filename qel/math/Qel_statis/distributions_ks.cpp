@@ -14,6 +14,7 @@
 #include "qel/math/Qel_math1/polynomials.h"
 #include "qel/math/Qel_matrix/matrix.h"
 #include "qel/math/Qel_statis/distributions.h"
+#include "qel/platform/rtl/forklock.h"
 #include "qel/platform/rtl/numconv.h"
 #include "qel/platform/rtl/workers.h"
 
@@ -161,12 +162,18 @@ struct TKSWork {
   }
 };
 
+// Held across fork(): matrices a thread has taken at a fork stay with it, out of the child's reach.
 constinit std::mutex gKSWorkLock;
 constinit std::unique_ptr<TKSWork> gKSWork;  // the matrices of the last call, when kept
 
+std::unique_lock<std::mutex> LockKSWork() {
+  HoldAcrossFork<gKSWorkLock>();
+  return std::unique_lock<std::mutex>(gKSWorkLock);
+}
+
 std::unique_ptr<TKSWork> TakeKSWork() {
   {
-    std::lock_guard<std::mutex> lock(gKSWorkLock);
+    const auto lock = LockKSWork();
     if (gKSWork) return std::move(gKSWork);
   }
   return std::make_unique<TKSWork>();
@@ -174,7 +181,7 @@ std::unique_ptr<TKSWork> TakeKSWork() {
 
 void KeepKSWork(std::unique_ptr<TKSWork> Work) {
   if (Work->Bytes() > kKSKeptBytes) return;
-  std::lock_guard<std::mutex> lock(gKSWorkLock);
+  const auto lock = LockKSWork();
   std::swap(gKSWork, Work);  // one another thread put back meanwhile goes after the lock
 }
 

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <mutex>
 
+#include "qel/platform/rtl/forklock.h"
+
 namespace qel {
 
 namespace {
@@ -22,9 +24,16 @@ struct TEntry {
   size_t Size;
 };
 
+// Held across fork(): a buffer out of the cache at a fork belongs to a thread that the child
+// does not have, so the child's cache never hands it out.
 constinit std::mutex gLock;
 constinit TEntry gCache[kSlots] = {};
 constinit size_t gCached = 0;  // doubles held
+
+std::unique_lock<std::mutex> LockCache() {
+  HoldAcrossFork<gLock>();
+  return std::unique_lock<std::mutex>(gLock);
+}
 
 // New buffers of this many doubles (4 MiB) and more are offered huge pages.
 constexpr size_t kMinHuge = size_t{1} << 19;
@@ -35,7 +44,9 @@ constexpr size_t kMinHuge = size_t{1} << 19;
 // instead of 4 KiB. Where the system gives huge pages to every mapping, or to none, this changes
 // nothing.
 void OfferHugePages(double* Data, size_t n) {
-  static const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+  // Asked each time: a function-local static's first initialisation holds a guard that a fork
+  // could catch, as it can a lock.
+  const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
   const uintptr_t lo = (reinterpret_cast<uintptr_t>(Data) + page - 1) / page * page;
   const uintptr_t hi = reinterpret_cast<uintptr_t>(Data + n) / page * page;
   if (hi > lo) ::madvise(reinterpret_cast<void*>(lo), hi - lo, MADV_HUGEPAGE);
@@ -46,7 +57,7 @@ void OfferHugePages(double* Data, size_t n) {
 TWorkBuffer::TWorkBuffer(size_t n) {
   n = std::max<size_t>(n, 1);
   if (n >= kMinCached) {
-    std::lock_guard<std::mutex> lock(gLock);
+    const auto lock = LockCache();
     // The smallest cached buffer that is large enough.
     TEntry* best = nullptr;
     for (TEntry& e : gCache)
@@ -71,7 +82,7 @@ void TWorkBuffer::reset() {
   double* data = std::exchange(FData, nullptr);
   const size_t size = std::exchange(FSize, 0);
   if (size >= kMinCached && size <= kMaxCached) {
-    std::lock_guard<std::mutex> lock(gLock);
+    const auto lock = LockCache();
     // Room for it, after dropping smaller buffers when the total would exceed the bound.
     TEntry* free = nullptr;
     for (TEntry& e : gCache)

@@ -1,8 +1,13 @@
-// Large work buffers kept between calls. A buffer given back goes to a small process-wide cache
-// (a few buffers, bounded in total) instead of to the system, so that routines called again and
-// again (the matrix products, the array inverse) neither fault their pages in again nor make the
-// system flush the address translations of every thread of the process, which returning large
-// blocks to it does.
+// Large work buffers kept between calls. A buffer given back goes to a process-wide cache instead
+// of to the system, so that routines called again and again (the matrix products, the array
+// inverse) neither fault their pages in again nor make the system flush the address translations
+// of every thread of the process, which returning large blocks to it does.
+//
+// The cache keeps buffers of 128 KiB (16,384 doubles) up to 128 MiB: at most 32 of them, 128 MiB
+// in all, for the whole process; a buffer given back displaces smaller kept ones when the bound
+// would be passed, and one that still does not fit goes to the system. What the cache keeps stays
+// resident until the process ends: a host sees it as memory the process holds after the routines
+// returned (up to 128 MiB; the headers of the routines that keep buffers give their figures).
 #pragma once
 
 #include <cstddef>

@@ -8,7 +8,6 @@
 // has withdrawn the tickets left, no pool thread touches the job again.
 #include "qel/platform/rtl/workers.h"
 
-#include <pthread.h>
 #include <sched.h>
 #include <unistd.h>
 
@@ -21,6 +20,8 @@
 #include <system_error>
 #include <thread>
 #include <vector>
+
+#include "qel/platform/rtl/forklock.h"
 
 namespace qel {
 
@@ -160,20 +161,16 @@ constinit std::mutex gPoolLock;
 constinit TPool* gPool = nullptr;
 constinit TPool* gAbandoned = nullptr;
 constinit bool gPoolClosed = false;
-constinit bool gForkHandlers = false;
 
-void BeforeFork() { gPoolLock.lock(); }
-void AfterForkInParent() { gPoolLock.unlock(); }
-void AfterForkInChild() {
+void AbandonPool() {
   if (gPool != nullptr) gAbandoned = gPool;
   gPool = nullptr;
-  gPoolLock.unlock();
 }
 
 TPool* ThePool() {
+  HoldAcrossFork<gPoolLock, AbandonPool>();
   std::lock_guard<std::mutex> lock(gPoolLock);
   if (gPool == nullptr && !gPoolClosed) {
-    if (!gForkHandlers) gForkHandlers = pthread_atfork(BeforeFork, AfterForkInParent, AfterForkInChild) == 0;
     cpu_set_t mask;
     gPool = new TPool(static_cast<size_t>(ProcessMask(mask) ? CountOf(mask) : ProcessorCount()));
   }
@@ -185,6 +182,7 @@ struct TPoolOwner {
   ~TPoolOwner() {
     TPool* pool;
     {
+      HoldAcrossFork<gPoolLock, AbandonPool>();
       std::lock_guard<std::mutex> lock(gPoolLock);
       pool = gPool;
       gPool = nullptr;

@@ -14,6 +14,7 @@
 #include "qel/platform/rtl/streams.h"
 #include "qel/platform/rtl/textfile.h"
 #include "tests/chem/Qel_cstruct/ctab_fixtures.h"
+#include "tests/chem/Qel_cstruct/rdkit_data.h"
 #include "tests/support/temp_dir.h"
 
 namespace qel {
@@ -410,11 +411,11 @@ std::string HillFormula(const TFormulaRec& f) {
 }
 
 TEST(CTabReaders, ChargedRecordsOfTheRDKitSDFiles) {
-  const std::string folder = "/usr/share/RDKit/";
-  const std::map<std::string, std::string> paths = {{"cdk2.sdf", folder + "Contrib/Fastcluster/testdata/cdk2.sdf"},
-                                                    {"egfr.sdf", folder + "Contrib/PBF/testData/egfr.sdf"},
-                                                    {"first_200.props.sdf", folder + "Data/NCI/first_200.props.sdf"}};
-  if (!std::filesystem::exists(paths.at("cdk2.sdf"))) GTEST_SKIP() << "rdkit-data is not installed";
+  const std::map<std::string, std::string> paths = {
+      {"cdk2.sdf", qeltest::RDKitDataFile("Contrib/Fastcluster/testdata/cdk2.sdf")},
+      {"egfr.sdf", qeltest::RDKitDataFile("Contrib/PBF/testData/egfr.sdf")},
+      {"first_200.props.sdf", qeltest::RDKitDataFile("Data/NCI/first_200.props.sdf")}};
+  if (!qeltest::HaveRDKitData({paths.at("cdk2.sdf"), paths.at("egfr.sdf"), paths.at("first_200.props.sdf")})) return;
   std::map<std::pair<std::string, int>, std::unique_ptr<TCTab>> tables;
   for (const auto& [name, path] : paths) {
     TextFile f(path);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "qel/chem/Qel_cstruct.h"
+#include "tests/support/bits.h"
 
 namespace qeltest {
 
@@ -43,11 +44,7 @@ inline std::string RingText(qel::TCTab& t) {
   return s;
 }
 
-// FNV-1a, 64 bits.
-inline uint64_t TextDigest(const std::string& s) {
-  uint64_t h = 14695981039346656037ull;
-  for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
-  return h;
-}
+// FNV-1a, 64 bits, of the text.
+inline uint64_t TextDigest(const std::string& s) { return Fnv1a().Text(s).Value(); }
 
 }  // namespace qeltest

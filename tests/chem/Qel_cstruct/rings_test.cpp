@@ -17,6 +17,7 @@
 #include "qel/platform/rtl/exceptions.h"
 #include "qel/platform/rtl/textfile.h"
 #include "tests/chem/Qel_cstruct/ctab_fixtures.h"
+#include "tests/chem/Qel_cstruct/rdkit_data.h"
 #include "tests/chem/Qel_cstruct/ring_digest.h"
 #include "tests/support/temp_dir.h"
 
@@ -325,10 +326,14 @@ const GoldenRings kGoldenRings[] = {
 #include "tests/chem/Qel_cstruct/rings_golden.inc"
 };
 
-const char* const kRDKitSDFiles[] = {
-    "/usr/share/RDKit/Contrib/Fastcluster/testdata/cdk2.sdf", "/usr/share/RDKit/Contrib/PBF/testData/egfr.sdf",
-    "/usr/share/RDKit/Data/NCI/first_200.props.sdf", "/usr/share/RDKit/Projects/DbCLI/testData/bzr.sdf",
-    "/usr/share/RDKit/Projects/DbCLI/testData/pubchem.200.sdf"};
+std::vector<std::string> RDKitSDFiles() {
+  std::vector<std::string> files;
+  for (const char* f :
+       {"Contrib/Fastcluster/testdata/cdk2.sdf", "Contrib/PBF/testData/egfr.sdf", "Data/NCI/first_200.props.sdf",
+        "Projects/DbCLI/testData/bzr.sdf", "Projects/DbCLI/testData/pubchem.200.sdf"})
+    files.push_back(qeltest::RDKitDataFile(f));
+  return files;
+}
 
 using TableList = std::map<std::pair<std::string, int>, std::unique_ptr<TCTab>>;
 
@@ -397,9 +402,10 @@ void CompareWithGolden(const TableList& Tables, bool Corpus) {
 }
 
 TEST(CTabRings, SameRingsAsTheUnboundedWalkOnTheRDKitSDFiles) {
-  if (!std::filesystem::exists(kRDKitSDFiles[0])) GTEST_SKIP() << "rdkit-data is not installed";
+  const std::vector<std::string> files = RDKitSDFiles();
+  if (!qeltest::HaveRDKitData(files)) return;
   TableList tables;
-  for (const char* fn : kRDKitSDFiles) ReadSDRecords(fn, std::filesystem::path(fn).filename().string(), tables);
+  for (const std::string& fn : files) ReadSDRecords(fn, std::filesystem::path(fn).filename().string(), tables);
   CompareWithGolden(tables, false);
 }
 

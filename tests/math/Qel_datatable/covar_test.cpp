@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "qel/math/Qel_datatable.h"
 #include "qel/platform/rtl/workbuffers.h"
 #include "tests/math/Qel_datatable/helpers.h"
+#include "tests/support/bits.h"
 #include "tests/support/cpu_levels.h"
 #include "tests/support/exact_moments.h"
 
@@ -286,15 +286,10 @@ TEST(DataTableCovar, EdgesOfTheBlockAndTheModes) {
 
 // FNV-1a over the bits of the cells, column by column.
 uint64_t TableCovarFingerprint(const TMatrix& m) {
-  uint64_t h = 14695981039346656037ull;
+  qeltest::Fnv1a h;
   for (int c = 1; c <= m.NrOfColumns(); ++c)
-    for (int r = 1; r <= m.NrOfRows(); ++r) {
-      const double x = m.GetVal(c, r);
-      uint64_t bits;
-      std::memcpy(&bits, &x, sizeof bits);
-      for (int b = 0; b < 8; ++b) h = (h ^ ((bits >> (8 * b)) & 0xFF)) * 1099511628211ull;
-    }
-  return h;
+    for (int r = 1; r <= m.NrOfRows(); ++r) h.Add(m.GetVal(c, r));
+  return h.Value();
 }
 
 // The lanes fix the order of every sum, and the means of mode 1 are those of MeanVarOfNumCells,

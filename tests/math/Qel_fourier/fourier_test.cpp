@@ -11,6 +11,7 @@
 
 #include "qel/math/Qel_fourier.h"
 #include "qel/math/Qel_fourier/internal/fft.h"
+#include "tests/support/bits.h"
 #include "tests/support/cpu_levels.h"
 
 namespace qel {
@@ -144,16 +145,9 @@ TEST(TFastFourier, EqualsTheDftOnEveryCpuLevel) {
   }
 }
 
-// FNV-1a of the bytes of the samples.
-uint64_t FourierHash(const std::vector<double>& v) {
-  uint64_t h = 1469598103934665603ull;
-  const auto* p = reinterpret_cast<const unsigned char*>(v.data());
-  for (size_t i = 0; i < v.size() * sizeof(double); ++i) {
-    h ^= p[i];
-    h *= 1099511628211ull;
-  }
-  return h;
-}
+// FNV-1a of the bytes of the samples, started from 1469598103934665603 (not the usual offset
+// basis) as the hashes below were.
+uint64_t FourierHash(const std::vector<double>& v) { return qeltest::Fnv1a(1469598103934665603ull).AddAll(v).Value(); }
 
 // The results bit for bit, as the radix-2 butterflies with the twiddle table give them, for
 // every block shape (the small blocks, the reordering in steps and in tiles, the leaves, and

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -16,6 +15,7 @@
 #include "qel/math/Qel_vector.h"
 #include "qel/platform/rtl/workbuffers.h"
 #include "tests/math/Qel_math2/helpers.h"
+#include "tests/support/bits.h"
 
 namespace qel {
 namespace {
@@ -419,19 +419,11 @@ TEST(AgglomClustering, WorkStorageLeftFullOfNaNChangesNothing) {
 
 // FNV-1a over the bits of the three results.
 uint64_t AgglomFingerprint(const TIntMatrix& Dendrogram, const TVector& MergeDist, const TVector& NodePos) {
-  uint64_t h = 14695981039346656037ull;
-  const auto add = [&h](uint64_t bits, int bytes) {
-    for (int b = 0; b < bytes; ++b) h = (h ^ ((bits >> (8 * b)) & 0xFF)) * 1099511628211ull;
-  };
+  qeltest::Fnv1a h;
   for (int r = 1; r <= Dendrogram.NrOfRows(); ++r)
-    for (int c = 1; c <= Dendrogram.NrOfColumns(); ++c) add(static_cast<uint32_t>(Dendrogram.GetVal(c, r)), 4);
-  for (const TVector* v : {&MergeDist, &NodePos})
-    for (const double x : ValuesOf(*v)) {
-      uint64_t bits;
-      std::memcpy(&bits, &x, sizeof bits);
-      add(bits, 8);
-    }
-  return h;
+    for (int c = 1; c <= Dendrogram.NrOfColumns(); ++c) h.Add(static_cast<uint32_t>(Dendrogram.GetVal(c, r)));
+  for (const TVector* v : {&MergeDist, &NodePos}) h.AddAll(ValuesOf(*v));
+  return h.Value();
 }
 
 // The merges, their distances and the node positions follow from the distances and the

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "qel/math/Qel_matrix.h"
 #include "qel/platform/rtl/workbuffers.h"
 #include "tests/math/Qel_math2/helpers.h"
+#include "tests/support/bits.h"
 #include "tests/support/cpu_levels.h"
 
 namespace qel {
@@ -182,15 +182,7 @@ TEST(CalcCovar, WorkStorageLeftFullOfNaNChangesNothing) {
 }
 
 // FNV-1a over the bits of the cells.
-uint64_t CovarFingerprint(const std::vector<double>& Cells) {
-  uint64_t h = 14695981039346656037ull;
-  for (const double x : Cells) {
-    uint64_t bits;
-    std::memcpy(&bits, &x, sizeof bits);
-    for (int b = 0; b < 8; ++b) h = (h ^ ((bits >> (8 * b)) & 0xFF)) * 1099511628211ull;
-  }
-  return h;
-}
+uint64_t CovarFingerprint(const std::vector<double>& Cells) { return qeltest::Fnv1a().AddAll(Cells).Value(); }
 
 // The order of the sums is fixed (each cross product one fused running sum over the rows in
 // order, the moments shifted sums in row order), so the results are fixed to the bit: these

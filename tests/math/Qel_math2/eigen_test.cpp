@@ -152,7 +152,7 @@ PlainJacobi RunPlainJacobi(const TMatrix& m, long AbortAtStep = -1) {
 bool SameBitsOrNaN(const std::vector<double>& a, const std::vector<double>& b) {
   if (a.size() != b.size()) return false;
   for (size_t k = 0; k < a.size(); ++k)
-    if (!(std::isnan(a[k]) && std::isnan(b[k])) && !SameBits({a[k]}, {b[k]})) return false;
+    if (!(std::isnan(a[k]) && std::isnan(b[k])) && !SameBits(a[k], b[k])) return false;
   return true;
 }
 

@@ -13,6 +13,7 @@
 #include "qel/math/Qel_vector/vector.h"
 #include "qel/platform/rtl/workbuffers.h"
 #include "tests/math/Qel_statis/theilsen_fixtures.h"
+#include "tests/support/bits.h"
 
 namespace qel {
 namespace {
@@ -155,8 +156,6 @@ constexpr TheilSenRecord kTheilSenRecords[] = {
 int gFeedbacks = 0;
 void CountFeedback(double) { ++gFeedbacks; }
 
-bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
 // Runs the estimator on a recorded fixture and checks everything recorded.
 void ExpectAsRecorded(const TheilSenRecord& r) {
   SCOPED_TRACE(testing::Message() << "fixture " << r.fixture << " n " << r.n);
@@ -170,7 +169,8 @@ void ExpectAsRecorded(const TheilSenRecord& r) {
   EXPECT_EQ(ProcStat.load() - before, r.steps);
   MathFeedBackProc = nullptr;
   EXPECT_EQ(gFeedbacks, r.feedbacks);
-  for (int k = 0; k < 6; ++k) EXPECT_TRUE(SameBits(v[k], r.values[k])) << k << ": " << v[k] << " " << r.values[k];
+  for (int k = 0; k < 6; ++k)
+    EXPECT_TRUE(qeltest::SameBits(v[k], r.values[k])) << k << ": " << v[k] << " " << r.values[k];
 }
 
 TEST(TheilSenEstimator, RecordedEstimatesStepsAndFeedback) {

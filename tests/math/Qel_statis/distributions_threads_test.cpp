@@ -1,13 +1,18 @@
 // KSPValue's exact branch with its products on the worker pool.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <thread>
 #include <vector>
 
+#include "qel/math/Qel_matrix/matrix.h"
 #include "qel/math/Qel_statis/distributions.h"
+#include "tests/support/child.h"
 #include "tests/support/cpu_levels.h"
+#include "tests/support/matrix_cells.h"
 #include "tests/support/one_processor.h"
+#include "tests/support/sanitizers.h"
 
 namespace qel {
 namespace {
@@ -72,6 +77,54 @@ TEST(KSPValueThreads, CallsFromSeveralThreads) {
       EXPECT_EQ(got[t][k], r.p) << "thread " << t << " n " << r.n << " d " << r.d;
     }
 }
+
+// A host that forks while its other threads loop products gets children that compute: each
+// child forms a product in a large work buffer and a p-value from the kept KS matrices, and
+// ends (one that blocks is killed after 30 s and counts as failed). The products are small, so
+// the threads are often inside the locks of the work-buffer cache and of the KS matrices.
+// Not under AddressSanitizer: its allocator takes no fork handlers, so a child forked while a
+// looping thread allocates can block in its own first allocation.
+#ifndef QEL_TEST_ASAN
+TEST(KSPValueThreads, AChildForkedWhileThreadsLoopProductsFinishes) {
+  TMatrix a, b;
+  qeltest::FillRandom(a, 2, 128, 1);
+  qeltest::FillRandom(b, 128, 2, 2);
+  TMatrix want;
+  ASSERT_TRUE(a.Multiply(&b, &want));
+  const double p = KSPValue(5, 0.3);
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> loops;
+  for (int t = 0; t < 4; ++t)
+    loops.emplace_back([&, t] {
+      TMatrix x, y, c;
+      qeltest::FillRandom(x, 2, 128, 1);
+      qeltest::FillRandom(y, 128, 2, 2);
+      while (!stop.load(std::memory_order_relaxed)) {
+        if (t % 2 == 0) {
+          x.Multiply(&y, &c);
+        } else {
+          KSPValue(1, 0.5);  // a 1 x 1 matrix: little else than the kept matrices' lock
+        }
+      }
+    });
+  int failed = 0;
+  for (int child = 0; child < 20; ++child) {
+    const auto r = qeltest::InChildWithin(
+        [&] {
+          TMatrix c;
+          return a.Multiply(&b, &c) && qeltest::SameBits(qeltest::CellsOf(c), qeltest::CellsOf(want)) &&
+                         KSPValue(5, 0.3) == p
+                     ? 0
+                     : 1;
+        },
+        30);
+    if (r != 0) ++failed;
+  }
+  stop = true;
+  for (std::thread& t : loops) t.join();
+  EXPECT_EQ(failed, 0);
+}
+#endif
 
 }  // namespace
 }  // namespace qel

@@ -1,8 +1,6 @@
 // The process-wide pool of worker threads and RunOnWorkers.
 #include <gtest/gtest.h>
 #include <sched.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -14,7 +12,9 @@
 #include <vector>
 
 #include "qel/platform/rtl/workers.h"
+#include "tests/support/child.h"
 #include "tests/support/one_processor.h"
+#include "tests/support/sanitizers.h"
 
 namespace qel {
 namespace {
@@ -156,40 +156,39 @@ TEST(WorkersThreads, ProcessorCountIsTheCallersAffinity) {
   EXPECT_EQ(pinned, 1);
 }
 
-// ThreadSanitizer does not support threads started after a fork of a threaded process.
-#if defined(__SANITIZE_THREAD__)
-#define QEL_TEST_TSAN 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define QEL_TEST_TSAN 1
-#endif
-#endif
-
 // The pool's threads do not live on in a forked child: it starts a pool of its own.
+// ThreadSanitizer does not support threads started after a fork of a threaded process.
 #ifndef QEL_TEST_TSAN
 TEST(WorkersThreads, AForkedChildHasAPoolOfItsOwn) {
+  // The parent's pool runs, every thread of it started and idle again at the fork: a thread just
+  // starting may be inside AddressSanitizer's allocator, whose locks a child would inherit held.
+  const size_t threads = static_cast<size_t>(ProcessorCount());
+  std::atomic<size_t> arrived{0};
   RunOnWorkers(
-      4, 64, false, [](size_t, size_t) {}, [] { return true; });  // the parent's pool runs
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    std::atomic<int> ran{0};
-    std::set<size_t> workers;
-    std::mutex lock;
-    RunOnWorkers(
-        4, 200, false,
-        [&](size_t, size_t worker) {
-          ++ran;
-          std::lock_guard<std::mutex> guard(lock);
-          workers.insert(worker);
-        },
-        [] { return true; });
-    _exit(ran.load() == 200 && workers.count(0) == 0 ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+      threads, threads, false,
+      [&](size_t, size_t) {
+        ++arrived;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (arrived.load() < threads && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+      },
+      [] { return true; });
+  const auto r = qeltest::InChildWithin(
+      [] {
+        std::atomic<int> ran{0};
+        std::set<size_t> workers;
+        std::mutex lock;
+        RunOnWorkers(
+            4, 200, false,
+            [&](size_t, size_t worker) {
+              ++ran;
+              std::lock_guard<std::mutex> guard(lock);
+              workers.insert(worker);
+            },
+            [] { return true; });
+        return ran.load() == 200 && workers.count(0) == 0 ? 0 : 1;
+      },
+      30);
+  EXPECT_EQ(r, 0);
 }
 #endif
 
