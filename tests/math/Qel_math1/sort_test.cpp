@@ -10,6 +10,7 @@
 #include "qel/math/Qel_math1.h"
 #include "qel/math/Qel_math1/internal/combplan.h"
 #include "qel/platform/rtl/random.h"
+#include "tests/support/bits.h"
 #include "tests/support/cpu_levels.h"
 
 namespace qel {
@@ -185,11 +186,6 @@ int ModelCombSort(std::vector<T>& d, bool asc, size_t start = SIZE_MAX) {
   return passes;
 }
 
-template <class T>
-bool SameBits(const std::vector<T>& a, const std::vector<T>& b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0;
-}
-
 // Every path (SSE2, AVX2, AVX-512 at every register width the gaps allow) against the model:
 // NaN, signed zeros and runs of equal values stay exactly where the model leaves them.
 TEST_F(CombSortProgress, VectorPassesFollowTheModel) {
@@ -217,8 +213,8 @@ TEST_F(CombSortProgress, VectorPassesFollowTheModel) {
         EXPECT_EQ(Passes([&] { SortArray(vd, asc); }), passes) << n;
         SortArray(vf, asc);
         SortArray(vi, asc);
-        ASSERT_TRUE(SameBits(vd, md)) << n << " " << asc;
-        ASSERT_TRUE(SameBits(vf, mf)) << n << " " << asc;
+        ASSERT_TRUE(qeltest::SameBits(vd, md)) << n << " " << asc;
+        ASSERT_TRUE(qeltest::SameBits(vf, mf)) << n << " " << asc;
         ASSERT_EQ(vi, mi) << n << " " << asc;
       }
     }
@@ -270,8 +266,8 @@ TEST_F(CombSortProgress, CombSortPassesFollowTheModelFromAnyFirstGap) {
             EXPECT_EQ(Passes([&] { CombSortPasses(vd, asc, start, true); }), passes) << n << " " << start;
             EXPECT_EQ(Passes([&] { CombSortPasses(vf, asc, start, false); }), 0) << n << " " << start;
             CombSortPasses(vi, asc, start, false);
-            ASSERT_TRUE(SameBits(vd, md)) << n << " " << nearlyOrdered << " " << asc << " " << start;
-            ASSERT_TRUE(SameBits(vf, mf)) << n << " " << nearlyOrdered << " " << asc << " " << start;
+            ASSERT_TRUE(qeltest::SameBits(vd, md)) << n << " " << nearlyOrdered << " " << asc << " " << start;
+            ASSERT_TRUE(qeltest::SameBits(vf, mf)) << n << " " << nearlyOrdered << " " << asc << " " << start;
             ASSERT_EQ(vi, mi) << n << " " << nearlyOrdered << " " << asc << " " << start;
           }
         }
@@ -330,8 +326,8 @@ TEST_F(CombSortProgress, InterleavedPassesFollowTheModel) {
               EXPECT_EQ(Passes([&] { math1_internal::CombSortPlanned(vd, asc, start, true, plan); }), passes);
               EXPECT_EQ(Passes([&] { math1_internal::CombSortPlanned(vf, asc, start, false, plan); }), 0);
               math1_internal::CombSortPlanned(vi, asc, start, false, plan);
-              ASSERT_TRUE(SameBits(vd, md));
-              ASSERT_TRUE(SameBits(vf, mf));
+              ASSERT_TRUE(qeltest::SameBits(vd, md));
+              ASSERT_TRUE(qeltest::SameBits(vf, mf));
               ASSERT_EQ(vi, mi);
             }
           }
@@ -365,8 +361,8 @@ TEST_F(CombSortProgress, LargeArraysFollowTheModel) {
     EXPECT_EQ(Passes([&] { SortArray(vd, true); }), dPasses);
     EXPECT_EQ(Passes([&] { SortArray(vf, false); }), fPasses);
     EXPECT_EQ(Passes([&] { SortArray(vi, true); }), iPasses);
-    ASSERT_TRUE(SameBits(vd, md));
-    ASSERT_TRUE(SameBits(vf, mf));
+    ASSERT_TRUE(qeltest::SameBits(vd, md));
+    ASSERT_TRUE(qeltest::SameBits(vf, mf));
     ASSERT_EQ(vi, mi);
   });
 }

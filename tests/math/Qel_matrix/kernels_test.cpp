@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "qel/math/Qel_matrix/internal/lu.h"
+#include "tests/support/bits.h"
 #include "tests/support/cpu_levels.h"
 
 namespace qel {
@@ -28,11 +29,11 @@ std::vector<double> Random(size_t n, unsigned seed) {
 }
 
 // Bitwise equality (tells -0 from +0 and compares NaN).
-bool Same(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 ::testing::AssertionResult SameCells(const std::vector<double>& a, const std::vector<double>& b) {
   if (a.size() != b.size()) return ::testing::AssertionFailure() << "sizes " << a.size() << " " << b.size();
   for (size_t i = 0; i < a.size(); ++i)
-    if (!Same(a[i], b[i])) return ::testing::AssertionFailure() << "cell " << i << ": " << a[i] << " vs " << b[i];
+    if (!qeltest::SameBits(a[i], b[i]))
+      return ::testing::AssertionFailure() << "cell " << i << ": " << a[i] << " vs " << b[i];
   return ::testing::AssertionSuccess();
 }
 
@@ -52,7 +53,8 @@ TEST(MatrixKernels, DotsAxpyAndScaleMatchTheirModels) {
     for (size_t off : {0, 1, 3})
       for (size_t n : {0, 1, 5, 7, 8, 9, 15, 16, 17, 31, 64, 100, 257}) {
         SCOPED_TRACE(testing::Message() << "n " << n << " offset " << off);
-        EXPECT_TRUE(Same(mi::DotPlain(x.data() + off, y.data(), n), DotModel(x.data() + off, y.data(), n, false)));
+        EXPECT_TRUE(
+            qeltest::SameBits(mi::DotPlain(x.data() + off, y.data(), n), DotModel(x.data() + off, y.data(), n, false)));
         std::vector<double> a(y.begin(), y.begin() + static_cast<ptrdiff_t>(n)), b = a, c = a, d = a, e = a, f = a;
         mi::Axpy(0.37, x.data() + off, a.data(), n);
         mi::AxpyFused(-0.37, x.data() + off, c.data(), n);
@@ -76,7 +78,7 @@ TEST(MatrixKernels, NegativeZeroLanesAndSpecialValuesKeepTheirPlace) {
   std::vector<double> y = {1e-300, 0, 0, 0, 0, 0, 0, 0, 1, 1};
   qeltest::ForEachCpuLevel([&](TCpuLevel) {
     for (size_t n : {1, 9, 10}) {
-      EXPECT_TRUE(Same(mi::DotPlain(x.data(), y.data(), n), DotModel(x.data(), y.data(), n, false))) << n;
+      EXPECT_TRUE(qeltest::SameBits(mi::DotPlain(x.data(), y.data(), n), DotModel(x.data(), y.data(), n, false))) << n;
     }
   });
 }
@@ -199,7 +201,8 @@ TEST(MatrixKernels, RotationsApplyInOrderToEveryRow) {
       mi::ApplyRotations(M.data(), rows, used, ops.data(), ops.size());
       for (size_t c = 0; c < cols; ++c)
         for (size_t r = 0; r < rows; ++r)
-          ASSERT_TRUE(Same(M[r + c * rows], r < used ? model[r + c * rows] : M0[r + c * rows])) << r << " " << c;
+          ASSERT_TRUE(qeltest::SameBits(M[r + c * rows], r < used ? model[r + c * rows] : M0[r + c * rows]))
+              << r << " " << c;
     }
   });
 }
@@ -233,7 +236,7 @@ TEST(MatrixKernels, LUFactorsReproduceTheMatrix) {
       EXPECT_LT(worst, 1e-12 * static_cast<double>(n)) << n;
       double det = 1;
       for (size_t i = 0; i < n; ++i) det *= U[i + i * n];
-      EXPECT_TRUE(Same(det, mi::LUDeterminant(A.data(), n)));
+      EXPECT_TRUE(qeltest::SameBits(det, mi::LUDeterminant(A.data(), n)));
     });
   }
 }
