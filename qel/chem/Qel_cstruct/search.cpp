@@ -80,22 +80,22 @@ struct SrchAssign {
 };
 
 struct SrchFrame {
-  int32_t Parent;  // frame index, -1 at the root
-  uint8_t T, Q, TPrev, QPrev;
-  uint8_t Depth;     // pairs on the path with this node
-  uint8_t ChildIx;   // position among the parent's children, 0 at the root
-  uint8_t NS, NU;    // children and candidate targets
-  uint8_t Cur;       // position being matched (1..NS)
-  uint8_t NodeMark;  // assignments before this node's own
-  uint8_t OwnMark;   // assignments after it
-  bool Last;         // the identity permutation, tried last
-  uint16_t Resumed;  // bit j: child j's match came from resuming its subtree
-  uint16_t IdSet;    // bit j: IdCs[j] holds the first pass's conflicts
-  int32_t Snap;      // the first pass's identity prefix kept for the last phase, -1 none
+  int32_t Parent = -1;  // frame index, -1 at the root
+  uint8_t T = 0, Q = 0, TPrev = 0, QPrev = 0;
+  uint8_t Depth = 0;     // pairs on the path with this node
+  uint8_t ChildIx = 0;   // position among the parent's children, 0 at the root
+  uint8_t NS = 0, NU = 0;  // children and candidate targets
+  uint8_t Cur = 0;       // position being matched (1..NS)
+  uint8_t NodeMark = 0;  // assignments before this node's own
+  uint8_t OwnMark = 0;   // assignments after it
+  bool Last = false;     // the identity permutation, tried last
+  uint16_t Resumed = 0;  // bit j: child j's match came from resuming its subtree
+  uint16_t IdSet = 0;    // bit j: IdCs[j] holds the first pass's conflicts
+  int32_t Snap = -1;     // the first pass's identity prefix kept for the last phase, -1 none
   // Position j (1..NS) at index j - 1.
-  std::array<uint8_t, kMaxCTabBonds> S, U, P, Mark;
-  std::array<int32_t, kMaxCTabBonds> ArenaMark;
-  std::array<uint64_t, kMaxCTabBonds> Cs, IdCs;
+  std::array<uint8_t, kMaxCTabBonds> S{}, U{}, P{}, Mark{};
+  std::array<int32_t, kMaxCTabBonds> ArenaMark{};
+  std::array<uint64_t, kMaxCTabBonds> Cs{}, IdCs{};
 };
 
 inline uint64_t Below(int32_t n) { return n >= 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1; }
@@ -106,7 +106,7 @@ class SrchMatcher {
   SrchMatcher(const TCTab& Target, const TCTab& Query, AtFlagType& Marks, bool CompareBonds, TextFile* Trace,
               int32_t Root)
       : T(Target), Q(Query), M(Marks), FCompare(CompareBonds), FTrace(Trace) {
-    FFrames.reserve(64);
+    FFrames.reserve(16);
     if (FTrace == nullptr) ReachableFrom(Root);
   }
 
@@ -148,7 +148,7 @@ class SrchMatcher {
           const int32_t gx = Open(fx, pos, tPrev, qPrev, t, q);
           SrchFrame& g = FFrames[static_cast<size_t>(gx)];
           if (FShortcut && g.OwnMark > g.NodeMark && FNAssigned == FReachable && Confirmed(gx)) return true;
-          if (g.NS == 0 || closure || (FSkip && RegionAssigned(q))) {
+          if (g.NS == 0 || closure || (FPrune && TargetClean() && RegionAssigned(q))) {
             fx = gx;
             act = Act::Complete;
           } else if (g.NS > g.NU) {
@@ -280,7 +280,7 @@ class SrchMatcher {
 
   // The pair test; on a failure for want of distinct targets, Conflict is the older of the
   // assignments in the way.
-  bool PairTest(int32_t tPrev, int32_t qPrev, int32_t t, int32_t q, bool& closure, int32_t& Conflict) const {
+  bool PairTest(int32_t tPrev, int32_t qPrev, int32_t t, int32_t q, bool& closure, int32_t& Conflict) {
     if (t < 1 || t > T.NAtoms() || q < 1 || q > Q.NAtoms()) return false;
     if (T.GetAtNum(t) != Q.GetAtNum(q)) return false;
     const uint8_t qa = Q.GetAttrib(q);
@@ -306,7 +306,7 @@ class SrchMatcher {
   // Without a trace: a query atom's new target must be bonded (both ways, with the same types
   // where types count) to the targets of its neighbours that have one, as the walk checks each
   // such bond later; Conflict is the oldest neighbour's assignment that fails it.
-  bool BondsKept(int32_t q, int32_t t, int32_t& Conflict) const {
+  bool BondsKept(int32_t q, int32_t t, int32_t& Conflict) {
     const CTElem& e = TCTabAccess::Atom(Q, q);
     const CTElem& et = TCTabAccess::Atom(T, t);
     for (uint8_t n : e.ConnTo) {
@@ -324,7 +324,7 @@ class SrchMatcher {
     for (int32_t i = 0; i < FNAssigned; ++i) {
       const int32_t a = FAssigned[static_cast<size_t>(i)].Q;
       if (__builtin_popcountll(FQAdj[static_cast<size_t>(q)] & FQAdj[static_cast<size_t>(a)]) >
-          __builtin_popcountll(FTAdj[static_cast<size_t>(t)] & FTAdj[FQTarget[static_cast<size_t>(a)]])) {
+          __builtin_popcountll(TargetAdj(t) & TargetAdj(FQTarget[static_cast<size_t>(a)]))) {
         Conflict = i;
         return false;
       }
@@ -350,7 +350,7 @@ class SrchMatcher {
 
   // Puts the node on the path and assigns its atoms; the new frame's index.
   int32_t Open(int32_t fx, int32_t pos, int32_t tPrev, int32_t qPrev, int32_t t, int32_t q) {
-    if (static_cast<size_t>(FTop) == FFrames.size()) FFrames.push_back(SrchFrame{.Snap = -1});
+    if (static_cast<size_t>(FTop) == FFrames.size()) FFrames.emplace_back();
     const int32_t gx = FTop++;
     SrchFrame& g = FFrames[static_cast<size_t>(gx)];
     g.Parent = fx;
@@ -490,7 +490,7 @@ class SrchMatcher {
       M[static_cast<size_t>(t) - 1] = 1;
     }
     if (FFrames.size() < static_cast<size_t>(FTop) + k.Frames.size())
-      FFrames.resize(static_cast<size_t>(FTop) + k.Frames.size(), SrchFrame{.Snap = -1});
+      FFrames.resize(static_cast<size_t>(FTop) + k.Frames.size());
     SrchFrame& g = FFrames[static_cast<size_t>(fx)];
     std::copy(k.Frames.begin(), k.Frames.end(), FFrames.begin() + FTop);
     FTop += static_cast<int32_t>(k.Frames.size());
@@ -647,30 +647,44 @@ class SrchMatcher {
       for (uint8_t b : TCTabAccess::Atom(Q, a).ConnTo)
         if (b != 0) FQAdj[static_cast<size_t>(a)] |= uint64_t{1} << (b - 1);
     }
-    // A clean target (lists packed, partners in the table, typed, no repeats): a listed bond is
-    // one CheckConnect finds.
-    FSkip = true;
-    for (int32_t a = 1; a <= T.NAtoms() && FSkip; ++a) {
+  }
+
+  // A clean target (lists packed, partners in the table, typed, no repeats): there a listed bond
+  // is one CheckConnect finds. Worked out once per search, when first needed.
+  bool TargetClean() {
+    if (FTargetClean >= 0) return FTargetClean != 0;
+    FTargetClean = 1;
+    for (int32_t a = 1; a <= T.NAtoms() && FTargetClean != 0; ++a) {
       const CTElem& e = TCTabAccess::Atom(T, a);
       uint64_t seen = 0;
       bool gap = false;
-      for (size_t k = 0; k < e.ConnTo.size() && FSkip; ++k) {
+      for (size_t k = 0; k < e.ConnTo.size(); ++k) {
         const uint8_t b = e.ConnTo[k];
         if (b == 0) {
           gap = true;
           continue;
         }
-        if (gap || b > T.NAtoms() || b == a || e.TypConn[k] == 0 || ((seen >> b) & 1)) FSkip = false;
+        if (gap || b > T.NAtoms() || b == a || e.TypConn[k] == 0 || ((seen >> b) & 1)) FTargetClean = 0;
         seen |= uint64_t{1} << b;
       }
     }
-    // Target bonds listed on both sides.
-    for (int32_t a = 1; a <= T.NAtoms(); ++a)
-      for (uint8_t b : TCTabAccess::Atom(T, a).ConnTo)
-        if (b != 0 && b <= T.NAtoms()) {
-          const auto& back = TCTabAccess::Atom(T, b).ConnTo;
-          if (std::find(back.begin(), back.end(), a) != back.end()) FTAdj[static_cast<size_t>(a)] |= uint64_t{1} << (b - 1);
-        }
+    return FTargetClean != 0;
+  }
+
+  // The target atoms bonded to t on both sides (bit u - 1), worked out when first needed.
+  uint64_t TargetAdj(int32_t t) {
+    const uint64_t bit = uint64_t{1} << (t - 1);
+    if ((FTAdjDone & bit) == 0) {
+      uint64_t adj = 0;
+      for (uint8_t u : TCTabAccess::Atom(T, t).ConnTo) {
+        if (u == 0 || u > T.NAtoms()) continue;
+        const auto& back = TCTabAccess::Atom(T, u).ConnTo;
+        if (std::find(back.begin(), back.end(), t) != back.end()) adj |= uint64_t{1} << (u - 1);
+      }
+      FTAdj[static_cast<size_t>(t)] = adj;
+      FTAdjDone |= bit;
+    }
+    return FTAdj[static_cast<size_t>(t)];
   }
 
   // Every reachable query atom has its target: true when the rest of the walk can only confirm
@@ -730,7 +744,8 @@ class SrchMatcher {
   int32_t FReachable = 0;
   bool FShortcut = false;
   bool FPrune = false;
-  bool FSkip = false;
+  int8_t FTargetClean = -1;  // not worked out yet
+  uint64_t FTAdjDone = 0;
   uint64_t FAssignedMask = 0, FPathMask = 0;  // bit q - 1
   std::array<uint64_t, kMaxCTabAtoms + 1> FQAdj{}, FTAdj{};  // bit b - 1: bonded to b (targets: both sides)
 };

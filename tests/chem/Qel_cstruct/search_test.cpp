@@ -6,7 +6,9 @@
 
 #include "qel/chem/Qel_cstruct.h"
 #include "qel/platform/rtl/exceptions.h"
+#include "qel/platform/rtl/streams.h"
 #include "tests/chem/Qel_cstruct/ctab_fixtures.h"
+#include "tests/chem/Qel_cstruct/search_structures.h"
 #include "tests/support/temp_dir.h"
 
 namespace qel {
@@ -111,6 +113,67 @@ TEST(CTabSearch, DistinctTargetsSaltsAndMarks) {
   BuildCTab(query, {C, C, C, C}, {{1, 2}, {1, 3}, {1, 4}});
   EXPECT_TRUE(target.SearchSubStruc(query, m, false));
   EXPECT_EQ(Marked(m), (std::vector<int>{3, 4, 5, 6}));
+}
+
+// 2-ethyl-6-methylquinuclidine (N is atom 7; the three bridges from it to C4 carry the ethyl and
+// the methyl), read from a molfile, searched in its copy. The walk's first permutation gives the
+// nitrogen's first child C4's two bridges in swapped order, and that branch ends at its ring
+// closures; the later children need them the other way round, so the search must go back into
+// the finished branch. Every atom is marked, with and without attributes, bond types and trace.
+TEST(CTabSearch, QuinuclidineFoundInItself) {
+  const char* const elements[] = {"C", "C", "C", "C", "C", "C", "N", "C", "C", "C", "C"};
+  const BondSpec bonds[] = {{1, 2}, {1, 10}, {2, 3}, {2, 7}, {3, 4}, {4, 5},
+                            {4, 9}, {5, 6},  {6, 7}, {6, 11}, {7, 8}, {8, 9}};
+  std::string text = "quinuclidine\n\n\n" + qeltest::MdlCounts(11, 12);
+  for (int i = 0; i < 11; ++i) text += qeltest::MdlAtom(i, 0.5 * (i % 3), 0, elements[i]);
+  for (const BondSpec& b : bonds) text += qeltest::MdlBond(b.a, b.b, 1);
+  text += "M  END\n";
+  TStringStream st(text);
+  TCTab read;
+  ASSERT_TRUE(read.ReadFromMDLMolStream(&st));
+  read.CalcAttributes();
+  qeltest::TempDir dir;
+  for (bool attributes : {true, false})
+    for (bool compare : {false, true})
+      for (bool trace : {false, true}) {
+        TCTab target, query;
+        target.CopyFrom(read);
+        query.CopyFrom(read);
+        if (!attributes) {
+          target.ClearAttributes();
+          query.ClearAttributes();
+        }
+        if (trace) target.SetSearchTraceFile(dir.File("substrct.txt"));
+        AtFlagType m{};
+        EXPECT_TRUE(target.SearchSubStruc(query, m, compare)) << attributes << compare << trace;
+        EXPECT_EQ(Marked(m), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11})) << attributes << compare << trace;
+      }
+}
+
+// Self-searches whose plain walk is long (search_structures.h).
+TEST(CTabSearch, DenseStructuresFoundInThemselves) {
+  struct Case {
+    std::vector<int> elements;
+    const std::vector<BondSpec>& bonds;
+  };
+  for (const Case& c : {Case{std::vector<int>(60, C), qeltest::C60Bonds()},
+                        Case{qeltest::Dense11Elements(), qeltest::Dense11Bonds()}}) {
+    TCTab t;
+    qeltest::BuildAsRead(t, c.elements, c.bonds);
+    for (bool attributes : {false, true})
+      for (bool compare : {false, true}) {
+        TCTab target, query;
+        target.CopyFrom(t);
+        query.CopyFrom(t);
+        if (attributes) {
+          target.CalcAttributes();
+          query.CalcAttributes();
+        }
+        AtFlagType m{};
+        EXPECT_TRUE(target.SearchSubStruc(query, m, compare)) << t.NAtoms();
+        EXPECT_EQ(Marked(m).size(), c.elements.size());
+      }
+  }
 }
 
 std::vector<std::string> Lines(const std::string& text) {
