@@ -48,54 +48,53 @@ int32_t SrchRingCount(const TCTab& t) {
 // The walk: a node pairs target atom t with query atom q, reached from its parent's pair. A node
 // that closes no ring gives its query atom's other neighbours (S) distinct other neighbours of t
 // (U) by a permutation p of positions in U, lexicographic with the identity last, and matches its
-// children in turn.
+// children in turn. Position by position the identity is the last value of position 1, a block of
+// its own (the last phase); before it, within the identity prefix, the last position leaves out
+// the value that would complete the identity.
 //
 // Each query atom keeps one target atom for the whole assignment, so a child can fail because of
-// an atom an earlier child's subtree took. The search therefore backtracks over choice points
-// (node, position): a failed child tries the next value of its position; a position that runs
-// out goes back to the most recent choice that took part in its failures (conflict-directed
-// backjumping): the previous position of the node, or a choice inside the previous child's
-// subtree, which is resumed where it stood, so an earlier branch gives its other matches.
-// Conflicts are bit masks over the assignment stack (63 entries). Frames stay for the open
-// nodes and the nodes under which a live assignment was made.
-//
-// With the identity last, a position within the identity prefix runs out before the identity
-// remainder was tried; there the search moves on as the plain walk does, and the last phase
-// (the identity) takes up that first pass's conflicts.
+// an atom an earlier child's subtree took. The search is therefore a chronological backtracking
+// over choice points (node, position) with conflict-directed backjumping: a failed child tries
+// the next value of its position; a position that runs out goes back to the most recent choice
+// that took part in its failures, the previous position of the node or a choice inside the
+// previous child's subtree, which is resumed where it stood, so an earlier branch gives its
+// other matches. Conflicts are bit masks over the assignment stack (63 entries). Frames stay for
+// the open nodes and the nodes under which a live assignment was made.
 //
 // With a trace file every try walks its children again from the first one not reached by a
 // resumption, and every permutation sharing the failing prefix is tried, as the plain walk does.
-// Without one the search skips what would end the same way or only confirm: the repeats; a new
-// target not bonded to its neighbours' targets, or with fewer common neighbours with an assigned
-// atom than the query atoms have (the walk checks every bond later); a subtree whose atoms all
-// have targets; the children of the identity prefix walked again in the last phase (their first
-// pass is kept); and the rest of the walk once every reachable query atom has a target, every
-// bond is confirmed and every open node can reach its remaining children's targets. The answer
-// and the marks are those of the walk with a trace.
+// Without one the search skips what cannot change the outcome: those repeats; a new target not
+// bonded (both ways, with the types where they count) to its neighbours' targets, or with fewer
+// common neighbours with an assigned atom than the query atoms have (the walk checks every bond
+// later, so these only end sooner a branch that fails); a subtree whose reachable atoms all have
+// targets; the children of the identity prefix walked again in the last phase (their first run
+// is kept); and the rest of the walk once every reachable query atom has a target, every bond is
+// confirmed and every open node can reach its remaining children's targets without undoing a
+// choice. Backtracking keeps the first match of the order whatever branches without a match it
+// leaves out, so the answer and the marks are those of the walk with a trace.
 
 struct SrchAssign {
-  int32_t Maker;    // frame whose choice made the assignment, -1 at the top
-  uint8_t Q;        // query atom
-  uint8_t MakerPos; // position of that frame
+  int32_t Maker;     // frame whose choice made the assignment, -1 at the top
+  uint8_t Q;         // query atom
+  uint8_t MakerPos;  // position of that frame
 };
 
 struct SrchFrame {
   int32_t Parent = -1;  // frame index, -1 at the root
   uint8_t T = 0, Q = 0, TPrev = 0, QPrev = 0;
-  uint8_t Depth = 0;     // pairs on the path with this node
-  uint8_t ChildIx = 0;   // position among the parent's children, 0 at the root
+  uint8_t Depth = 0;       // pairs on the path with this node
+  uint8_t ChildIx = 0;     // position among the parent's children, 0 at the root
   uint8_t NS = 0, NU = 0;  // children and candidate targets
-  uint8_t Cur = 0;       // position being matched (1..NS)
-  uint8_t NodeMark = 0;  // assignments before this node's own
-  uint8_t OwnMark = 0;   // assignments after it
-  bool Last = false;     // the identity permutation, tried last
-  uint16_t Resumed = 0;  // bit j: child j's match came from resuming its subtree
-  uint16_t IdSet = 0;    // bit j: IdCs[j] holds the first pass's conflicts
-  int32_t Snap = -1;     // the first pass's identity prefix kept for the last phase, -1 none
+  uint8_t Cur = 0;         // position being matched (1..NS)
+  uint8_t NodeMark = 0;    // assignments before this node's own
+  uint8_t OwnMark = 0;     // assignments after it
+  bool Last = false;       // the identity permutation, tried last
+  uint16_t Resumed = 0;    // bit j: child j's match came from resuming its subtree
+  int32_t Snap = -1;       // kept state of the identity prefix's children for the last phase, -1 none
   // Position j (1..NS) at index j - 1.
   std::array<uint8_t, kMaxCTabBonds> S{}, U{}, P{}, Mark{};
   std::array<int32_t, kMaxCTabBonds> ArenaMark{};
-  std::array<uint64_t, kMaxCTabBonds> Cs{}, IdCs{};
+  std::array<uint64_t, kMaxCTabBonds> Cs{};
 };
 
 inline uint64_t Below(int32_t n) { return n >= 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1; }
@@ -186,6 +185,14 @@ class SrchMatcher {
             if (FTrace != nullptr) pos = Floor(f);
             Restart(fx, pos);
             act = Act::Enter;
+          } else if (pos == 1 && !f.Last) {
+            StartLast(f);  // position 1's last value: the identity, a block of its own
+            Restart(fx, 1);
+            if (f.Snap >= 0) {
+              pos = Restore(fx);
+              FFrames[static_cast<size_t>(fx)].Cur = static_cast<uint8_t>(pos);
+            }
+            act = Act::Enter;
           } else {
             act = Act::DeadEnd;
           }
@@ -194,27 +201,10 @@ class SrchMatcher {
         case Act::DeadEnd: {  // position pos of frame fx ran out of values
           SrchFrame& f = FFrames[static_cast<size_t>(fx)];
           const size_t j = static_cast<size_t>(pos) - 1;
-          if (!f.Last && IdentityPrefix(f, pos - 1)) {
-            // Only the first pass ran out: the identity remainder is still to come.
-            f.IdCs[j] = f.Cs[j];
-            f.IdSet = static_cast<uint16_t>(f.IdSet | 1u << pos);
-            if (pos == 1) {
-              StartLast(f);
-              Restart(fx, 1);
-              // Without a trace the children of the identity prefix come back as they were.
-              if (f.Snap >= 0) {
-                pos = Restore(fx);
-                FFrames[static_cast<size_t>(fx)].Cur = static_cast<uint8_t>(pos);
-              }
-              act = Act::Enter;
-            } else {
-              if (FTrace == nullptr && f.Snap < 0) Keep(fx, pos - 1);
-              f.Cs[j - 1] |= f.Cs[j] & Below(f.Mark[j - 1]);
-              --pos;
-              act = Act::Advance;
-            }
-            break;
-          }
+          // The children of the identity prefix as first matched, kept (without a trace) for the
+          // last phase, which would walk them again the same way.
+          if (FTrace == nullptr && pos > 1 && f.Snap < 0 && !f.Last && f.Resumed == 0 && IdentityPrefix(f, pos - 1))
+            Keep(fx, pos - 1);
           const uint64_t cs = f.Cs[j];
           if (pos == 1) {
             const int32_t parent = f.Parent, at = f.ChildIx;
@@ -362,7 +352,6 @@ class SrchMatcher {
     g.Cur = 0;
     g.Last = false;
     g.Resumed = 0;
-    g.IdSet = 0;
     g.NodeMark = static_cast<uint8_t>(FNAssigned);
     FOnPathT[static_cast<size_t>(q)] = static_cast<uint8_t>(t);
     FPathMask |= uint64_t{1} << (q - 1);
@@ -527,11 +516,11 @@ class SrchMatcher {
     const int32_t k = f.NS, n = f.NU;
     uint16_t used = 0;
     for (int32_t m = 1; m < j; ++m) used = static_cast<uint16_t>(used | 1u << f.P[static_cast<size_t>(m) - 1]);
-    if (f.Last && (f.Resumed & ((1u << j) - 1)) == 0) return v < j ? j : 0;  // identity only
-    const bool id = !f.Last && IdentityPrefix(f, j - 1);
+    if (f.Last) return v < j ? j : 0;  // the identity only
+    const bool id = IdentityPrefix(f, j - 1);
     for (int32_t w = v + 1; w <= n; ++w) {
       if ((used >> w) & 1) continue;
-      // Within the identity prefix the first pass leaves the identity remainder out.
+      // Before the last phase the identity prefix leaves the identity remainder out.
       if (id && j == k && w == k) continue;
       if (id && j == k - 1 && n == k && w == j) continue;
       return w;
@@ -543,20 +532,20 @@ class SrchMatcher {
   static bool ResetAfter(SrchFrame& f, int32_t After) {
     for (int32_t m = After + 1; m <= f.NS; ++m) {
       const size_t j = static_cast<size_t>(m) - 1;
+      f.Cs[j] = 0;
       const int32_t v = NextInDomain(f, m, 0);
       if (v == 0) return false;
       f.P[j] = static_cast<uint8_t>(v);
-      const bool restore = f.Last && (f.Resumed & ((1u << m) - 1)) == 0 && ((f.IdSet >> m) & 1);
-      f.Cs[j] = restore ? f.IdCs[j] : 0;
     }
     return true;
   }
 
-  // The last phase: the identity, with the first pass's conflicts of its blocks.
+  // The last phase: the identity, the last value of position 1 (whose conflicts go on).
   static void StartLast(SrchFrame& f) {
     f.Last = true;
     f.Resumed = 0;
-    ResetAfter(f, 0);
+    f.P[0] = 1;
+    ResetAfter(f, 1);
   }
 
   // The next value of position j (later positions start anew); false when it has none.
@@ -715,13 +704,9 @@ class SrchMatcher {
         identity = identity && at == j;
       }
       if (f.Cur == f.NS) continue;
-      // The first pass leaves out the identity remainder of the identity prefix; the last phase
-      // has nothing else while no child of it was resumed.
-      if (!f.Last) {
-        if (identity && IdentityPrefix(f, f.Cur)) return false;
-      } else if (!identity && (f.Resumed & ((2u << f.Cur) - 1)) == 0) {
-        return false;
-      }
+      // Before the last phase the identity prefix leaves out the identity remainder; the last
+      // phase has nothing else.
+      if (f.Last ? !identity : identity && IdentityPrefix(f, f.Cur)) return false;
     }
     return true;
   }
@@ -746,7 +731,7 @@ class SrchMatcher {
   bool FPrune = false;
   int8_t FTargetClean = -1;  // not worked out yet
   uint64_t FTAdjDone = 0;
-  uint64_t FAssignedMask = 0, FPathMask = 0;  // bit q - 1
+  uint64_t FAssignedMask = 0, FPathMask = 0;                 // bit q - 1
   std::array<uint64_t, kMaxCTabAtoms + 1> FQAdj{}, FTAdj{};  // bit b - 1: bonded to b (targets: both sides)
 };
 

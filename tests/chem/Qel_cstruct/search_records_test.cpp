@@ -17,13 +17,13 @@ namespace qel {
 namespace {
 
 // Skips a test without rdkit-data, except under CI, where the files must be there.
-#define NEED_RDKIT_SD_FILES()                                                                  \
-  do {                                                                                         \
-    const std::string missing = qeltest::MissingRDKitSDFiles();                                \
-    if (!missing.empty()) {                                                                    \
-      if (qeltest::UnderCI()) FAIL() << "rdkit-data is not installed (" << missing << ")";     \
-      GTEST_SKIP() << "rdkit-data is not installed (" << missing << ")";                       \
-    }                                                                                          \
+#define NEED_RDKIT_SD_FILES()                                                              \
+  do {                                                                                     \
+    const std::string missing = qeltest::MissingRDKitSDFiles();                            \
+    if (!missing.empty()) {                                                                \
+      if (qeltest::UnderCI()) FAIL() << "rdkit-data is not installed (" << missing << ")"; \
+      GTEST_SKIP() << "rdkit-data is not installed (" << missing << ")";                   \
+    }                                                                                      \
   } while (false)
 
 const qeltest::SearchPair kPairs[] = {
