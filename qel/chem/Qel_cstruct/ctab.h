@@ -200,7 +200,7 @@ class QELSTOIX_EXPORT TCTab : public TComponent {
   // component is found whenever one exists (as RDKit's substructure match on 5971 fragment
   // searches of the rdkit-data records). With a trace file set it takes and writes every step
   // of the walk (C60 in itself: 7 million); without one it leaves out steps that cannot change
-  // the answer or the marks (C60 in itself: 0.14 ms). Memory: a frame per open node and per
+  // the answer or the marks (C60 in itself: 0.2 ms). Memory: a frame per open node and per
   // node under which a live assignment was made, plus kept states of identity prefixes.
   bool SearchSubStruc(const TCTab& CTabSmall, AtFlagType& MatchedAtoms, bool CompareBonds);
   // The file the search appends its trace to, opened once per search; empty (the default):
