@@ -9,6 +9,11 @@
 // the tables and molecules are made outside the timed region. The search's slowest records are
 // named in its label.
 //
+// Self-searches that are long for the plain walk: C60 and eleven atoms of up to nine neighbours
+// (tests/chem/Qel_cstruct/search_structures.h), each searched in its copy with attributes computed
+// and bond types ignored, against SubstructMatch of the structure as a query with element atoms
+// and any-bond bonds.
+//
 // Dense ring systems: FindSSSR against MolOps::findSSSR on the molfile of 63 atoms each bonded to
 // the five nearest on either side around a circle (the chemistry fuzz corpus's
 // regress-rings-circulant-63), and on a chain atom bonded to 23 ring atoms of six neighbours.
@@ -17,6 +22,9 @@
 #include <GraphMol/FileParsers/FileParsers.h>
 #include <GraphMol/GraphMol.h>
 #include <GraphMol/MolOps.h>
+#include <GraphMol/QueryAtom.h>
+#include <GraphMol/QueryBond.h>
+#include <GraphMol/QueryOps.h>
 #include <GraphMol/SmilesParse/SmilesParse.h>
 #include <GraphMol/Substruct/SubstructMatch.h>
 #include <RDGeneral/versions.h>
@@ -34,6 +42,7 @@
 
 #include "qel/chem/Qel_cstruct.h"
 #include "qel/platform/rtl/streams.h"
+#include "tests/chem/Qel_cstruct/search_structures.h"
 
 namespace {
 
@@ -198,6 +207,55 @@ void BM_SearchRDKit(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(mols.size()));
 }
 
+void SelfSearchTable(int64_t Which, qel::TCTab& t) {
+  if (Which == 0)
+    qeltest::BuildAsRead(t, std::vector<int>(60, 6), qeltest::C60Bonds());
+  else
+    qeltest::BuildAsRead(t, qeltest::Dense11Elements(), qeltest::Dense11Bonds());
+  t.CalcAttributes();
+}
+
+void BM_SearchSelfQel(benchmark::State& state) {
+  qel::TCTab target, query;
+  SelfSearchTable(state.range(0), target);
+  query.CopyFrom(target);
+  qel::AtFlagType marks{};
+  bool found = false;
+  for (auto _ : state) benchmark::DoNotOptimize(found = target.SearchSubStruc(query, marks, false));
+  state.SetLabel(state.range(0) == 0 ? "C60" : "dense 11 atoms");
+  state.counters["found"] = found;
+}
+
+void BM_SearchSelfRDKit(benchmark::State& state) {
+  qel::TCTab t;
+  SelfSearchTable(state.range(0), t);
+  RDKit::RWMol target, query;
+  for (int i = 1; i <= t.NAtoms(); ++i) {
+    target.addAtom(new RDKit::Atom(t.GetAtNum(i)), true, true);
+    auto* a = new RDKit::QueryAtom();
+    a->setQuery(RDKit::makeAtomNumQuery(t.GetAtNum(i)));
+    query.addAtom(a, true, true);
+  }
+  for (int i = 1; i <= t.NAtoms(); ++i)
+    for (int k = 1; k <= qel::kMaxCTabBonds; ++k) {
+      const int n = t.GetConnTo(i, k);
+      if (n <= i) continue;
+      target.addBond(i - 1, n - 1, RDKit::Bond::SINGLE);
+      auto* b = new RDKit::QueryBond();
+      b->setBeginAtomIdx(static_cast<unsigned>(i - 1));
+      b->setEndAtomIdx(static_cast<unsigned>(n - 1));
+      b->setQuery(RDKit::makeBondNullQuery());
+      query.addBond(b, true);
+    }
+  bool found = false;
+  for (auto _ : state) {
+    RDKit::MatchVectType match;
+    benchmark::DoNotOptimize(found = RDKit::SubstructMatch(target, query, match));
+  }
+  state.SetLabel(state.range(0) == 0 ? "C60" : "dense 11 atoms");
+  state.counters["found"] = found;
+}
+
 // A molfile of n carbons around a circle, atom i bonded to i+1 .. i+reach (mod n), after Lead
 // chain atoms bonded to the first ring atom.
 std::string CirculantMolfile(int n, int reach, int Lead) {
@@ -258,6 +316,8 @@ BENCHMARK(BM_RingsQel);
 BENCHMARK(BM_RingsRDKit);
 BENCHMARK(BM_SearchQel)->DenseRange(0, 2);
 BENCHMARK(BM_SearchRDKit)->DenseRange(0, 2);
+BENCHMARK(BM_SearchSelfQel)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SearchSelfRDKit)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

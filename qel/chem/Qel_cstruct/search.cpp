@@ -1,5 +1,6 @@
 // Substructure search with its trace, the atom template, fragment joining and linking, and the
 // rotation onto the principal axes.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,102 +45,232 @@ int32_t SrchRingCount(const TCTab& t) {
   return slots / 2 - n + parts;
 }
 
-// Neighbours of an atom other than Prev, in slot order (at most ten).
-struct SrchNeighbours {
-  std::array<int32_t, kMaxCTabBonds> At{};
-  int32_t N = 0;
-  SrchNeighbours(const TCTab& t, int32_t a, int32_t Prev) {
-    for (int32_t k = 1; k <= kMaxCTabBonds; ++k) {
-      const int32_t p = t.GetConnTo(a, k);
-      if (p != 0 && p != Prev) At[static_cast<size_t>(N++)] = p;
-    }
-  }
+// The walk: a node pairs target atom t with query atom q, reached from its parent's pair. A node
+// that closes no ring gives its query atom's other neighbours (S) distinct other neighbours of t
+// (U) by a permutation p of positions in U, lexicographic with the identity last, and matches its
+// children in turn. Position by position the identity is the last value of position 1, a block of
+// its own (the last phase); before it, within the identity prefix, the last position leaves out
+// the value that would complete the identity.
+//
+// Each query atom keeps one target atom for the whole assignment, so a child can fail because of
+// an atom an earlier child's subtree took. The search is therefore a chronological backtracking
+// over choice points (node, position) with conflict-directed backjumping: a failed child tries
+// the next value of its position; a position that runs out goes back to the most recent choice
+// that took part in its failures, the previous position of the node or a choice inside the
+// previous child's subtree, which is resumed where it stood, so an earlier branch gives its
+// other matches. Conflicts are bit masks over the assignment stack (63 entries). Frames stay for
+// the open nodes and the nodes under which a live assignment was made.
+//
+// With a trace file every try walks its children again from the first one not reached by a
+// resumption, and every permutation sharing the failing prefix is tried, as the plain walk does.
+// Without one the search skips what cannot change the outcome: those repeats; a new target not
+// bonded (both ways, with the types where they count) to its neighbours' targets, or with fewer
+// common neighbours with an assigned atom than the query atoms have (the walk checks every bond
+// later, so these only end sooner a branch that fails); a subtree whose reachable atoms all have
+// targets; the children of the identity prefix walked again in the last phase (their first run
+// is kept); and the rest of the walk once every reachable query atom has a target, every bond is
+// confirmed and every open node can reach its remaining children's targets without undoing a
+// choice. Backtracking keeps the first match of the order whatever branches without a match it
+// leaves out, so the answer and the marks are those of the walk with a trace.
+
+struct SrchAssign {
+  int32_t Maker;     // frame whose choice made the assignment, -1 at the top
+  uint8_t Q;         // query atom
+  uint8_t MakerPos;  // position of that frame
 };
 
-// Advances an assignment of K distinct positions out of 1..N (p[1..K]; p[0] unused).
-void SrchAdvance(std::array<int32_t, kMaxCTabBonds + 1>& p, int32_t k, int32_t n) {
-  if (k == 0) return;
-  auto taken = [&](int32_t v) {
-    for (int32_t j = 1; j < k; ++j)
-      if (p[static_cast<size_t>(j)] == v) return true;
-    return false;
-  };
-  auto& pk = p[static_cast<size_t>(k)];
-  do ++pk;
-  while (pk <= n && taken(pk));
-  if (pk > n) {
-    pk = 1;
-    SrchAdvance(p, k - 1, n);
-    while (taken(pk)) ++pk;
-  }
-}
+struct SrchFrame {
+  int32_t Parent = -1;  // frame index, -1 at the root
+  uint8_t T = 0, Q = 0, TPrev = 0, QPrev = 0;
+  uint8_t Depth = 0;       // pairs on the path with this node
+  uint8_t ChildIx = 0;     // position among the parent's children, 0 at the root
+  uint8_t NS = 0, NU = 0;  // children and candidate targets
+  uint8_t Cur = 0;         // position being matched (1..NS)
+  uint8_t NodeMark = 0;    // assignments before this node's own
+  uint8_t OwnMark = 0;     // assignments after it
+  bool Last = false;       // the identity permutation, tried last
+  uint16_t Resumed = 0;    // bit j: child j's match came from resuming its subtree
+  int32_t Snap = -1;       // kept state of the identity prefix's children for the last phase, -1 none
+  // Position j (1..NS) at index j - 1.
+  std::array<uint8_t, kMaxCTabBonds> S{}, U{}, P{}, Mark{};
+  std::array<int32_t, kMaxCTabBonds> ArenaMark{};
+  std::array<uint64_t, kMaxCTabBonds> Cs{};
+};
 
-// One search: the path, the on-path marks, and the assignment of query to target atoms.
+inline uint64_t Below(int32_t n) { return n >= 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1; }
+inline int32_t HighBit(uint64_t m) { return 63 - __builtin_clzll(m); }
+
 class SrchMatcher {
  public:
-  SrchMatcher(const TCTab& Target, const TCTab& Query, AtFlagType& Marks, bool CompareBonds, TextFile* Trace)
-      : T(Target), Q(Query), M(Marks), FCompare(CompareBonds), FTrace(Trace) {}
+  SrchMatcher(const TCTab& Target, const TCTab& Query, AtFlagType& Marks, bool CompareBonds, TextFile* Trace,
+              int32_t Root)
+      : T(Target), Q(Query), M(Marks), FCompare(CompareBonds), FTrace(Trace) {
+    FFrames.reserve(16);
+    if (FTrace == nullptr) ReachableFrom(Root);
+  }
 
-  bool Match(int32_t tPrev, int32_t qPrev, int32_t t, int32_t q) {
-    if (FTrace != nullptr)
-      FTrace->WriteLn("level=" + std::to_string(FDepth) + "  " + std::to_string(tPrev) + " " + std::to_string(qPrev) +
-                      " " + std::to_string(t) + " " + std::to_string(q));
-    if (tPrev == 0) Reset();
-    bool closure = false;
-    bool ok = PairTest(tPrev, qPrev, t, q, closure);
-    if (FTrace != nullptr) FTrace->WriteLn(std::string(ok ? "T" : "F") + " " + (closure ? "T" : "F"));
-    if (ok) {
-      const size_t mark = FAssigned.size();
-      FOnPath[static_cast<size_t>(q)] = 1;
-      ++FDepth;
-      FPathQ[static_cast<size_t>(FDepth)] = q;
-      FPathT[static_cast<size_t>(FDepth)] = t;
-      Assign(q, t);
-      const SrchNeighbours S(Q, q, qPrev), U(T, t, tPrev);
-      if (S.N > 0 && !closure) {
-        ok = false;
-        if (S.N <= U.N) {
-          std::array<int32_t, kMaxCTabBonds + 1> p{};
-          for (int32_t i = 1; i <= S.N; ++i) p[static_cast<size_t>(i)] = i;
-          int64_t tries = 1;
-          for (int32_t i = 0; i < S.N; ++i) tries *= U.N - i;
-          for (int64_t tr = 0; tr < tries && !ok; ++tr) {
-            SrchAdvance(p, S.N, U.N);
-            const size_t tryMark = FAssigned.size();
-            ok = true;
-            for (int32_t i = 1; ok && i <= S.N; ++i)
-              ok = Match(t, q, U.At[static_cast<size_t>(p[static_cast<size_t>(i)] - 1)],
-                         S.At[static_cast<size_t>(i - 1)]);
-            if (!ok) Rollback(tryMark);  // atoms of an abandoned assignment lose their marks
+  // Match(0, 0, t, q) of the walk: one top-level attempt.
+  bool Match(int32_t t0, int32_t q0) {
+    enum class Act { Enter, Fail, Advance, DeadEnd, Complete };
+    Act act = Act::Enter;
+    int32_t fx = -1, pos = 0;  // Enter/Fail/Advance/DeadEnd: (frame, position); Complete: frame
+    uint64_t mask = 0;
+    for (;;) {
+      switch (act) {
+        case Act::Enter: {
+          int32_t tPrev = 0, qPrev = 0, t = t0, q = q0;
+          if (fx >= 0) {
+            SrchFrame& f = FFrames[static_cast<size_t>(fx)];
+            const size_t j = static_cast<size_t>(pos) - 1;
+            f.Cur = static_cast<uint8_t>(pos);
+            f.Mark[j] = static_cast<uint8_t>(FNAssigned);
+            f.ArenaMark[j] = FTop;
+            tPrev = f.T;
+            qPrev = f.Q;
+            t = f.U[static_cast<size_t>(f.P[j]) - 1];
+            q = f.S[j];
           }
+          if (FTrace != nullptr)
+            FTrace->WriteLn("level=" + std::to_string(FDepth) + "  " + std::to_string(tPrev) + " " +
+                            std::to_string(qPrev) + " " + std::to_string(t) + " " + std::to_string(q));
+          if (fx < 0) Reset();
+          bool closure = false;
+          int32_t conflict = -1;
+          const bool ok = PairTest(tPrev, qPrev, t, q, closure, conflict);
+          if (FTrace != nullptr) FTrace->WriteLn(std::string(ok ? "T" : "F") + " " + (closure ? "T" : "F"));
+          if (!ok) {
+            WriteFinal(false);
+            mask = conflict >= 0 ? uint64_t{1} << conflict : 0;
+            act = Act::Fail;
+            break;
+          }
+          const int32_t gx = Open(fx, pos, tPrev, qPrev, t, q);
+          SrchFrame& g = FFrames[static_cast<size_t>(gx)];
+          if (FShortcut && g.OwnMark > g.NodeMark && FNAssigned == FReachable && Confirmed(gx)) return true;
+          if (g.NS == 0 || closure || (FPrune && TargetClean() && RegionAssigned(q))) {
+            fx = gx;
+            act = Act::Complete;
+          } else if (g.NS > g.NU) {
+            Close(gx, false);  // no permutation at all
+            mask = 0;
+            act = Act::Fail;
+          } else {
+            if (!ResetAfter(g, 0)) StartLast(g);
+            fx = gx;
+            pos = 1;
+          }
+          break;
+        }
+        case Act::Fail: {  // the child at (fx, pos) failed
+          if (fx < 0) return false;
+          SrchFrame& f = FFrames[static_cast<size_t>(fx)];
+          const size_t j = static_cast<size_t>(pos) - 1;
+          f.Cs[j] |= mask & Below(f.Mark[j]);
+          // A child that failed after a resumption would not fail the same way walked afresh.
+          const bool resumed = (f.Resumed >> pos) & 1;
+          f.Resumed = static_cast<uint16_t>(f.Resumed & ((1u << pos) - 1));
+          if (FTrace != nullptr && !resumed && NextArrangement(f, pos + 1)) {
+            pos = Floor(f);  // the plain walk's next try, which fails here again
+            Restart(fx, pos);
+            act = Act::Enter;
+            break;
+          }
+          act = Act::Advance;
+          break;
+        }
+        case Act::Advance: {  // the next value of position pos of frame fx
+          SrchFrame& f = FFrames[static_cast<size_t>(fx)];
+          Unwind(f.Mark[static_cast<size_t>(pos) - 1], f.ArenaMark[static_cast<size_t>(pos) - 1]);
+          if (NextValue(f, pos)) {
+            if (FTrace != nullptr) pos = Floor(f);
+            Restart(fx, pos);
+            act = Act::Enter;
+          } else if (pos == 1 && !f.Last) {
+            StartLast(f);  // position 1's last value: the identity, a block of its own
+            Restart(fx, 1);
+            if (f.Snap >= 0) {
+              pos = Restore(fx);
+              FFrames[static_cast<size_t>(fx)].Cur = static_cast<uint8_t>(pos);
+            }
+            act = Act::Enter;
+          } else {
+            act = Act::DeadEnd;
+          }
+          break;
+        }
+        case Act::DeadEnd: {  // position pos of frame fx ran out of values
+          SrchFrame& f = FFrames[static_cast<size_t>(fx)];
+          const size_t j = static_cast<size_t>(pos) - 1;
+          // The children of the identity prefix as first matched, kept (without a trace) for the
+          // last phase, which would walk them again the same way.
+          if (FTrace == nullptr && pos > 1 && f.Snap < 0 && !f.Last && f.Resumed == 0 && IdentityPrefix(f, pos - 1))
+            Keep(fx, pos - 1);
+          const uint64_t cs = f.Cs[j];
+          if (pos == 1) {
+            const int32_t parent = f.Parent, at = f.ChildIx;
+            mask = cs & Below(f.NodeMark);
+            Close(fx, false);
+            fx = parent;
+            pos = at;
+            act = Act::Fail;
+            break;
+          }
+          // The most recent culprit: the previous position, or a choice inside its child's subtree.
+          const uint64_t older = cs & ~Below(f.Mark[j - 1]);
+          const int32_t h = older != 0 ? HighBit(older) : -1;
+          const SrchAssign* a = h >= 0 ? &FAssigned[static_cast<size_t>(h)] : nullptr;
+          if (a != nullptr && !(a->Maker == fx && a->MakerPos == pos - 1)) {
+            const int32_t gx = a->Maker, l = a->MakerPos;
+            JumpInto(fx, pos, gx);
+            SrchFrame& g = FFrames[static_cast<size_t>(gx)];
+            g.Cs[static_cast<size_t>(l) - 1] |= cs & Below(g.Mark[static_cast<size_t>(l) - 1]);
+            fx = gx;
+            pos = l;
+          } else {
+            f.Cs[j - 1] |= cs & Below(f.Mark[j - 1]);
+            --pos;
+          }
+          act = Act::Advance;
+          break;
+        }
+        case Act::Complete: {
+          const int32_t parent = FFrames[static_cast<size_t>(fx)].Parent;
+          Close(fx, true);
+          if (parent < 0) return true;
+          SrchFrame& f = FFrames[static_cast<size_t>(parent)];
+          fx = parent;
+          if (f.Cur < f.NS) {
+            pos = f.Cur + 1;
+            act = Act::Enter;
+          }
+          break;
         }
       }
-      FOnPath[static_cast<size_t>(q)] = 0;
-      if (!ok) Rollback(mark);
-      FPathQ[static_cast<size_t>(FDepth)] = 0;
-      FPathT[static_cast<size_t>(FDepth)] = 0;
-      --FDepth;
     }
-    if (FTrace != nullptr) {
-      FTrace->WriteLn(std::string("final: ") + (ok ? "T" : "F"));
-      FTrace->WriteLn("--------------");
-    }
-    return ok;
   }
 
  private:
+  void WriteFinal(bool ok) {
+    if (FTrace == nullptr) return;
+    FTrace->WriteLn(std::string("final: ") + (ok ? "T" : "F"));
+    FTrace->WriteLn("--------------");
+  }
+
   void Reset() {
     FDepth = 0;
-    FOnPath.fill(0);
-    FPathQ.fill(0);
-    FPathT.fill(0);
+    FOnPathT.fill(0);
     FQTarget.fill(0);
     FTQuery.fill(0);
-    FAssigned.clear();
+    FNAssigned = 0;
+    FAssignedMask = 0;
+    FPathMask = 0;
+    PopTo(0);
     M.fill(0);
   }
 
-  bool PairTest(int32_t tPrev, int32_t qPrev, int32_t t, int32_t q, bool& closure) const {
+  // The pair test; on a failure for want of distinct targets, Conflict is the older of the
+  // assignments in the way.
+  bool PairTest(int32_t tPrev, int32_t qPrev, int32_t t, int32_t q, bool& closure, int32_t& Conflict) {
     if (t < 1 || t > T.NAtoms() || q < 1 || q > Q.NAtoms()) return false;
     if (T.GetAtNum(t) != Q.GetAtNum(q)) return false;
     const uint8_t qa = Q.GetAttrib(q);
@@ -148,36 +279,436 @@ class SrchMatcher {
     if (FCompare && qPrev != 0 && Q.CheckConnect(qPrev, q) != T.CheckConnect(tPrev, t)) return false;
     // Each query atom keeps one target atom, and each target atom serves one query atom.
     const int32_t qt = FQTarget[static_cast<size_t>(q)], tq = FTQuery[static_cast<size_t>(t)];
-    if ((qt != 0 && qt != t) || (tq != 0 && tq != q)) return false;
-    for (int32_t k = 1; k <= kMaxCTabBonds; ++k) {
-      const int32_t n = Q.GetConnTo(q, k);
-      if (n == 0 || n == qPrev || n > Q.NAtoms() || FOnPath[static_cast<size_t>(n)] == 0) continue;
+    if (qt != 0 && qt != t) Conflict = FQPos[static_cast<size_t>(q)];
+    if (tq != 0 && tq != q && (Conflict < 0 || FQPos[static_cast<size_t>(tq)] < Conflict))
+      Conflict = FQPos[static_cast<size_t>(tq)];
+    if (Conflict >= 0) return false;
+    if (FPrune && qt == 0 && !BondsKept(q, t, Conflict)) return false;
+    const CTElem& e = TCTabAccess::Atom(Q, q);
+    for (uint8_t n : e.ConnTo) {
+      if (n == 0 || n == qPrev || n > Q.NAtoms() || FOnPathT[n] == 0) continue;
       closure = true;
-      int32_t tn = 0;
-      for (int32_t d = 1; d <= FDepth; ++d)
-        if (FPathQ[static_cast<size_t>(d)] == n) tn = FPathT[static_cast<size_t>(d)];
-      if (tn == 0 || T.CheckConnect(t, tn) == 0) return false;
+      if (T.CheckConnect(t, FOnPathT[n]) == 0) return false;
     }
     return true;
   }
 
-  void Assign(int32_t q, int32_t t) {
-    M[static_cast<size_t>(t) - 1] = 1;
-    if (FQTarget[static_cast<size_t>(q)] != 0) return;
-    FQTarget[static_cast<size_t>(q)] = t;
-    FTQuery[static_cast<size_t>(t)] = q;
-    FAssigned.push_back(q);
+  // Without a trace: a query atom's new target must be bonded (both ways, with the same types
+  // where types count) to the targets of its neighbours that have one, as the walk checks each
+  // such bond later; Conflict is the oldest neighbour's assignment that fails it.
+  bool BondsKept(int32_t q, int32_t t, int32_t& Conflict) {
+    const CTElem& e = TCTabAccess::Atom(Q, q);
+    const CTElem& et = TCTabAccess::Atom(T, t);
+    for (uint8_t n : e.ConnTo) {
+      const uint8_t tn = n != 0 ? FQTarget[n] : 0;
+      if (tn == 0) continue;
+      const CTElem& en = TCTabAccess::Atom(T, tn);
+      bool ok = std::find(et.ConnTo.begin(), et.ConnTo.end(), tn) != et.ConnTo.end() &&
+                std::find(en.ConnTo.begin(), en.ConnTo.end(), t) != en.ConnTo.end();
+      if (ok && FCompare)
+        ok = Q.CheckConnect(q, n) == T.CheckConnect(t, tn) && Q.CheckConnect(n, q) == T.CheckConnect(tn, t);
+      if (!ok && (Conflict < 0 || FQPos[n] < Conflict)) Conflict = FQPos[n];
+    }
+    if (Conflict >= 0) return false;
+    // The common neighbours of q and an atom with a target go to common neighbours of theirs.
+    for (int32_t i = 0; i < FNAssigned; ++i) {
+      const int32_t a = FAssigned[static_cast<size_t>(i)].Q;
+      if (__builtin_popcountll(FQAdj[static_cast<size_t>(q)] & FQAdj[static_cast<size_t>(a)]) >
+          __builtin_popcountll(TargetAdj(t) & TargetAdj(FQTarget[static_cast<size_t>(a)]))) {
+        Conflict = i;
+        return false;
+      }
+    }
+    return true;
   }
 
-  void Rollback(size_t Mark) {
-    while (FAssigned.size() > Mark) {
-      const int32_t q = FAssigned.back();
-      FAssigned.pop_back();
+  // Every atom the walk from q can reach (it never enters the path) has its target, so the
+  // subtree can only confirm: its bonds were checked when their second atom got a target.
+  bool RegionAssigned(int32_t q) const {
+    const uint64_t self = uint64_t{1} << (q - 1), avoid = FPathMask & ~self;
+    uint64_t reach = self, frontier = self;
+    while (frontier != 0) {
+      uint64_t next = 0;
+      for (uint64_t f = frontier; f != 0; f &= f - 1) next |= FQAdj[static_cast<size_t>(__builtin_ctzll(f)) + 1];
+      next &= ~avoid & ~reach;
+      if ((next & ~FAssignedMask) != 0) return false;
+      reach |= next;
+      frontier = next;
+    }
+    return true;
+  }
+
+  // Puts the node on the path and assigns its atoms; the new frame's index.
+  int32_t Open(int32_t fx, int32_t pos, int32_t tPrev, int32_t qPrev, int32_t t, int32_t q) {
+    if (static_cast<size_t>(FTop) == FFrames.size()) FFrames.emplace_back();
+    const int32_t gx = FTop++;
+    SrchFrame& g = FFrames[static_cast<size_t>(gx)];
+    g.Parent = fx;
+    g.T = static_cast<uint8_t>(t);
+    g.Q = static_cast<uint8_t>(q);
+    g.TPrev = static_cast<uint8_t>(tPrev);
+    g.QPrev = static_cast<uint8_t>(qPrev);
+    g.ChildIx = static_cast<uint8_t>(pos);
+    g.Cur = 0;
+    g.Last = false;
+    g.Resumed = 0;
+    g.NodeMark = static_cast<uint8_t>(FNAssigned);
+    FOnPathT[static_cast<size_t>(q)] = static_cast<uint8_t>(t);
+    FPathMask |= uint64_t{1} << (q - 1);
+    g.Depth = static_cast<uint8_t>(++FDepth);
+    M[static_cast<size_t>(t) - 1] = 1;
+    if (FQTarget[static_cast<size_t>(q)] == 0) {
+      FAssigned[static_cast<size_t>(FNAssigned)] = {fx, static_cast<uint8_t>(q), static_cast<uint8_t>(pos)};
+      FQTarget[static_cast<size_t>(q)] = static_cast<uint8_t>(t);
+      FTQuery[static_cast<size_t>(t)] = static_cast<uint8_t>(q);
+      FQPos[static_cast<size_t>(q)] = static_cast<uint8_t>(FNAssigned++);
+      FAssignedMask |= uint64_t{1} << (q - 1);
+    }
+    g.OwnMark = static_cast<uint8_t>(FNAssigned);
+    g.NS = Neighbours(TCTabAccess::Atom(Q, q), qPrev, g.S);
+    g.NU = Neighbours(TCTabAccess::Atom(T, t), tPrev, g.U);
+    return gx;
+  }
+
+  static uint8_t Neighbours(const CTElem& e, int32_t Prev, std::array<uint8_t, kMaxCTabBonds>& Out) {
+    uint8_t n = 0;
+    for (uint8_t p : e.ConnTo)
+      if (p != 0 && p != Prev) Out[n++] = p;
+    return n;
+  }
+
+  // Takes the node off the path; a failed node gives back its assignments and its frame, a
+  // completed one keeps its frame while a live assignment was made under it.
+  void Close(int32_t gx, bool ok) {
+    const SrchFrame& g = FFrames[static_cast<size_t>(gx)];
+    FOnPathT[g.Q] = 0;
+    FPathMask &= ~(uint64_t{1} << (g.Q - 1));
+    --FDepth;
+    if (!ok) {
+      Rollback(g.NodeMark);
+      PopTo(gx);
+    } else if (FNAssigned == g.OwnMark) {
+      PopTo(gx);
+    }
+    WriteFinal(ok);
+  }
+
+  void Rollback(int32_t Mark) {
+    while (FNAssigned > Mark) {
+      const int32_t q = FAssigned[static_cast<size_t>(--FNAssigned)].Q;
       const int32_t t = FQTarget[static_cast<size_t>(q)];
+      FAssignedMask &= ~(uint64_t{1} << (q - 1));
       FQTarget[static_cast<size_t>(q)] = 0;
       FTQuery[static_cast<size_t>(t)] = 0;
       M[static_cast<size_t>(t) - 1] = 0;
     }
+  }
+
+  void Unwind(int32_t Mark, int32_t ArenaTop) {
+    Rollback(Mark);
+    PopTo(ArenaTop);
+  }
+
+  void PopTo(int32_t Top) {
+    for (; FTop > Top; --FTop) {
+      int32_t& snap = FFrames[static_cast<size_t>(FTop) - 1].Snap;
+      Release(snap);
+      snap = -1;
+    }
+  }
+
+  // Kept first-pass states: shared by the frames that name them (in the arena or in another
+  // kept state), freed with the last of them.
+  struct SrchSnap {
+    int32_t Refs = 0;
+    int32_t Children = 0;  // positions 1..Children restored
+    std::array<uint8_t, kMaxCTabBonds> Mark{};
+    std::array<int32_t, kMaxCTabBonds> ArenaMark{};
+    std::vector<SrchAssign> Assigned;
+    std::vector<uint8_t> Targets;
+    std::vector<SrchFrame> Frames;
+  };
+
+  void Release(int32_t s) {
+    if (s < 0 || --FSnaps[static_cast<size_t>(s)].Refs > 0) return;
+    SrchSnap& k = FSnaps[static_cast<size_t>(s)];
+    for (const SrchFrame& f : k.Frames) Release(f.Snap);
+    k.Frames.clear();
+    FSnapFree.push_back(s);
+  }
+
+  // Keeps the state after the children at positions 1..Children of frame fx (their
+  // assignments and frames, as the last phase would make them again).
+  void Keep(int32_t fx, int32_t Children) {
+    int32_t s;
+    if (!FSnapFree.empty()) {
+      s = FSnapFree.back();
+      FSnapFree.pop_back();
+    } else {
+      s = static_cast<int32_t>(FSnaps.size());
+      FSnaps.emplace_back();
+    }
+    SrchSnap& k = FSnaps[static_cast<size_t>(s)];
+    SrchFrame& f = FFrames[static_cast<size_t>(fx)];
+    k.Refs = 1;
+    k.Children = Children;
+    k.Mark = f.Mark;
+    k.ArenaMark = f.ArenaMark;
+    k.Assigned.assign(FAssigned.begin() + f.Mark[0], FAssigned.begin() + FNAssigned);
+    k.Targets.clear();
+    for (const SrchAssign& a : k.Assigned) k.Targets.push_back(FQTarget[a.Q]);
+    k.Frames.assign(FFrames.begin() + f.ArenaMark[0], FFrames.begin() + FTop);
+    for (const SrchFrame& g : k.Frames)
+      if (g.Snap >= 0) ++FSnaps[static_cast<size_t>(g.Snap)].Refs;
+    f.Snap = s;
+  }
+
+  // Puts back the kept state of frame fx at the start of its last phase; the position to enter.
+  int32_t Restore(int32_t fx) {
+    SrchFrame& f = FFrames[static_cast<size_t>(fx)];
+    const int32_t s = f.Snap;
+    const SrchSnap& k = FSnaps[static_cast<size_t>(s)];
+    for (size_t i = 0; i < k.Assigned.size(); ++i) {
+      const SrchAssign& a = k.Assigned[i];
+      const uint8_t t = k.Targets[i];
+      FAssigned[static_cast<size_t>(FNAssigned)] = a;
+      FQTarget[a.Q] = t;
+      FTQuery[t] = a.Q;
+      FQPos[a.Q] = static_cast<uint8_t>(FNAssigned++);
+      FAssignedMask |= uint64_t{1} << (a.Q - 1);
+      M[static_cast<size_t>(t) - 1] = 1;
+    }
+    if (FFrames.size() < static_cast<size_t>(FTop) + k.Frames.size())
+      FFrames.resize(static_cast<size_t>(FTop) + k.Frames.size());
+    SrchFrame& g = FFrames[static_cast<size_t>(fx)];
+    std::copy(k.Frames.begin(), k.Frames.end(), FFrames.begin() + FTop);
+    FTop += static_cast<int32_t>(k.Frames.size());
+    for (const SrchFrame& h : k.Frames)
+      if (h.Snap >= 0) ++FSnaps[static_cast<size_t>(h.Snap)].Refs;
+    const int32_t n = k.Children;
+    for (int32_t j = 0; j <= n; ++j) {
+      g.Mark[static_cast<size_t>(j)] = k.Mark[static_cast<size_t>(j)];
+      g.ArenaMark[static_cast<size_t>(j)] = k.ArenaMark[static_cast<size_t>(j)];
+    }
+    g.Snap = -1;
+    Release(s);
+    return n + 1;
+  }
+
+  // Undoes the children from position From on (entered before), to enter that child again.
+  void Restart(int32_t fx, int32_t From) {
+    SrchFrame& f = FFrames[static_cast<size_t>(fx)];
+    const size_t j = static_cast<size_t>(From) - 1;
+    Unwind(f.Mark[j], f.ArenaMark[j]);
+    f.Cur = static_cast<uint8_t>(From);
+  }
+
+  static int32_t Floor(const SrchFrame& f) { return f.Resumed != 0 ? 32 - __builtin_clz(f.Resumed) : 1; }
+
+  static bool IdentityPrefix(const SrchFrame& f, int32_t n) {
+    for (int32_t m = 1; m <= n; ++m)
+      if (f.P[static_cast<size_t>(m) - 1] != m) return false;
+    return true;
+  }
+
+  // The value after v (0: the first) of position j, given positions 1..j - 1; 0 when none.
+  static int32_t NextInDomain(const SrchFrame& f, int32_t j, int32_t v) {
+    const int32_t k = f.NS, n = f.NU;
+    uint16_t used = 0;
+    for (int32_t m = 1; m < j; ++m) used = static_cast<uint16_t>(used | 1u << f.P[static_cast<size_t>(m) - 1]);
+    if (f.Last) return v < j ? j : 0;  // the identity only
+    const bool id = IdentityPrefix(f, j - 1);
+    for (int32_t w = v + 1; w <= n; ++w) {
+      if ((used >> w) & 1) continue;
+      // Before the last phase the identity prefix leaves the identity remainder out.
+      if (id && j == k && w == k) continue;
+      if (id && j == k - 1 && n == k && w == j) continue;
+      return w;
+    }
+    return 0;
+  }
+
+  // The first arrangement of positions After + 1 .. NS; their conflicts start anew.
+  static bool ResetAfter(SrchFrame& f, int32_t After) {
+    for (int32_t m = After + 1; m <= f.NS; ++m) {
+      const size_t j = static_cast<size_t>(m) - 1;
+      f.Cs[j] = 0;
+      const int32_t v = NextInDomain(f, m, 0);
+      if (v == 0) return false;
+      f.P[j] = static_cast<uint8_t>(v);
+    }
+    return true;
+  }
+
+  // The last phase: the identity, the last value of position 1 (whose conflicts go on).
+  static void StartLast(SrchFrame& f) {
+    f.Last = true;
+    f.Resumed = 0;
+    f.P[0] = 1;
+    ResetAfter(f, 1);
+  }
+
+  // The next value of position j (later positions start anew); false when it has none.
+  static bool NextValue(SrchFrame& f, int32_t j) {
+    f.Resumed = static_cast<uint16_t>(f.Resumed & ((1u << j) - 1));
+    for (;;) {
+      const int32_t v = NextInDomain(f, j, f.P[static_cast<size_t>(j) - 1]);
+      if (v == 0) return false;
+      f.P[static_cast<size_t>(j) - 1] = static_cast<uint8_t>(v);
+      if (ResetAfter(f, j)) return true;
+    }
+  }
+
+  // The next arrangement of positions From..NS with the positions before them kept.
+  static bool NextArrangement(SrchFrame& f, int32_t From) {
+    for (int32_t m = f.NS; m >= From; --m)
+      for (;;) {
+        const int32_t v = NextInDomain(f, m, f.P[static_cast<size_t>(m) - 1]);
+        if (v == 0) break;
+        f.P[static_cast<size_t>(m) - 1] = static_cast<uint8_t>(v);
+        bool ok = true;
+        for (int32_t r = m + 1; r <= f.NS && ok; ++r) {
+          const int32_t w = NextInDomain(f, r, 0);
+          ok = w != 0;
+          if (ok) f.P[static_cast<size_t>(r) - 1] = static_cast<uint8_t>(w);
+        }
+        if (ok) return true;
+      }
+    return false;
+  }
+
+  // Resumes the completed subtree of frame gx, a descendant of the child at position pos - 1 of
+  // fx: the frames between become open again, their later positions start anew.
+  void JumpInto(int32_t fx, int32_t pos, int32_t gx) {
+    std::array<int32_t, kMaxCTabAtoms + 1> chain{};  // gx .. the child of fx
+    int32_t n = 0;
+    for (int32_t c = gx; c != fx; c = FFrames[static_cast<size_t>(c)].Parent) chain[static_cast<size_t>(n++)] = c;
+    Reopen(FFrames[static_cast<size_t>(fx)], pos - 1);
+    for (int32_t i = n - 1; i >= 0; --i) {
+      SrchFrame& a = FFrames[static_cast<size_t>(chain[static_cast<size_t>(i)])];
+      FOnPathT[a.Q] = a.T;
+      FPathMask |= uint64_t{1} << (a.Q - 1);
+      FDepth = a.Depth;
+      if (i > 0) Reopen(a, FFrames[static_cast<size_t>(chain[static_cast<size_t>(i) - 1])].ChildIx);
+    }
+  }
+
+  // A frame whose child at position c is being resumed: the later positions start anew.
+  static void Reopen(SrchFrame& a, int32_t c) {
+    a.Cur = static_cast<uint8_t>(c);
+    a.Resumed = static_cast<uint16_t>((a.Resumed & ((1u << c) - 1)) | 1u << c);
+    ResetAfter(a, c);
+  }
+
+  // The query atoms the walk can reach from the root; the shortcut needs their lists clean.
+  void ReachableFrom(int32_t Root) {
+    const int32_t nq = Q.NAtoms();
+    if (Root < 1 || Root > nq) return;
+    std::array<bool, kMaxCTabAtoms + 1> seen{};
+    seen[static_cast<size_t>(Root)] = true;
+    FReach[0] = static_cast<uint8_t>(Root);
+    int32_t n = 1;
+    for (int32_t i = 0; i < n; ++i) {
+      const CTElem& e = TCTabAccess::Atom(Q, FReach[static_cast<size_t>(i)]);
+      uint64_t listed = 0;
+      for (uint8_t b : e.ConnTo) {
+        if (b == 0) continue;
+        if (b > nq || b == FReach[static_cast<size_t>(i)] || ((listed >> b) & 1)) return;
+        listed |= uint64_t{1} << b;
+        if (!seen[b]) {
+          seen[b] = true;
+          FReach[static_cast<size_t>(n++)] = b;
+        }
+      }
+    }
+    FReachable = n;
+    FShortcut = true;
+    // Every bond listed on both sides: then the walk meets each bond from both of its atoms.
+    FPrune = true;
+    for (int32_t i = 0; i < n && FPrune; ++i) {
+      const int32_t a = FReach[static_cast<size_t>(i)];
+      for (uint8_t b : TCTabAccess::Atom(Q, a).ConnTo)
+        if (b != 0 && Q.CheckConnect(b, a) == 0) FPrune = false;
+    }
+    if (!FPrune) return;
+    for (int32_t i = 0; i < n; ++i) {
+      const int32_t a = FReach[static_cast<size_t>(i)];
+      for (uint8_t b : TCTabAccess::Atom(Q, a).ConnTo)
+        if (b != 0) FQAdj[static_cast<size_t>(a)] |= uint64_t{1} << (b - 1);
+    }
+  }
+
+  // A clean target (lists packed, partners in the table, typed, no repeats): there a listed bond
+  // is one CheckConnect finds. Worked out once per search, when first needed.
+  bool TargetClean() {
+    if (FTargetClean >= 0) return FTargetClean != 0;
+    FTargetClean = 1;
+    for (int32_t a = 1; a <= T.NAtoms() && FTargetClean != 0; ++a) {
+      const CTElem& e = TCTabAccess::Atom(T, a);
+      uint64_t seen = 0;
+      bool gap = false;
+      for (size_t k = 0; k < e.ConnTo.size(); ++k) {
+        const uint8_t b = e.ConnTo[k];
+        if (b == 0) {
+          gap = true;
+          continue;
+        }
+        if (gap || b > T.NAtoms() || b == a || e.TypConn[k] == 0 || ((seen >> b) & 1)) FTargetClean = 0;
+        seen |= uint64_t{1} << b;
+      }
+    }
+    return FTargetClean != 0;
+  }
+
+  // The target atoms bonded to t on both sides (bit u - 1), worked out when first needed.
+  uint64_t TargetAdj(int32_t t) {
+    const uint64_t bit = uint64_t{1} << (t - 1);
+    if ((FTAdjDone & bit) == 0) {
+      uint64_t adj = 0;
+      for (uint8_t u : TCTabAccess::Atom(T, t).ConnTo) {
+        if (u == 0 || u > T.NAtoms()) continue;
+        const auto& back = TCTabAccess::Atom(T, u).ConnTo;
+        if (std::find(back.begin(), back.end(), t) != back.end()) adj |= uint64_t{1} << (u - 1);
+      }
+      FTAdj[static_cast<size_t>(t)] = adj;
+      FTAdjDone |= bit;
+    }
+    return FTAdj[static_cast<size_t>(t)];
+  }
+
+  // Every reachable query atom has its target: true when the rest of the walk can only confirm
+  // them (every bond found and of the same type where types count, every open node able to
+  // reach the targets of its remaining children without undoing one of its choices).
+  bool Confirmed(int32_t gx) const {
+    for (int32_t i = 0; i < FReachable; ++i) {
+      const int32_t a = FReach[static_cast<size_t>(i)], ta = FQTarget[static_cast<size_t>(a)];
+      const CTElem& e = TCTabAccess::Atom(Q, a);
+      const CTElem& et = TCTabAccess::Atom(T, ta);
+      for (uint8_t b : e.ConnTo) {
+        if (b == 0) continue;
+        const uint8_t tb = FQTarget[b];
+        if (std::find(et.ConnTo.begin(), et.ConnTo.end(), tb) == et.ConnTo.end()) return false;
+        const uint8_t ct = T.CheckConnect(ta, tb);
+        if (ct == 0 || (FCompare && Q.CheckConnect(a, b) != ct)) return false;
+      }
+    }
+    for (int32_t c = FFrames[static_cast<size_t>(gx)].Parent; c >= 0; c = FFrames[static_cast<size_t>(c)].Parent) {
+      const SrchFrame& f = FFrames[static_cast<size_t>(c)];
+      bool identity = true;
+      for (int32_t j = f.Cur + 1; j <= f.NS; ++j) {
+        const uint8_t want = FQTarget[f.S[static_cast<size_t>(j) - 1]];
+        int32_t at = 0;
+        for (int32_t u = 1; u <= f.NU && at == 0; ++u)
+          if (f.U[static_cast<size_t>(u) - 1] == want) at = u;
+        if (at == 0) return false;
+        identity = identity && at == j;
+      }
+      if (f.Cur == f.NS) continue;
+      // Before the last phase the identity prefix leaves out the identity remainder; the last
+      // phase has nothing else.
+      if (f.Last ? !identity : identity && IdentityPrefix(f, f.Cur)) return false;
+    }
+    return true;
   }
 
   const TCTab& T;
@@ -186,10 +717,22 @@ class SrchMatcher {
   bool FCompare;
   TextFile* FTrace;
   int32_t FDepth = 0;
-  std::array<uint8_t, kMaxCTabAtoms + 1> FOnPath{};
-  std::array<int32_t, kMaxCTabAtoms + 2> FPathQ{}, FPathT{};
-  std::array<int32_t, kMaxCTabAtoms + 1> FQTarget{}, FTQuery{};
-  std::vector<int32_t> FAssigned;
+  std::array<uint8_t, kMaxCTabAtoms + 1> FOnPathT{};  // target of a query atom on the path, 0 off it
+  std::array<uint8_t, kMaxCTabAtoms + 1> FQTarget{}, FTQuery{}, FQPos{};
+  std::array<SrchAssign, kMaxCTabAtoms> FAssigned{};
+  int32_t FNAssigned = 0;
+  std::vector<SrchFrame> FFrames;
+  int32_t FTop = 0;
+  std::vector<SrchSnap> FSnaps;
+  std::vector<int32_t> FSnapFree;
+  std::array<uint8_t, kMaxCTabAtoms> FReach{};
+  int32_t FReachable = 0;
+  bool FShortcut = false;
+  bool FPrune = false;
+  int8_t FTargetClean = -1;  // not worked out yet
+  uint64_t FTAdjDone = 0;
+  uint64_t FAssignedMask = 0, FPathMask = 0;                 // bit q - 1
+  std::array<uint64_t, kMaxCTabAtoms + 1> FQAdj{}, FTAdj{};  // bit b - 1: bonded to b (targets: both sides)
 };
 
 }  // namespace
@@ -226,20 +769,16 @@ bool TCTab::SearchSubStruc(const TCTab& CTabSmall, AtFlagType& MatchedAtoms, boo
       trace->Rewrite();
     }
   }
-  SrchMatcher matcher(*this, CTabSmall, MatchedAtoms, CompareBonds, trace.get());
   const int32_t nq = CTabSmall.NAtoms();
   int32_t start = 1;
   while (start < nq && CTabSmall.GetAtNum(start) == 6) ++start;
   bool found = false;
   if (nq >= 1) {
     const uint8_t el = CTabSmall.GetAtNum(start);
-    for (int32_t t = 1; t <= FNumValidAtoms && !found; ++t) {
-      if (el == 6) {
-        found = matcher.Match(0, 0, t, 1);
-      } else if (Atom(t).AtNum == el) {
-        found = matcher.Match(0, 0, t, start);
-      }
-    }
+    const int32_t root = el == 6 ? 1 : start;
+    SrchMatcher matcher(*this, CTabSmall, MatchedAtoms, CompareBonds, trace.get(), root);
+    for (int32_t t = 1; t <= FNumValidAtoms && !found; ++t)
+      if (el == 6 || Atom(t).AtNum == el) found = matcher.Match(t, root);
   }
   if (trace) trace->CloseFile();
   return found;

@@ -15,6 +15,7 @@
 #include "qel/platform/rtl/textfile.h"
 #include "tests/chem/Qel_cstruct/ctab_fixtures.h"
 #include "tests/chem/Qel_cstruct/rdkit_data.h"
+#include "tests/support/ci.h"
 #include "tests/support/temp_dir.h"
 
 namespace qel {
@@ -415,7 +416,8 @@ TEST(CTabReaders, ChargedRecordsOfTheRDKitSDFiles) {
       {"cdk2.sdf", qeltest::RDKitDataFile("Contrib/Fastcluster/testdata/cdk2.sdf")},
       {"egfr.sdf", qeltest::RDKitDataFile("Contrib/PBF/testData/egfr.sdf")},
       {"first_200.props.sdf", qeltest::RDKitDataFile("Data/NCI/first_200.props.sdf")}};
-  if (!qeltest::HaveRDKitData({paths.at("cdk2.sdf"), paths.at("egfr.sdf"), paths.at("first_200.props.sdf")})) return;
+  if (!qeltest::HaveFiles({paths.at("cdk2.sdf"), paths.at("egfr.sdf"), paths.at("first_200.props.sdf")}, "rdkit-data"))
+    return;
   std::map<std::pair<std::string, int>, std::unique_ptr<TCTab>> tables;
   for (const auto& [name, path] : paths) {
     TextFile f(path);

@@ -17,8 +17,9 @@
 #include "qel/platform/rtl/exceptions.h"
 #include "qel/platform/rtl/textfile.h"
 #include "tests/chem/Qel_cstruct/ctab_fixtures.h"
-#include "tests/chem/Qel_cstruct/rdkit_data.h"
 #include "tests/chem/Qel_cstruct/ring_digest.h"
+#include "tests/chem/Qel_cstruct/sd_records.h"
+#include "tests/support/ci.h"
 #include "tests/support/temp_dir.h"
 
 namespace qel {
@@ -26,7 +27,11 @@ namespace {
 
 using qeltest::BondSpec;
 using qeltest::BuildCTab;
+using qeltest::ChemCorpus;
+using qeltest::ReadCorpusFile;
+using qeltest::ReadSDRecords;
 using qeltest::RingBonds;
+using qeltest::TableList;
 
 constexpr int C = 6, N = 7, O = 8, H = 1, Cl = 17, Na = 11;
 
@@ -326,57 +331,6 @@ const GoldenRings kGoldenRings[] = {
 #include "tests/chem/Qel_cstruct/rings_golden.inc"
 };
 
-std::vector<std::string> RDKitSDFiles() {
-  std::vector<std::string> files;
-  for (const char* f :
-       {"Contrib/Fastcluster/testdata/cdk2.sdf", "Contrib/PBF/testData/egfr.sdf", "Data/NCI/first_200.props.sdf",
-        "Projects/DbCLI/testData/bzr.sdf", "Projects/DbCLI/testData/pubchem.200.sdf"})
-    files.push_back(qeltest::RDKitDataFile(f));
-  return files;
-}
-
-using TableList = std::map<std::pair<std::string, int>, std::unique_ptr<TCTab>>;
-
-void ReadSDRecords(const std::string& Path, const std::string& Name, TableList& Out) {
-  TextFile f(Path);
-  f.Reset();
-  TProps props;
-  for (int record = 1; !f.Eof(); ++record) {
-    auto t = std::make_unique<TCTab>();
-    t->ReadFromMDLSDFile(f, props);
-    if (t->NAtoms() > 0) Out[{Name, record}] = std::move(t);
-  }
-}
-
-// A corpus file read as the fuzz target reads it: its first byte picks the reader.
-void ReadCorpusFile(const std::filesystem::path& Path, TableList& Out) {
-  std::ifstream in(Path, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (bytes.empty()) return;
-  qeltest::TempDir dir;
-  const std::string fn = dir.File("corpus.txt");
-  qeltest::WriteBytes(fn, bytes.substr(1));
-  const std::string name = "corpus/" + Path.filename().string();
-  TextFile f(fn);
-  f.Reset();
-  auto t = std::make_unique<TCTab>();
-  try {
-    switch (static_cast<unsigned char>(bytes[0]) % 5) {
-      case 0: t->ReadFromMDLCTabFile(f); break;
-      case 1: t->ReadFromMDLMolFile(f); break;
-      case 2: ReadSDRecords(fn, name, Out); return;
-      case 3: t->ReadFromClearTextFile(f); break;
-      default: t->ReadFromClearTextFileCTABG(f); break;
-    }
-  } catch (const EInOutError&) {
-  }
-  if (t->NAtoms() > 0) Out[{name, 1}] = std::move(t);
-}
-
-std::filesystem::path ChemCorpus() {
-  return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "fuzz" / "corpus" / "chem";
-}
-
 void CompareWithGolden(const TableList& Tables, bool Corpus) {
   size_t rows = 0;
   for (const GoldenRings& g : kGoldenRings) {
@@ -402,8 +356,8 @@ void CompareWithGolden(const TableList& Tables, bool Corpus) {
 }
 
 TEST(CTabRings, SameRingsAsTheUnboundedWalkOnTheRDKitSDFiles) {
-  const std::vector<std::string> files = RDKitSDFiles();
-  if (!qeltest::HaveRDKitData(files)) return;
+  const std::vector<std::string> files = qeltest::RDKitSDFiles();
+  if (!qeltest::HaveFiles(files, "rdkit-data")) return;
   TableList tables;
   for (const std::string& fn : files) ReadSDRecords(fn, std::filesystem::path(fn).filename().string(), tables);
   CompareWithGolden(tables, false);

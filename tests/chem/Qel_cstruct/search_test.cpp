@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "qel/chem/Qel_cstruct.h"
 #include "qel/platform/rtl/exceptions.h"
+#include "qel/platform/rtl/streams.h"
 #include "tests/chem/Qel_cstruct/ctab_fixtures.h"
+#include "tests/chem/Qel_cstruct/search_structures.h"
 #include "tests/support/temp_dir.h"
 
 namespace qel {
@@ -111,6 +118,291 @@ TEST(CTabSearch, DistinctTargetsSaltsAndMarks) {
   BuildCTab(query, {C, C, C, C}, {{1, 2}, {1, 3}, {1, 4}});
   EXPECT_TRUE(target.SearchSubStruc(query, m, false));
   EXPECT_EQ(Marked(m), (std::vector<int>{3, 4, 5, 6}));
+}
+
+// 2-ethyl-6-methylquinuclidine (N is atom 7; the three bridges from it to C4 carry the ethyl and
+// the methyl), read from a molfile, searched in its copy. The walk's first permutation gives the
+// nitrogen's first child C4's two bridges in swapped order, and that branch ends at its ring
+// closures; the later children need them the other way round, so the search must go back into
+// the finished branch. Every atom is marked, with and without attributes, bond types and trace.
+TEST(CTabSearch, QuinuclidineFoundInItself) {
+  const char* const elements[] = {"C", "C", "C", "C", "C", "C", "N", "C", "C", "C", "C"};
+  const BondSpec bonds[] = {{1, 2}, {1, 10}, {2, 3}, {2, 7},  {3, 4}, {4, 5},
+                            {4, 9}, {5, 6},  {6, 7}, {6, 11}, {7, 8}, {8, 9}};
+  std::string text = "quinuclidine\n\n\n" + qeltest::MdlCounts(11, 12);
+  for (int i = 0; i < 11; ++i) text += qeltest::MdlAtom(i, 0.5 * (i % 3), 0, elements[i]);
+  for (const BondSpec& b : bonds) text += qeltest::MdlBond(b.a, b.b, 1);
+  text += "M  END\n";
+  TStringStream st(text);
+  TCTab read;
+  ASSERT_TRUE(read.ReadFromMDLMolStream(&st));
+  read.CalcAttributes();
+  qeltest::TempDir dir;
+  for (bool attributes : {true, false})
+    for (bool compare : {false, true})
+      for (bool trace : {false, true}) {
+        TCTab target, query;
+        target.CopyFrom(read);
+        query.CopyFrom(read);
+        if (!attributes) {
+          target.ClearAttributes();
+          query.ClearAttributes();
+        }
+        if (trace) target.SetSearchTraceFile(dir.File("substrct.txt"));
+        AtFlagType m{};
+        EXPECT_TRUE(target.SearchSubStruc(query, m, compare)) << attributes << compare << trace;
+        EXPECT_EQ(Marked(m), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11})) << attributes << compare << trace;
+      }
+}
+
+// Self-searches whose plain walk is long (search_structures.h).
+TEST(CTabSearch, DenseStructuresFoundInThemselves) {
+  struct Case {
+    std::vector<int> elements;
+    const std::vector<BondSpec>& bonds;
+  };
+  for (const Case& c : {Case{std::vector<int>(60, C), qeltest::C60Bonds()},
+                        Case{qeltest::Dense11Elements(), qeltest::Dense11Bonds()}}) {
+    TCTab t;
+    qeltest::BuildAsRead(t, c.elements, c.bonds);
+    for (bool attributes : {false, true})
+      for (bool compare : {false, true}) {
+        TCTab target, query;
+        target.CopyFrom(t);
+        query.CopyFrom(t);
+        if (attributes) {
+          target.CalcAttributes();
+          query.CalcAttributes();
+        }
+        AtFlagType m{};
+        EXPECT_TRUE(target.SearchSubStruc(query, m, compare)) << t.NAtoms();
+        EXPECT_EQ(Marked(m).size(), c.elements.size());
+      }
+  }
+}
+
+// A table from its atoms' neighbour lists in slot order: element, then (partner, type) pairs.
+struct AtomSlots {
+  int el;
+  std::vector<std::pair<int, int>> slots;
+};
+void TableOfSlots(const std::vector<AtomSlots>& Atoms, TCTab& t) {
+  t.Clear();
+  for (const AtomSlots& a : Atoms) {
+    CTElem e;
+    e.AtNum = static_cast<uint8_t>(a.el);
+    for (size_t k = 0; k < a.slots.size(); ++k) {
+      e.ConnTo[k] = static_cast<uint8_t>(a.slots[k].first);
+      e.TypConn[k] = static_cast<uint8_t>(a.slots[k].second);
+    }
+    t.AddAtom(e);
+  }
+}
+
+// Two searches that need the walk's backtracking to be right (found among random structures),
+// bond types compared, each with and without a trace. In the first, the query (seven carbons,
+// one match) is only found when the conflicts of the first position's earlier values still
+// count once it takes the identity, its last value: a later position that runs out must go back
+// into the subtree that took the atom it needs. In the second, the first match of the order is
+// found by resuming the oxygen's first branch, whose own first match put carbon 1 where a
+// double bond joins it to the oxygen; leaving that branch as it stood would end at another match.
+TEST(CTabSearch, BacktrackingThroughFinishedBranches) {
+  struct Case {
+    std::vector<AtomSlots> target, query;
+    std::vector<int> marked;
+  };
+  const Case cases[] = {
+      {{{C, {{5, 1}, {8, 1}}},
+        {C, {{9, 1}, {4, 2}, {7, 2}}},
+        {C, {{5, 1}, {4, 1}, {6, 2}}},
+        {C, {{2, 2}, {3, 1}}},
+        {C, {{7, 1}, {3, 1}, {1, 1}, {9, 1}}},
+        {C, {{9, 1}, {3, 2}, {7, 1}}},
+        {C, {{5, 1}, {8, 1}, {2, 2}, {6, 1}}},
+        {C, {{7, 1}, {1, 1}}},
+        {C, {{2, 1}, {6, 1}, {5, 1}}}},
+       {{C, {{3, 1}, {2, 2}, {5, 1}}},
+        {C, {{6, 1}, {1, 2}, {7, 1}}},
+        {C, {{1, 1}, {6, 1}, {4, 2}}},
+        {C, {{3, 2}, {7, 2}, {5, 1}}},
+        {C, {{6, 1}, {4, 1}, {1, 1}}},
+        {C, {{5, 1}, {2, 1}, {3, 1}}},
+        {C, {{4, 2}, {2, 1}}}},
+       {2, 3, 4, 5, 6, 7, 9}},
+      {{{C, {{7, 1}, {6, 1}, {3, 1}}},
+        {7, {{4, 1}, {5, 1}}},
+        {C, {{4, 1}, {6, 1}, {1, 1}}},
+        {C, {{6, 1}, {2, 1}, {7, 1}, {3, 1}}},
+        {C, {{2, 1}}},
+        {O, {{4, 1}, {1, 1}, {3, 1}, {7, 2}}},
+        {C, {{4, 1}, {1, 1}, {6, 2}}}},
+       {{C, {{3, 1}, {2, 1}}}, {C, {{3, 1}, {1, 1}}}, {O, {{2, 1}, {1, 1}}}},
+       {3, 4, 6}},
+  };
+  qeltest::TempDir dir;
+  for (const Case& c : cases) {
+    TCTab target, query;
+    TableOfSlots(c.target, target);
+    TableOfSlots(c.query, query);
+    for (bool trace : {false, true}) {
+      target.SetSearchTraceFile(trace ? dir.File("substrct.txt") : "");
+      AtFlagType m{};
+      EXPECT_TRUE(target.SearchSubStruc(query, m, true)) << trace;
+      EXPECT_EQ(Marked(m), c.marked) << trace;
+    }
+  }
+}
+
+// A structure as an adjacency matrix of bond types (0: none), atoms 0..n-1.
+struct Graph {
+  std::vector<int> el;
+  std::vector<std::vector<int>> bond;
+};
+
+// Whether q maps injectively into t, elements equal, every bond of q onto a bond of t (of the
+// same type when Types); with Image >= 0 only maps onto exactly those target atoms count.
+bool Embeds(const Graph& q, const Graph& t, bool Types, int64_t Image) {
+  const int nq = static_cast<int>(q.el.size()), nt = static_cast<int>(t.el.size());
+  std::vector<int> f(static_cast<size_t>(nq), -1);
+  std::vector<bool> used(static_cast<size_t>(nt));
+  std::function<bool(int)> place = [&](int a) {
+    if (a == nq) {
+      int64_t image = 0;
+      for (int x : f) image |= int64_t{1} << x;
+      return Image < 0 || image == Image;
+    }
+    for (int x = 0; x < nt; ++x) {
+      if (used[static_cast<size_t>(x)] || t.el[static_cast<size_t>(x)] != q.el[static_cast<size_t>(a)]) continue;
+      bool ok = true;
+      for (int b = 0; b < a && ok; ++b) {
+        const int qb = q.bond[static_cast<size_t>(a)][static_cast<size_t>(b)];
+        const int tb = t.bond[static_cast<size_t>(x)][static_cast<size_t>(f[static_cast<size_t>(b)])];
+        ok = qb == 0 || (tb != 0 && (!Types || tb == qb));
+      }
+      if (!ok) continue;
+      f[static_cast<size_t>(a)] = x;
+      used[static_cast<size_t>(x)] = true;
+      if (place(a + 1)) return true;
+      used[static_cast<size_t>(x)] = false;
+    }
+    return false;
+  };
+  return place(0);
+}
+
+// The table of a graph, its bonds entered in an order and a direction the generator picks.
+void TableOf(const Graph& g, std::mt19937& rng, TCTab& t) {
+  const int n = static_cast<int>(g.el.size());
+  BuildCTab(t, g.el, {});
+  std::vector<BondSpec> bonds;
+  for (int a = 0; a < n; ++a)
+    for (int b = a + 1; b < n; ++b)
+      if (g.bond[static_cast<size_t>(a)][static_cast<size_t>(b)] != 0)
+        bonds.push_back(rng() % 2 ? BondSpec{a + 1, b + 1, g.bond[static_cast<size_t>(a)][static_cast<size_t>(b)]}
+                                  : BondSpec{b + 1, a + 1, g.bond[static_cast<size_t>(a)][static_cast<size_t>(b)]});
+  for (size_t i = bonds.size(); i > 1; --i) std::swap(bonds[i - 1], bonds[rng() % i]);
+  for (const BondSpec& b : bonds) t.MakeConnection(b.a, b.b, static_cast<uint8_t>(b.type));
+}
+
+// Random structures (4 to 14 atoms of up to four or six neighbours, mostly carbon, single and
+// double bonds) searched for connected pieces of themselves (a random spanning tree of some atoms
+// and most of the other bonds among them, numbered anew), altered at times (an element, a bond type,
+// an extra bond): the answer is that of a brute-force search, the marks are the atoms of one of
+// its matches, and a trace file changes neither. The walk's backtracking is where a wrong
+// conflict set or a wrong resumption shows.
+TEST(CTabSearch, RandomStructuresAsBruteForce) {
+  const int kIters = 6000;
+  std::mt19937 rng(20241218);
+  qeltest::TempDir dir;
+  const std::string trace = dir.File("substrct.txt");
+  int found = 0, searches = 0;
+  for (int iter = 0; iter < kIters; ++iter) {
+    Graph t;
+    const int n = 4 + static_cast<int>(rng() % 11);
+    const int most = rng() % 4 == 0 ? 6 : 4;
+    t.el.resize(static_cast<size_t>(n));
+    t.bond.assign(static_cast<size_t>(n), std::vector<int>(static_cast<size_t>(n), 0));
+    for (int& e : t.el) e = rng() % 3 == 0 ? C + static_cast<int>(rng() % 3) : C;
+    std::vector<int> deg(static_cast<size_t>(n), 0);
+    for (int k = 0, want = n - 1 + static_cast<int>(rng() % static_cast<unsigned>(n + 3)); k < 4 * want && want > 0;
+         ++k) {
+      const int a = static_cast<int>(rng() % static_cast<unsigned>(n)),
+                b = static_cast<int>(rng() % static_cast<unsigned>(n));
+      auto& ab = t.bond[static_cast<size_t>(a)][static_cast<size_t>(b)];
+      if (a == b || ab != 0 || deg[static_cast<size_t>(a)] == most || deg[static_cast<size_t>(b)] == most) continue;
+      ab = t.bond[static_cast<size_t>(b)][static_cast<size_t>(a)] = rng() % 4 == 0 ? 2 : 1;
+      ++deg[static_cast<size_t>(a)];
+      ++deg[static_cast<size_t>(b)];
+      --want;
+    }
+    // The piece: atoms grown from a random one along bonds, in random order.
+    std::vector<int> atoms{static_cast<int>(rng() % static_cast<unsigned>(n))}, parent{-1};
+    const size_t size = 2 + rng() % 7;
+    for (int tries = 0; atoms.size() < size && tries < 50; ++tries) {
+      const size_t from = rng() % atoms.size();
+      const int a = atoms[from], b = static_cast<int>(rng() % static_cast<unsigned>(n));
+      if (t.bond[static_cast<size_t>(a)][static_cast<size_t>(b)] == 0 ||
+          std::find(atoms.begin(), atoms.end(), b) != atoms.end())
+        continue;
+      atoms.push_back(b);
+      parent.push_back(static_cast<int>(from));
+    }
+    const size_t k = atoms.size();
+    std::vector<size_t> order(k);
+    for (size_t i = 0; i < k; ++i) order[i] = i;
+    for (size_t i = k; i > 1; --i) std::swap(order[i - 1], order[rng() % i]);
+    std::vector<size_t> place(k);
+    for (size_t i = 0; i < k; ++i) place[order[i]] = i;
+    Graph q;
+    q.el.resize(k);
+    q.bond.assign(k, std::vector<int>(k, 0));
+    for (size_t i = 0; i < k; ++i) q.el[place[i]] = t.el[static_cast<size_t>(atoms[i])];
+    for (size_t i = 0; i < k; ++i)
+      for (size_t j = 0; j < i; ++j) {
+        const int b = t.bond[static_cast<size_t>(atoms[i])][static_cast<size_t>(atoms[j])];
+        if (b != 0 && (parent[i] == static_cast<int>(j) || rng() % 4 != 0))
+          q.bond[place[i]][place[j]] = q.bond[place[j]][place[i]] = b;
+      }
+    switch (rng() % 4) {
+      case 1: q.el[rng() % k] = C + static_cast<int>(rng() % 3); break;
+      case 2:
+        for (size_t i = 0; i < k; ++i)
+          for (size_t j = 0; j < i; ++j)
+            if (q.bond[i][j] != 0 && rng() % 3 == 0) q.bond[i][j] = q.bond[j][i] = 3 - q.bond[i][j];
+        break;
+      case 3: {
+        const size_t a = rng() % k, b = rng() % k;
+        if (a != b && q.bond[a][b] == 0) q.bond[a][b] = q.bond[b][a] = 1;
+        break;
+      }
+      default: break;
+    }
+    TCTab target, query;
+    TableOf(t, rng, target);
+    TableOf(q, rng, query);
+    for (bool types : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "case " << iter << ", bond types " << types);
+      AtFlagType m{}, mt{};
+      const bool expect = Embeds(q, t, types, -1);
+      const bool got = target.SearchSubStruc(query, m, types);
+      ASSERT_EQ(got, expect);
+      std::filesystem::remove(trace);
+      target.SetSearchTraceFile(trace);
+      ASSERT_EQ(target.SearchSubStruc(query, mt, types), expect) << "with a trace";
+      target.SetSearchTraceFile("");
+      ASSERT_EQ(mt, m) << "with a trace";
+      if (got) {
+        int64_t image = 0;
+        for (size_t i = 0; i < m.size(); ++i)
+          if (m[i] != 0) image |= int64_t{1} << i;
+        ASSERT_TRUE(Embeds(q, t, types, image)) << "marks " << image;
+      }
+      found += got;
+      ++searches;
+    }
+  }
+  EXPECT_GT(found, searches / 3);
+  EXPECT_LT(found, searches);
 }
 
 std::vector<std::string> Lines(const std::string& text) {
