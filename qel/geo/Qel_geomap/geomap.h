@@ -374,6 +374,8 @@ class QELTERRIX_EXPORT TGeoMap : public TCustomControl {
   void AfterPointEdit(bool RecalcMat);
   void LeastSquaresCalibration(int Terms, std::array<double, 6>* PixToPos, std::array<double, 6>* PosToPix);
   bool ParabolicLatLong(int X, int Y, bool Latitude, double& Result) const;
+  // The UTM model's position of pixel (X, Y); false for a record set with a bad ellipsoid ordinal.
+  bool UTMLatLong(int X, int Y, double& Latitude, double& Longitude) const;
   bool ParabolicPixel(double Latitude, double Longitude, int& X, int& Y) const;
   void RemoveLinePoint(int LineIx, int PointIx);
   bool AppendQuad(const TCalQuad& Quad);

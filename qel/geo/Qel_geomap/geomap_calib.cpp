@@ -198,11 +198,8 @@ double TGeoMap::CalcLatitude(int X, int Y, bool& Valid) const {
       }
       case cmEquiRect: Valid = true; return Linear3(FEquRectPLSP[0], X, Y);
       case cmUTM: {
-        if (FCalibData.Ellipsoid >= kNumGeoEllipsoids) return 0.0;  // a record set with a bad ordinal
         double lat = 0, lon = 0;
-        UTMToLatLong(Linear3(FEquRectPLSP[1], X, Y), Linear3(FEquRectPLSP[0], X, Y), FCalibData.UTMZone,
-                     FCalibData.UTMSouth, FCalibData.Ellipsoid, lat, lon);
-        Valid = true;
+        Valid = UTMLatLong(X, Y, lat, lon);
         return lat;
       }
       default: return 0.0;
@@ -212,6 +209,13 @@ double TGeoMap::CalcLatitude(int X, int Y, bool& Valid) const {
   if (std::isfinite(v)) return v;
   Valid = false;
   return 0.0;
+}
+
+bool TGeoMap::UTMLatLong(int X, int Y, double& Latitude, double& Longitude) const {
+  if (FCalibData.Ellipsoid >= kNumGeoEllipsoids) return false;
+  UTMToLatLong(Linear3(FEquRectPLSP[1], X, Y), Linear3(FEquRectPLSP[0], X, Y), FCalibData.UTMZone, FCalibData.UTMSouth,
+               FCalibData.Ellipsoid, Latitude, Longitude);
+  return true;
 }
 
 double TGeoMap::CalcLongitude(int X, int Y, bool& Valid) const {
@@ -235,11 +239,8 @@ double TGeoMap::CalcLongitude(int X, int Y, bool& Valid) const {
       }
       case cmEquiRect: Valid = true; return Linear3(FEquRectPLSP[1], X, Y);
       case cmUTM: {
-        if (FCalibData.Ellipsoid >= kNumGeoEllipsoids) return 0.0;  // a record set with a bad ordinal
         double lat = 0, lon = 0;
-        UTMToLatLong(Linear3(FEquRectPLSP[1], X, Y), Linear3(FEquRectPLSP[0], X, Y), FCalibData.UTMZone,
-                     FCalibData.UTMSouth, FCalibData.Ellipsoid, lat, lon);
-        Valid = true;
+        Valid = UTMLatLong(X, Y, lat, lon);
         return lon;
       }
       default: return 0.0;
