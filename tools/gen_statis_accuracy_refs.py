@@ -14,7 +14,10 @@ mpmath at 60 digits or more, independently of the library's algorithms:
 - Student t quantile (Grubbs and the distribution layer's own): Newton steps in ln t on the
   upper tail, I_x(df/2, 1/2) / 2, from a bisection bracket; infinite where the upper tail at the
   largest double is still above q.
-- Weibull density, erf, atanh, tanh, ln B(a, b): their closed forms.
+- Weibull density, erf, atanh, tanh, ln Gamma, ln B(a, b): their closed forms (ln B at 400
+  digits, since ln Gamma of the largest double is 1.3e311).
+- Durbin-Watson: the quotient of the exact rational sums of the residuals as given; the test
+  scales them (the statistic does not depend on the scale).
 
 Rows: kind, three arguments, the reference. References below the smallest double are written
 as 0.0 (the routine must give exactly 0 there), beyond the largest as kInf. The t quantile's
@@ -25,13 +28,15 @@ Usage: tools/gen_statis_accuracy_refs.py [output path]   (needs python3-mpmath)
 
 import math
 import pathlib
+from fractions import Fraction
 import sys
 
 import mpmath
 
 mpmath.mp.dps = 60
 mpf = mpmath.mpf
-DBL_MAX = mpf(1.7976931348623157e308)
+DBL_MAX_F = 1.7976931348623157e308
+DBL_MAX = mpf(DBL_MAX_F)
 
 
 def gamma_lower(a, x):
@@ -113,7 +118,9 @@ def beta_lower(a, b, x):
         return pre * s
 
     # The shorter of the two series; where its complement is the tail asked for and small, the
-    # series is summed again at enough digits that a tail down to 1e-300 keeps 60 of them.
+    # other series gives it where that one is short too (both parameters tiny next to x = 1, where
+    # the first one's terms fall like x^n / n), else the first is summed again at enough digits
+    # that a tail down to 1e-300 keeps 60 of them.
     cap = 64
     while True:
         n_lower = beta_series_length(float(a), float(b), float(x), cap)
@@ -125,6 +132,9 @@ def beta_lower(a, b, x):
     with mpmath.workdps(80):
         s = series(a, b, x, y) if lower else series(b, a, y, x)
         if 1 - s < mpf(10)**-15:
+            if max(n_lower, n_upper) < cap:
+                c = series(b, a, y, x) if lower else series(a, b, x, y)
+                return (1 - c, +c) if lower else (+c, 1 - c)
             with mpmath.workdps(400):
                 s = series(a, b, x, y) if lower else series(b, a, y, x)
                 return (+s, 1 - s) if lower else (1 - s, +s)
@@ -218,8 +228,23 @@ def weibull(x, beta, eta):
 
 
 def ln_beta(a, b):
-    a, b = mpf(a), mpf(b)
-    return mpmath.loggamma(a) + mpmath.loggamma(b) - mpmath.loggamma(a + b)
+    # ln Gamma of the largest double is 1.3e311: 400 digits keep 60 of the difference
+    with mpmath.workdps(400):
+        a, b = mpf(a), mpf(b)
+        return +(mpmath.loggamma(a) + mpmath.loggamma(b) - mpmath.loggamma(a + b))
+
+
+# The residual sets of the Durbin-Watson rows (the test holds the same).
+DW_RESIDUALS = [[1.0, -2.0, 0.5, 3.0],
+                [0.31, -1.24, 0.87, 2.05, -0.66, -1.73, 0.12, 1.49, -0.38, 0.94, -2.21, 0.45],
+                [1.0, -1.0, 1.0, -1.0]]
+
+
+def durbin_watson(res):
+    """Sum of squared successive differences over the sum of squares, of the exact doubles."""
+    num = sum((Fraction(res[i]) - Fraction(res[i - 1]))**2 for i in range(1, len(res)))
+    den = sum(Fraction(e)**2 for e in res)
+    return mpf(num.numerator) / num.denominator / (mpf(den.numerator) / den.denominator)
 
 
 def cases():
@@ -262,6 +287,42 @@ def cases():
     for x, a, b in [(0.5, 5e4, 5e4), (0.5, 1e5, 1e5), (0.5, 1e6, 1e6), (0.4995, 2e6, 2e6), (0.998636, 1e3, 0.1),
                     (0.999864, 1e4, 0.1), (0.999991550343, 137670.4662443564, 0.10496607686331755)]:
         rows.append(("kIncompleteBeta", x, a, b, beta_lower(a, b, x)[0]))
+    # Extremes. Incomplete beta with a parameter from the smallest double to 1e-40 beside ones up
+    # to 1e6, x next to 0 and 1; ln Gamma from the smallest double to the largest; ln B(a, b) with
+    # either argument at the ends; the incomplete gamma with the smallest shapes.
+    tiny = [1e-300, 1e-124, 1e-40]
+    for p in tiny:
+        for q in tiny + [1e-10, 0.5, 1.0, 20.0, 1e3, 1e6]:
+            for a, b in sorted({(p, q), (q, p)}):
+                for x in [1e-300, 1e-20, 0.2, 0.5, 0.8, 1 - 1e-10, 1 - 2.0**-53]:
+                    lo, up = beta_lower(a, b, x)
+                    if lo < mpf(10)**-300 and lo != 0:
+                        continue
+                    rows.append(("kIncompleteBeta", x, a, b, lo))
+    for x, a, b in [(0.8125923186346207, 1.2030033143686053e-124, 7.588285369346246e-252),
+                    (0.5176702553410443, 3.838574811518272e-07, 1.2369602402546306e-299), (0.5, 5e-324, 1.0),
+                    (0.5, 1.0, 5e-324), (0.3, 5e-324, 5e-324), (0.9, 1e-310, 2.5), (0.9, 1.0, 1e-10),
+                    (0.1, 1e-10, 1.0), (0.999, 100.0, 1e-20), (0.001, 1e-20, 100.0), (0.99, 1e-40, 3.0)]:
+        rows.append(("kIncompleteBeta", x, a, b, beta_lower(a, b, x)[0]))
+    for a in [5e-324, 1e-300, 1e-40]:
+        for x in [1e-300, 1e-5, 0.5, 1.0, 30.0]:
+            rows.append(("kIncompleteGamma", x, a, 0, gamma_lower(a, x)[0]))
+    for x in [5e-324, 1e-320, 1e-310, 2.2250738585072014e-308, 1e-307, 1.06e-306, 1e-300, 1e-200, 1e-100, 1e-20,
+              1e-10, 1e-5, 0.001, 0.1, 0.5, 0.9, 1.0, 1.5, 2.0, 2.5, 3.0, 7.0, 10.0, 20.0, 100.0, 1e3, 1e5, 1e10,
+              1e20, 1e100, 1e300, 1e305, 2.55e305, 2.559e305, 2.5599e305, 2.56e305, 1e306, DBL_MAX_F]:
+        rows.append(("kLnGamma", x, 0, 0, mpmath.loggamma(mpf(x))))
+    ends = [5e-324, 1e-300, 1e-10, 1.0, 10.0, 1e300, 3e305, DBL_MAX_F]
+    for a in ends:
+        for b in ends:
+            rows.append(("kLnBeta", a, b, 0, ln_beta(a, b)))
+    # Durbin-Watson: residuals times scales from 1e-300 to the largest double; the statistic does
+    # not depend on the scale, the reference is that of the residuals as they stand.
+    for k, res in enumerate(DW_RESIDUALS):
+        scales = [1.0, 1e300, DBL_MAX_F] if k == 2 else [1e-300, 1e-250, 1e-200, 1e-170, 1e-160, 1e-150, 1e-100,
+                                                           1e-10, 1.0, 1e10, 1e100, 1e150, 1e155, 1e160, 1e200,
+                                                           1e250, 1e300, 5e307]
+        for s in scales:
+            rows.append(("kDurbinWatson", s, k, 0, durbin_watson(res)))
     # Normal integral from -38.5 (below the doubles) to 38.5
     for x in [-38.5, -37.5, -30.0, -20.0, -10.0, -9.0, -8.0, -7.45, -6.85, -6.8, -6.0, -5.0, -3.0, -2.0, -1.0,
               -0.6745, -0.5, -0.1, 0.0, 0.1, 0.5, 1.0, 1.96, 3.0, 6.0, 8.5, 38.5]:
@@ -341,7 +402,7 @@ def lit(v):
 
 
 def ref(v):
-    if mpmath.isinf(v):
+    if mpmath.isinf(v) or abs(v) > DBL_MAX:
         return "kInf" if v > 0 else "-kInf"
     if abs(v) < mpf(2)**-1075:
         return "0.0"

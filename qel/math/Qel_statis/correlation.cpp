@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -93,11 +94,32 @@ int32_t TheilSenEstimator(const TDoubleArray& x, const TDoubleArray& y, double& 
 double DurbinWatson(const TDoubleArray& residuals) {
   const size_t n = residuals.size();
   if (n < 3) return 2.0;
-  double num = 0, den = residuals[0] * residuals[0];
-  for (size_t i = 1; i < n; ++i) {
-    const double d = residuals[i] - residuals[i - 1];
-    num += d * d;
-    den += residuals[i] * residuals[i];
+  // The sums run on the residuals times 2^-k, 2^k just above the largest magnitude so far: exact,
+  // so the quotient is that of the plain sums wherever those stay in the doubles, while no square
+  // overflows (residuals from 1.3e154 on, or a difference beyond the doubles) nor underflows
+  // (below 1.5e-154). A larger magnitude rescales the sums by a power of two.
+  int k = -1074;
+  double limit = std::numeric_limits<double>::denorm_min();  // 2^k
+  double num = 0, den = 0, prev = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const double e = residuals[i];
+    const double m = std::fabs(e);
+    if (m >= limit) {
+      if (std::isinf(m)) return std::numeric_limits<double>::quiet_NaN();
+      const int k2 = std::ilogb(m) + 1;
+      num = std::ldexp(num, 2 * (k - k2));
+      den = std::ldexp(den, 2 * (k - k2));
+      prev = std::ldexp(prev, k - k2);
+      k = k2;
+      limit = std::ldexp(1.0, k);  // infinite for k = 1024
+    }
+    const double v = std::ldexp(e, -k);
+    if (i > 0) {
+      const double d = v - prev;
+      num += d * d;
+    }
+    den += v * v;
+    prev = v;
   }
   return den == 0 ? 0.0 : num / den;
 }

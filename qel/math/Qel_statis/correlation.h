@@ -40,7 +40,10 @@ QELNUMORIX_EXPORT int32_t TheilSenEstimator(const TDoubleArray& x, const TDouble
                                             double& interceptLow, double& interceptHigh);
 
 // Sum of squared successive differences over the sum of squares; 2.0 for fewer than 3 values,
-// 0.0 when all are 0.
+// 0.0 when all are 0, NaN when one is not finite. Free of the residuals' scale: the sums run on
+// them scaled by powers of two (exactly), so no square overflows or underflows; residuals scaled
+// by anything from 1e-300 to the largest double keep the statistic within 5e-16 relative. One
+// pass, O(n), nothing allocated.
 QELNUMORIX_EXPORT double DurbinWatson(const TDoubleArray& residuals);
 // The 5 % bounds for n values and k regressors besides the constant: tabulated up to n = 100,
 // fitted corrections to 2 + z sqrt(4 / n) above. False, dL and dU untouched, unless n - k >= 5,

@@ -9,8 +9,8 @@
 // terms would take the digits: 1 - I with I above 1/2, a prefactor's exponent beyond 4.5e7),
 // the value comes from the library's distribution layer (to 1e-12 by its own tests). The accuracy
 // each routine states is what the tests measure against 60-digit mpmath over its domain
-// (parameters up to 1e6, tails down to 1e-300). Pure functions, except where a routine names
-// its exception.
+// (parameters up to 1e6, for the gamma and beta functions down to the smallest double; tails
+// down to 1e-300). Pure functions, except where a routine names its exception.
 #pragma once
 
 #include <cstdint>
@@ -74,17 +74,24 @@ QELNUMORIX_EXPORT double IncompleteGamma(double x, double a);
 QELNUMORIX_EXPORT double Erf(double x);
 // Error function by a Chebyshev fit of erfc (ten coefficients, about 1e-7).
 QELNUMORIX_EXPORT double ErfApprox(double x);
-// ln Gamma(x) by Lanczos' series; 0 for x <= 0.
+// ln Gamma(x) by Lanczos' series; 0 for x <= 0. Within 2.2e-10 absolute (the six terms' own
+// error, which near x = 1 and 2, where ln Gamma vanishes, is all of it) or 3e-16 relative where
+// that is larger, from the smallest double on; +inf from 2.56e305, where ln Gamma passes the
+// doubles.
 QELNUMORIX_EXPORT double LnGamma(double x);
-// ln Gamma(a) + ln Gamma(b) - ln Gamma(a + b); 0 when a or b is negative. Where the larger
-// argument is so many times the smaller that the difference of its two logarithms cancels,
-// that difference comes from Stirling's formula, and the documented form is kept while the
-// rounding of its large terms stays below 1e-8 of the result: within 1e-8 relative (1e-10
-// absolute where B(a, b) is near 1) for arguments from 1e-3 to 1e12.
+// ln Gamma(a) + ln Gamma(b) - ln Gamma(a + b); 0 when a or b is negative or 0. Where the larger
+// argument is so many times the smaller that the difference of its two logarithms cancels, or
+// where those logarithms pass the doubles, that difference comes from Stirling's formula (all
+// three terms from 10 on), and the documented form is kept while the rounding of its large terms
+// stays below 1e-8 of the result: within 1e-8 relative (1e-10 absolute where B(a, b) is near 1)
+// for arguments from the smallest double to the largest; -inf only where the value lies beyond
+// the doubles.
 QELNUMORIX_EXPORT double LnBeta(double a, double b);
 // Regularised incomplete beta function I_x(a, b); 0 for x < 0, 1 for x > 1. Within 2e-8
-// relative for a and b from 1e-3 to 1e6. Beyond its 100 steps (near the mean for large a and
-// b) the value is the distribution layer's.
+// relative for a and b from the smallest double to 1e6 and x anywhere in (0, 1) (values below
+// 1e-300 lose digits as the subnormals do). Beyond its 100 steps (near the mean for large a and
+// b), where the fraction's 1 - Ic would be I small beside 1 (b small, x above the mean), and
+// where a parameter is subnormal, the value is the distribution layer's.
 QELNUMORIX_EXPORT double IncompleteBeta(double x, double a, double b);
 // n over k; 0 for n < 0, k < 0 or k > n; -1 when it exceeds 2147483647.
 QELNUMORIX_EXPORT int32_t BinomCoeff(int32_t n, int32_t k);

@@ -120,8 +120,18 @@ double StatisLnGammaOf(int64_t n) { return LnGamma(static_cast<double>(n)); }
 
 double LnGamma(double x) {
   if (!(x > 0)) return 0;
+  // Below 1e-300 the series' first term c_1 / x passes the doubles (from 4.2e-307 down); x times
+  // the series stays finite, and ln x comes off apart.
+  if (x < 1e-300) {
+    double xser = x;
+    for (size_t j = 0; j < kStatisLanczos.size(); ++j) xser += kStatisLanczos[j] * (x / (x + static_cast<double>(j)));
+    return (x - 0.5) * std::log(x + 4.5) - (x + 4.5) + std::log(2.5066282746310007 * xser) - std::log(x);
+  }
   double ser = 1;
   for (size_t j = 0; j < kStatisLanczos.size(); ++j) ser += kStatisLanczos[j] / (x + static_cast<double>(j));
+  // Above 1e305 (x - 1/2) ln(x + 4.5) passes the doubles before the result does (from 2.553e305
+  // against 2.560e305); x + 4.5 is taken off inside the product.
+  if (x > 1e305) return (x - 0.5) * (std::log(x + 4.5) - 1) - 5 + std::log(2.5066282746310007 * ser);
   return (x - 0.5) * std::log(x + 4.5) - (x + 4.5) + std::log(2.5066282746310007 * ser);
 }
 
@@ -129,14 +139,26 @@ double LnBeta(double a, double b) {
   if (a < 0 || b < 0) return 0;
   const double lo = std::min(a, b);
   const double hi = std::max(a, b);
+  // ln Gamma(0) is 0 by its convention, so the sum is 0 (also where ln Gamma(hi) is infinite)
+  if (lo == 0) return 0;
   const double gLo = LnGamma(lo);
   const double gHi = LnGamma(hi);
   const double gSum = LnGamma(a + b);
   const double r = gLo + gHi - gSum;
   // ln Gamma(hi) - ln Gamma(lo + hi) cancels when hi is many times lo (the rounding of the two
-  // terms alone then exceeds 1e-8 of the result); Stirling's formula gives that difference
-  // without large terms: -lo ln hi + lo - (lo + hi - 1/2) ln(1 + lo / hi) plus the remainders.
-  if (hi >= 10 && lo > 0 && (std::fabs(gHi) + std::fabs(gSum)) * 0x1p-52 > kStatisSeriesTolerance * std::fabs(r)) {
+  // terms alone then exceeds 1e-8 of the result), and is inf - inf from hi = 2.56e305 on, where
+  // ln Gamma passes the doubles; Stirling's formula gives that difference without large terms:
+  // -lo ln hi + lo - (lo + hi - 1/2) ln(1 + lo / hi) plus the remainders. With lo from 10 on all
+  // three are Stirling's: with s = lo + hi, 1/2 ln(2 pi / s) - (a - 1/2) ln(1 + b / a)
+  // - (b - 1/2) ln(1 + a / b) plus the remainders, terms of one sign that pass the doubles only
+  // with the result.
+  if (hi >= 10 &&
+      (!std::isfinite(r) || (std::fabs(gHi) + std::fabs(gSum)) * 0x1p-52 > kStatisSeriesTolerance * std::fabs(r))) {
+    if (lo >= 10) {
+      const double lnS = std::log(hi) + std::log1p(lo / hi);
+      return 0.5 * (1.8378770664093454836 - lnS) - (a - 0.5) * std::log1p(b / a) - (b - 0.5) * std::log1p(a / b) +
+             StatisStirlingRemainder(a) + StatisStirlingRemainder(b) - StatisStirlingRemainder(lo + hi);
+    }
     const double d = -lo * std::log(hi) + lo - (lo + hi - 0.5) * std::log1p(lo / hi) + StatisStirlingRemainder(hi) -
                      StatisStirlingRemainder(lo + hi);
     return gLo + d;
@@ -188,9 +210,12 @@ double IncompleteBeta(double x, double a, double b) {
   // fraction's relative 1e-8 (the 100 steps end first, the exponent of bt is so large that
   // its rounding costs more, or 1 - I has I above 1/2, whose error then grows in the
   // difference), the distribution layer gives the value.
+  // The same where bt leaves the normal doubles: a subnormal bt has lost the digits that the
+  // division by a parameter near it would need.
   const bool domain = a > 0 && b > 0;
   const bool exponentKept =
-      std::fabs(gAB) + std::fabs(gA) + std::fabs(gB) + std::fabs(lx) + std::fabs(ly) <= kStatisRoundingBound;
+      std::fabs(gAB) + std::fabs(gA) + std::fabs(gB) + std::fabs(lx) + std::fabs(ly) <= kStatisRoundingBound &&
+      bt >= 0x1p-1022;
   double cf;
   if (x < (a + 1) / (a + b + 2)) {
     const bool converged = StatisBetaFraction(x, a, b, cf);

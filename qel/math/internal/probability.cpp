@@ -42,6 +42,86 @@ double ProbStirlingRemainder(double a) {
   return ProbLgamma(a) - (a - 0.5) * std::log(a) + a - kProbLnSqrt2Pi;
 }
 
+// Below this a parameter is small: the complement of a tail near 1 is O(parameter) and is formed
+// apart (1 - tail would keep only eps / parameter of it).
+constexpr double kProbSmallParam = 0.1;
+
+// zeta(k) / k for k = 2..18: ln Gamma(1 + a) = -gamma a + sum over k of (-1)^k zeta(k) / k a^k.
+constexpr double kProbEulerGamma = 0.57721566490153286061;
+constexpr std::array<double, 17> kProbZetaOverK = {
+    8.2246703342411321824e-1, 4.0068563438653142847e-1, 2.7058080842778454788e-1, 2.0738555102867398527e-1,
+    1.6955717699740818995e-1, 1.4404989676884611812e-1, 1.2550966952474304242e-1, 1.1133426586956469049e-1,
+    1.0009945751278180853e-1, 9.0954017145829042233e-2, 8.3353840546109004025e-2, 7.6932516411352191473e-2,
+    7.1432946295361336059e-2, 6.6668705882420468033e-2, 6.2500955141213040742e-2, 5.8823978658684582339e-2,
+    5.5555767627403611102e-2};
+
+// ln Gamma(1 + a) for 0 <= a < kProbSmallParam, relative to its own size (1 + a would round
+// a small a away).
+double ProbLnGamma1p(double a) {
+  double s = 0;
+  for (size_t i = kProbZetaOverK.size(); i-- > 0;) s = kProbZetaOverK[i] - a * s;
+  return a * (-kProbEulerGamma + a * s);
+}
+
+// ln Gamma(c + a) - ln Gamma(c) for c > 0 and 0 < a < kProbSmallParam, relative to its own size:
+// c climbs to 10 by the recurrence, where Stirling's formula gives the difference in log1p(a / c)
+// (neither the large logarithms nor the remainders are subtracted).
+double ProbLnGammaShift(double c, double a) {
+  double s = 0;
+  for (; c < 10; c += 1) {
+    const double r = a / c;
+    s -= std::isfinite(r) ? std::log1p(r) : std::log(c + a) - std::log(c);
+  }
+  // R(c + a) - R(c) term by term: c^-m ((1 + a / c)^-m - 1)
+  constexpr std::array<double, 7> kR = {1.0 / 12,   -1.0 / 360,      1.0 / 1260, -1.0 / 1680,
+                                        1.0 / 1188, -691.0 / 360360, 1.0 / 156};
+  const double l = std::log1p(a / c);
+  const double ic2 = 1 / (c * c);
+  double cm = 1 / c;
+  double dR = 0;
+  for (size_t k = 0; k < kR.size(); ++k) {
+    const double m = static_cast<double>(2 * k + 1);
+    dR += kR[k] * cm * std::expm1(-m * l);
+    cm *= ic2;
+  }
+  return s + (c - 0.5) * l + a * std::log(c + a) - a + dR;
+}
+
+// Q(a, x) for a < kProbSmallParam and x < a + 1, where P is near 1:
+// P = x^a / Gamma(1 + a) (1 + a sum over n >= 1 of (-x)^n / (n! (a + n))), so
+// Q = -expm1(a ln x - ln Gamma(1 + a)) - x^a / Gamma(1 + a) a sum.
+double ProbGammaSmallAUpper(double a, double x) {
+  double term = 1;
+  double sum = 0;
+  for (int n = 1; n <= 200; ++n) {
+    term *= -x / n;
+    const double t = term / (a + n);
+    sum += t;
+    if (std::fabs(t) <= 0.25 * kProbEps * std::fabs(sum)) break;
+  }
+  const double e = a * std::log(x) - ProbLnGamma1p(a);
+  return -std::expm1(e) - std::exp(e) * a * sum;
+}
+
+// I_u(p, q) and its complement for p < kProbSmallParam and u below the mean (at most about
+// 0.53). With K = Gamma(p + q) / (Gamma(q) Gamma(1 + p)):
+// I_u(p, q) = K u^p (1 + p S), S = sum over n >= 1 of (1 - q)_n / n! u^n / (p + n), so the
+// complement is -expm1(ln K + p ln u) - K u^p p S, both parts of the size of p. Nothing divides
+// by p, which may be subnormal.
+TTails ProbBetaSmallP(double p, double q, double u) {
+  double term = 1;
+  double S = 0;
+  for (int n = 1; n <= kProbMaxIter; ++n) {
+    term *= (n - q) / n * u;
+    const double t = term / (p + n);
+    S += t;
+    if (std::fabs(t) <= 0.25 * kProbEps * std::fabs(S)) break;
+  }
+  const double e = ProbLnGammaShift(q, p) - ProbLnGamma1p(p) + p * std::log(u);
+  const double Ku = std::exp(e);
+  return {Ku * (1 + p * S), -std::expm1(e) - Ku * p * S};
+}
+
 // x ln(x / np) + np - x for x > 0, with D = x - np given apart: when np is close to x the
 // series in D keeps the small result accurate.
 double ProbDeviance(double x, double np, double D) {
@@ -58,7 +138,9 @@ double ProbDeviance(double x, double np, double D) {
     }
     return s;
   }
-  return x * std::log(x / np) - D;
+  // x / np leaves the normal doubles only for a subnormal x, whose term is then of its size
+  const double r = x / np;
+  return x * (r >= 0x1p-1022 && r <= 0x1p1023 ? std::log(r) : std::log(x) - std::log(np)) - D;
 }
 
 // x^a e^-x / Gamma(a + 1) for a > 0, x > 0.
@@ -131,7 +213,7 @@ double ProbBetaLargeASeries(double b, double T, const GammaTail& tail) {
     for (size_t j = 1; j <= k; ++j) acc += static_cast<double>(j) * kProbSinhLogCoeffs[j - 1] * e[k - j];
     e[k] = (b - 1) / static_cast<double>(k) * acc;
     const double kk = static_cast<double>(2 * k);
-    scale *= (b + kk - 2) * (b + kk - 1) / (T * T);
+    scale *= (b + (kk - 2)) * (b + (kk - 1)) / (T * T);  // b + kk - 2 would round a small b away
     const double f = e[k] * scale;
     if (f == 0) break;
     const double term = f * tail(b + kk);
@@ -144,8 +226,10 @@ double ProbBetaLargeASeries(double b, double T, const GammaTail& tail) {
 TTails ProbBetaLargeA(double a, double b, double z) {
   const double T = a + (b - 1) / 2;
   const double w = T * z;
-  // The smaller of the two tails is summed, the other is its complement.
-  const bool lowerGamma = w < b;
+  // The smaller of the two tails is summed, the other is its complement. That of the first
+  // term decides: for a small b the median of its gamma distribution lies far below the mean b.
+  const TTails g0 = GammaTails(b, w);
+  const bool lowerGamma = g0.Lower < g0.Upper;
   const double sum = ProbBetaLargeASeries(b, T, [&](double c) {
     const TTails g = GammaTails(c, w);
     return lowerGamma ? g.Lower : g.Upper;
@@ -221,7 +305,7 @@ TTails GammaTails(double a, double x) {
       if (term <= 0.5 * kProbEps * sum) break;
     }
     const double P = ProbPoissonTerm(a, x) * sum;
-    return {P, 1 - P};
+    return {P, a < kProbSmallParam ? ProbGammaSmallAUpper(a, x) : 1 - P};
   }
   const double Q = ProbPoissonTerm(a, x) * a * ProbGammaFraction(a, x);
   return {1 - Q, Q};
@@ -229,7 +313,10 @@ TTails GammaTails(double a, double x) {
 
 double BetaPrefix(double a, double b, double x, double y) {
   if (x <= 0 || y <= 0) return 0;
-  return std::exp(ProbBetaPrefixExponent(a, b, x, y)) * std::sqrt(a * b / (a + b) / (2 * kProbPi));
+  // a b would underflow for parameters below about 1e-162, and a / (a + b) for a subnormal a
+  const double lo = std::min(a, b);
+  const double hi = std::max(a, b);
+  return std::exp(ProbBetaPrefixExponent(a, b, x, y)) * std::sqrt(hi / (a + b) / (2 * kProbPi)) * std::sqrt(lo);
 }
 
 TTails BetaTails(double a, double b, double x, double y) {
@@ -251,8 +338,15 @@ TTails BetaTails(double a, double b, double x, double y) {
       }
     }
   }
+  const bool lower = x < (a + 1) / (a + b + 2);
+  // A small parameter on the side of x puts the tail on the far side at O(parameter).
+  if (lower && a < kProbSmallParam) return ProbBetaSmallP(a, b, x);
+  if (!lower && b < kProbSmallParam) {
+    const TTails t = ProbBetaSmallP(b, a, y);
+    return {t.Upper, t.Lower};
+  }
   const double pre = BetaPrefix(a, b, x, y);
-  if (x < (a + 1) / (a + b + 2)) {
+  if (lower) {
     const double I = pre * ProbBetaFraction(a, b, x) / a;
     return {I, 1 - I};
   }

@@ -199,6 +199,21 @@ TEST(DurbinWatson, Statistic) {
   EXPECT_DOUBLE_EQ(DurbinWatson({1, 2, 3}), 2.0 / 14);
 }
 
+// The statistic does not depend on the residuals' scale: subnormal residuals, squares and
+// differences beyond the doubles give the quotient of the exact sums (the accuracy table of
+// distributions_test.cpp runs scales from 1e-300 to the largest double).
+TEST(DurbinWatson, AtTheEndsOfTheDoubles) {
+  constexpr double kMax = std::numeric_limits<double>::max();
+  constexpr double kTiny = std::numeric_limits<double>::denorm_min();
+  EXPECT_DOUBLE_EQ(DurbinWatson({2 * kTiny, -4 * kTiny, kTiny, 6 * kTiny}), 86.0 / 57);
+  EXPECT_DOUBLE_EQ(DurbinWatson({kMax, -kMax, kMax, -kMax}), 3.0);
+  EXPECT_DOUBLE_EQ(DurbinWatson({1e300, 1e-300, -1e300}), 1.0);
+  EXPECT_DOUBLE_EQ(DurbinWatson({1e-300, 2e-300, 3e-300}), 2.0 / 14);
+  EXPECT_EQ(DurbinWatson({kTiny, 0, 0}), 1.0);
+  EXPECT_TRUE(std::isnan(DurbinWatson({1, std::numeric_limits<double>::infinity(), 2})));
+  EXPECT_TRUE(std::isnan(DurbinWatson({1, std::nan(""), 2})));
+}
+
 TEST(DurbinWatsonCrit5pct, PublishedRows) {
   struct Row {
     int32_t n;

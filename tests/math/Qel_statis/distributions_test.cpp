@@ -9,6 +9,7 @@
 #include <limits>
 #include <string>
 
+#include "qel/math/Qel_statis/correlation.h"
 #include "qel/math/Qel_statis/outliertests.h"
 #include "qel/math/internal/probability.h"
 #include "tests/support/cpu_levels.h"
@@ -34,7 +35,15 @@ enum AccuracyKind {
   // The distribution layer's (p, df, condition number q / (t f(t)) with q = min(p, 1 - p)): the
   // t quantile behind GrubbsCriticalValues and the curve fitter's intervals.
   kStudentTQuantile,
+  kLnGamma,
+  kDurbinWatson,  // (scale, residual set): the set of kDurbinWatsonResiduals times the scale
 };
+
+// The residual sets of the Durbin-Watson rows (the generator holds the same).
+const TDoubleArray kDurbinWatsonResiduals[] = {
+    {1.0, -2.0, 0.5, 3.0},
+    {0.31, -1.24, 0.87, 2.05, -0.66, -1.73, 0.12, 1.49, -0.38, 0.94, -2.21, 0.45},
+    {1.0, -1.0, 1.0, -1.0}};
 
 struct AccuracyRow {
   AccuracyKind kind;
@@ -54,7 +63,8 @@ struct Accuracy {
 // What the headers state. The series and fractions keep their documented stopping rule (a
 // relative change of 1e-8) wherever they reach it, which leaves up to about six times that in
 // the incomplete gamma series with terms falling by 0.85; the quantile's rule on the integral
-// allows 1.25e-8 absolute at p = 1/2, where z itself is near 0.
+// allows 1.25e-8 absolute at p = 1/2, where z itself is near 0. Lanczos' six terms leave ln Gamma
+// 2.2e-10 absolute, which near x = 1 and 2 is all of it.
 Accuracy StatedAccuracy(AccuracyKind kind) {
   switch (kind) {
     case kIncompleteGamma: return {6e-8, 0};
@@ -69,6 +79,8 @@ Accuracy StatedAccuracy(AccuracyKind kind) {
     case kFisher:
     case kFisherInv: return {4.5e-16, 0};
     case kStudentTQuantile: return {1e-13, 0};  // or 5 eps times the condition number, if larger
+    case kLnGamma: return {3e-16, 2.2e-10};
+    case kDurbinWatson: return {5e-16, 0};
   }
   return {0, 0};
 }
@@ -87,15 +99,23 @@ double AccuracyValue(const AccuracyRow& r) {
     case kFisher: return FisherTransform(r.p1);
     case kFisherInv: return FisherTransformInv(r.p1);
     case kStudentTQuantile: return numorix_internal::StudentTQuantile(r.p1, r.p2);
+    case kLnGamma: return LnGamma(r.p1);
+    case kDurbinWatson: {
+      TDoubleArray e = kDurbinWatsonResiduals[static_cast<size_t>(r.p2)];
+      for (double& v : e) v *= r.p1;
+      return DurbinWatson(e);
+    }
   }
   return kNaN;
 }
 
-// Incomplete gamma and beta with parameters up to 1e6 and tails down to 1e-300 (where the
-// documented series and fractions end at their caps or lose their digits in 1 - I, the
-// distribution layer takes over), the normal integral and quantile in both tails, and the
-// arguments where factors or quotients of the closed forms leave the doubles or cancel. A
-// reference below the doubles wants exactly 0, one beyond them infinity. The t quantile runs
+// Incomplete gamma and beta with parameters from the smallest double to 1e6 and tails down to
+// 1e-300 (where the documented series and fractions end at their caps or lose their digits in
+// 1 - I, the distribution layer takes over), the normal integral and quantile in both tails,
+// ln Gamma and ln B from the smallest double to the largest, the Durbin-Watson statistic of
+// residuals scaled from 1e-300 to the largest double, and the arguments where factors or
+// quotients of the closed forms leave the doubles or cancel. A reference below the doubles wants
+// exactly 0, one beyond them infinity. The t quantile runs
 // from the smallest double to p next to 1/2, df from 1e-3 to 1e7; below df of about 0.03 its
 // condition number passes 100 and bounds what any method can give.
 TEST(SpecialFunctions, AccuracyTableAgainstMultiPrecision) {
