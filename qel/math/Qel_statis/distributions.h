@@ -65,7 +65,7 @@ QELNUMORIX_EXPORT double ConfidenceInterval(double alpha, double StdDev, int32_t
 // results lose digits as subnormals do; 0 where the density is below the doubles.
 QELNUMORIX_EXPORT double WeibullDensity(double x, double beta, double eta);
 // Regularised lower incomplete gamma function P(a, x); 0 unless x > 0 and a > 0. Within 6e-8
-// relative for a from 1e-3 to 1e6: the series stops at a relative change of 1e-8 with terms
+// relative for a from 1e-300 to 1e6: the series stops at a relative change of 1e-8 with terms
 // falling by as little as 0.85 a step, which leaves up to six times that. Beyond its 99 steps
 // (a above about 250 with x near a) the value is the distribution layer's.
 QELNUMORIX_EXPORT double IncompleteGamma(double x, double a);
