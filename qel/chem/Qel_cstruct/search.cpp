@@ -31,8 +31,8 @@ int32_t SrchRingCount(const TCTab& t) {
   };
   int32_t slots = 0, parts = n;
   for (int32_t i = 1; i <= n; ++i)
-    for (int32_t k = 1; k <= kMaxCTabBonds; ++k) {
-      const int32_t p = t.GetConnTo(i, k);
+    for (const uint8_t c : TCTabAccess::Atom(t, i).ConnTo) {
+      const int32_t p = c;
       if (p == 0) continue;
       ++slots;
       if (p > n) continue;
