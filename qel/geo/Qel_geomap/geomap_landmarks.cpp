@@ -38,10 +38,7 @@ std::string DocRootId(const std::string& LowerLine, std::string_view RootTag) {
   const size_t end = attrs.rfind('>');
   if (end != std::string::npos) attrs.resize(end);
   if (!attrs.empty() && attrs.back() == '/') attrs.pop_back();
-  const std::string id = UnescapeCalText(ScanForXMLAttrib(attrs, "id"));
-  const size_t b = id.find_first_not_of(" \t");
-  if (b == std::string::npos) return {};
-  return id.substr(b, id.find_last_not_of(" \t") - b + 1);
+  return DocTrimmedId(UnescapeCalText(ScanForXMLAttrib(attrs, "id")));
 }
 
 int DocClampedDecimal(const std::string& Text, int Lo, int Hi) {

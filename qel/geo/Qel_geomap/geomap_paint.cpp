@@ -626,7 +626,7 @@ void TGeoMap::DrawLandMarkCaption(TCanvas* C, TPoint P, const TLMTextProperties&
   const int ox = RoundInt(-hw * w * ca - vd * d * sa);
   const int oy = RoundInt(hw * w * sa - vd * d * ca);
   // Offsets of the whole integer range: a text placed beyond it lies far off any bitmap (a
-  // caption spans no more than 80 characters of a capped font size).
+  // caption spans no more than 80 characters of the largest glyphs the fonts draw).
   const auto place = [](int64_t V) { return static_cast<int>(std::clamp<int64_t>(V, INT32_MIN, INT32_MAX)); };
   C->TextOut(place(int64_t(P.X) + Caption.dx + ox), place(int64_t(P.Y) + Caption.dy + oy), text);
   font->SetOrientation(0);

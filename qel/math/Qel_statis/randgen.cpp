@@ -32,10 +32,7 @@ double RandGenNode(double mass, double w, double rest, int cells) {
 // the density falls, so this lies above the mean, and where rounding or overflow would have it
 // otherwise, the mean.
 double RandGenOverflowCell(double mass, double w, double fNext) {
-  if (w == 0) return 0;
-  const double mean = mass / w;
-  const double v = 2 * mean - fNext;
-  return std::isfinite(v) && v >= mean ? v : mean;
+  return w == 0 ? 0 : std::max(RandGenNode(mass, w, fNext, 1), mass / w);
 }
 
 }  // namespace

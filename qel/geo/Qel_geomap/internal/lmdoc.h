@@ -22,13 +22,14 @@ TLandMarkElement LandMarkKindFromName(const std::string& Text);
 // The id attribute (read by name, blanks stripped, unescaped) of a lower-cased root line whose
 // tag is RootTag.
 std::string DocRootId(const std::string& LowerLine, std::string_view RootTag);
-// A caller's id as DocRootId gives a document's: lower-cased, blanks stripped at both ends.
-inline std::string DocWantedId(std::string_view DataID) {
-  const std::string id = LandMarkLower(DataID);
-  const size_t b = id.find_first_not_of(" \t");
-  if (b == std::string::npos) return {};
-  return id.substr(b, id.find_last_not_of(" \t") - b + 1);
+// An id without the blanks and tabs at both ends.
+inline std::string DocTrimmedId(std::string_view Id) {
+  const size_t b = Id.find_first_not_of(" \t");
+  if (b == std::string_view::npos) return {};
+  return std::string(Id.substr(b, Id.find_last_not_of(" \t") - b + 1));
 }
+// A caller's id as DocRootId gives a document's: lower-cased, blanks stripped at both ends.
+inline std::string DocWantedId(std::string_view DataID) { return DocTrimmedId(LandMarkLower(DataID)); }
 // Decimal value of the text clamped to Lo .. Hi.
 int DocClampedDecimal(const std::string& Text, int Lo, int Hi);
 
