@@ -140,7 +140,7 @@ class QELSTOIX_EXPORT TCTab : public TComponent {
   // --- Readers (readers.cpp). A text file is left after what was read; a stream is read from
   // its position. Lines may end in CR LF or LF. ---
   // One CTAB from its counts line. False for an atom count outside 1..63 (table untouched), a
-  // bond type above 4 (entered as single), a bond partner outside 1..NAtoms (not entered) or
+  // bond type outside 1..4 (entered as single), a bond partner outside 1..NAtoms (not entered) or
   // input that ends before the last bond line (atoms kept, coordinates 0, bonds one-sided).
   // After the bonds the property block is read up to its "M  END" line, or up to the first line
   // that is no property line ("M  ", "V  ", "A  " and "G  " with the text line after them,

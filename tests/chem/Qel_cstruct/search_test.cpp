@@ -12,7 +12,9 @@
 #include "qel/chem/Qel_cstruct.h"
 #include "qel/platform/rtl/exceptions.h"
 #include "qel/platform/rtl/streams.h"
+#include "qel/platform/rtl/textfile.h"
 #include "tests/chem/Qel_cstruct/ctab_fixtures.h"
+#include "tests/chem/Qel_cstruct/search_cases.h"
 #include "tests/chem/Qel_cstruct/search_structures.h"
 #include "tests/support/temp_dir.h"
 
@@ -179,6 +181,54 @@ TEST(CTabSearch, DenseStructuresFoundInThemselves) {
         EXPECT_EQ(Marked(m).size(), c.elements.size());
       }
   }
+}
+
+// Aziridine whose ring is closed by a bond of type 0 or -1, read as a molfile and as an SD
+// record: the read answers false, the bond is single on both sides, and the table is found in
+// itself in every mode, plain aziridine in it with and without bond types.
+TEST(CTabSearch, RingClosedByABondTypeBelowOne) {
+  TCTab plain;
+  ASSERT_TRUE(qeltest::ReadSearchCase("aziridine", plain));
+  const std::string text = qeltest::SearchCaseText("aziridine-bond-type-0");
+  const size_t at = text.find("  3  1  0  0");
+  ASSERT_NE(at, std::string::npos);
+  qeltest::TempDir dir;
+  for (const char* type : {"  0", " -1"})
+    for (bool sd : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "type" << type << (sd ? ", SD record" : ", molfile"));
+      std::string mol = text;
+      mol.replace(at + 6, 3, type);
+      TCTab read;
+      if (sd) {
+        qeltest::WriteBytes(dir.File("r.sdf"), mol + "$$$$\n");
+        TextFile f(dir.File("r.sdf"));
+        f.Reset();
+        TProps props;
+        EXPECT_FALSE(read.ReadFromMDLSDFile(f, props));
+      } else {
+        TStringStream st(mol);
+        EXPECT_FALSE(read.ReadFromMDLMolStream(&st));
+      }
+      ASSERT_EQ(read.NAtoms(), 3);
+      EXPECT_EQ(read.CheckConnect(3, 1), 1);
+      EXPECT_EQ(read.CheckConnect(1, 3), 1);
+      for (bool attributes : {false, true})
+        for (bool compare : {false, true})
+          for (bool trace : {false, true}) {
+            TCTab target, query;
+            target.CopyFrom(read);
+            query.CopyFrom(read);
+            if (attributes) {
+              target.CalcAttributes();
+              query.CalcAttributes();
+            }
+            target.SetSearchTraceFile(trace ? dir.File("substrct.txt") : "");
+            AtFlagType m{};
+            EXPECT_TRUE(target.SearchSubStruc(query, m, compare)) << attributes << compare << trace;
+            EXPECT_EQ(Marked(m), (std::vector<int>{1, 2, 3})) << attributes << compare << trace;
+            EXPECT_TRUE(target.SearchSubStruc(plain, m, compare)) << attributes << compare << trace;
+          }
+    }
 }
 
 // A table from its atoms' neighbour lists in slot order: element, then (partner, type) pairs.
