@@ -455,6 +455,174 @@ TEST(CTabSearch, RandomStructuresAsBruteForce) {
   EXPECT_LT(found, searches);
 }
 
+// The search with a trace (every step of the walk) and without one: the same answer and marks.
+void ExpectAsTheTracedWalk(TCTab& target, const TCTab& query, bool types, const std::string& trace) {
+  std::filesystem::remove(trace);
+  target.SetSearchTraceFile(trace);
+  AtFlagType walked{};
+  const bool found = target.SearchSubStruc(query, walked, types);
+  target.SetSearchTraceFile("");
+  AtFlagType m{};
+  ASSERT_EQ(target.SearchSubStruc(query, m, types), found);
+  ASSERT_EQ(Marked(m), Marked(walked));
+}
+
+// A bond listed by one atom only: the walk follows the slots of the atom it stands on, and so
+// does everything the search leaves out without a trace. Found both ways, the same atoms marked.
+TEST(CTabSearch, OneSidedBondsAsTheWalkReadsThem) {
+  qeltest::TempDir dir;
+  TCTab target, query;
+  BuildCTab(target, {C, C, O, C, C, C, C}, {{1, 2}, {2, 4}, {5, 6}, {6, 7}, {7, 5}});
+  target.EnterConn(3, 2, 1);  // O lists its carbon, which does not list it
+  BuildCTab(query, {C, C, O}, {{1, 2}, {2, 3}});
+  for (bool types : {false, true}) {
+    ExpectAsTheTracedWalk(target, query, types, dir.File("substrct.txt"));
+    AtFlagType m{};
+    EXPECT_TRUE(target.SearchSubStruc(query, m, types));
+    EXPECT_EQ(Marked(m), (std::vector<int>{2, 3, 4}));  // the carbon's first other partner goes last
+  }
+  // A band of 24 carbons, atom i listing i + 1 .. i + 3 and listed by none of them, in itself
+  // (its walk is long: no closure ever cuts it).
+  TCTab band;
+  BuildCTab(band, std::vector<int>(24, C), {});
+  for (int i = 1; i <= 24; ++i)
+    for (int d = 1; d <= 3; ++d) band.EnterConn(i, i + d <= 24 ? i + d : 0, 1);
+  for (bool types : {false, true}) {
+    TCTab copy;
+    copy.CopyFrom(band);
+    AtFlagType m{};
+    EXPECT_TRUE(band.SearchSubStruc(copy, m, types));
+    EXPECT_EQ(Marked(m).size(), 24u);
+  }
+}
+
+// Random tables, bonds entered on both sides, on one side only, or with another type on each
+// side; queries that are pieces of the target (at times with a second piece apart from the
+// first), renumbered copies of the whole target (where a match is an isomorphism) altered at
+// times, or other random tables. The prunings of the walk give the traced walk's answer and
+// marks, with and without bond types.
+TEST(CTabSearch, PruningsAsTheTracedWalk) {
+  std::mt19937 rng(20250117);
+  qeltest::TempDir dir;
+  const std::string trace = dir.File("substrct.txt");
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  struct Bond {
+    int a, b, type;
+  };
+  // Enters a bond as both sides, one side, or two types.
+  auto enter = [&](TCTab& t, const Bond& b) {
+    switch (pick(8)) {
+      case 0: t.EnterConn(b.a, b.b, b.type); break;
+      case 1: t.EnterConn(b.b, b.a, b.type); break;
+      case 2:
+        t.EnterConn(b.a, b.b, b.type);
+        t.EnterConn(b.b, b.a, 3 - b.type);
+        break;
+      default: t.MakeConnection(b.a, b.b, static_cast<uint8_t>(b.type)); break;
+    }
+  };
+  auto randomBonds = [&](int n, int most) {
+    std::vector<Bond> bonds;
+    std::vector<int> deg(static_cast<size_t>(n) + 1, 0);
+    for (int k = 0, want = n - 1 + pick(n + 2); k < 4 * want && static_cast<int>(bonds.size()) < want; ++k) {
+      const int a = 1 + pick(n), b = 1 + pick(n);
+      if (a == b || deg[static_cast<size_t>(a)] == most || deg[static_cast<size_t>(b)] == most) continue;
+      if (std::any_of(bonds.begin(), bonds.end(),
+                      [&](const Bond& x) { return (x.a == a && x.b == b) || (x.a == b && x.b == a); }))
+        continue;
+      bonds.push_back({a, b, pick(4) == 0 ? 2 : 1});
+      ++deg[static_cast<size_t>(a)];
+      ++deg[static_cast<size_t>(b)];
+    }
+    return bonds;
+  };
+  int found = 0, searches = 0;
+  for (int iter = 0; iter < 1500; ++iter) {
+    const int n = 3 + pick(7);
+    std::vector<int> el(static_cast<size_t>(n));
+    for (int& e : el) e = pick(4) == 0 ? C + 1 + pick(2) : C;
+    const std::vector<Bond> bonds = randomBonds(n, pick(3) == 0 ? 5 : 3);
+    TCTab target, query;
+    BuildCTab(target, el, {});
+    for (const Bond& b : bonds) enter(target, b);
+    std::vector<int> qel;
+    std::vector<Bond> qbonds;
+    switch (pick(3)) {
+      case 0: {  // a piece of the target, at times with a second one apart
+        std::vector<int> place(static_cast<size_t>(n) + 1, 0), atoms;
+        const int pieces = 1 + (pick(3) == 0);
+        for (int piece = 0; piece < pieces; ++piece) {
+          int a = 1 + pick(n);
+          if (place[static_cast<size_t>(a)] != 0) continue;
+          const size_t first = atoms.size(), size = first + 1 + static_cast<size_t>(pick(5));
+          atoms.push_back(a);
+          place[static_cast<size_t>(a)] = static_cast<int>(atoms.size());
+          for (int tries = 0; atoms.size() < size && tries < 40; ++tries) {
+            const Bond& b = bonds[static_cast<size_t>(pick(std::max<int>(1, static_cast<int>(bonds.size()))))];
+            if (bonds.empty()) break;
+            const bool ina = place[static_cast<size_t>(b.a)] > static_cast<int>(first),
+                       inb = place[static_cast<size_t>(b.b)] > static_cast<int>(first);
+            if (ina == inb) continue;
+            const int c = ina ? b.b : b.a;
+            if (place[static_cast<size_t>(c)] != 0) continue;
+            atoms.push_back(c);
+            place[static_cast<size_t>(c)] = static_cast<int>(atoms.size());
+          }
+        }
+        for (int a : atoms) qel.push_back(el[static_cast<size_t>(a) - 1]);
+        for (const Bond& b : bonds) {
+          const int pa = place[static_cast<size_t>(b.a)], pb = place[static_cast<size_t>(b.b)];
+          if (pa == 0 || pb == 0 || pick(5) == 0) continue;
+          // Pieces stay apart: a bond between them is left out.
+          qbonds.push_back({pa, pb, pick(6) == 0 ? 3 - b.type : b.type});
+        }
+        break;
+      }
+      case 1: {  // the whole target renumbered, altered at times
+        std::vector<int> perm(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) perm[static_cast<size_t>(i)] = i + 1;
+        std::shuffle(perm.begin(), perm.end(), rng);
+        qel.assign(static_cast<size_t>(n), 0);
+        for (int i = 0; i < n; ++i)
+          qel[static_cast<size_t>(perm[static_cast<size_t>(i)]) - 1] = el[static_cast<size_t>(i)];
+        for (const Bond& b : bonds)
+          qbonds.push_back({perm[static_cast<size_t>(b.a) - 1], perm[static_cast<size_t>(b.b) - 1], b.type});
+        if (!qbonds.empty() && pick(2) == 0) {
+          Bond& b = qbonds[static_cast<size_t>(pick(static_cast<int>(qbonds.size())))];
+          if (pick(2) == 0) {
+            b.type = 3 - b.type;  // another type
+          } else {
+            const int a = 1 + pick(n), c = 1 + pick(n);  // moved elsewhere, keeping the count
+            if (a != c) b = {a, c, b.type};
+          }
+        }
+        break;
+      }
+      default: {
+        const int m = 2 + pick(std::min(n, 6) - 1);
+        for (int i = 0; i < m; ++i) qel.push_back(pick(4) == 0 ? C + 1 + pick(2) : C);
+        qbonds = randomBonds(m, 3);
+        break;
+      }
+    }
+    BuildCTab(query, qel, {});
+    for (const Bond& b : qbonds) enter(query, b);
+    if (pick(3) == 0) {
+      target.CalcAttributes();
+      query.CalcAttributes();
+    }
+    for (bool types : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "case " << iter << ", bond types " << types);
+      ExpectAsTheTracedWalk(target, query, types, trace);
+      AtFlagType m{};
+      found += target.SearchSubStruc(query, m, types);
+      ++searches;
+    }
+  }
+  EXPECT_GT(found, searches / 5);
+  EXPECT_LT(found, searches);
+}
+
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> out;
   size_t p = 0;
