@@ -18,6 +18,8 @@ namespace qel {
 
 using cstruct_internal::TCTabAccess;
 using cstruct_internal::TSrchBonds;
+using cstruct_internal::TSrchCandidates;
+using TSrchCandidateMasks = std::array<uint64_t, kMaxCTabAtoms + 1>;
 using cstruct_internal::TSrchPlan;
 
 namespace {
@@ -69,11 +71,11 @@ int32_t SrchRingCount(const TCTab& t) {
 //
 // With a trace file every try walks its children again from the first one not reached by a
 // resumption, and every permutation sharing the failing prefix is tried, as the plain walk does.
-// Without one the search skips what cannot change the outcome: those repeats; a new target not
-// listed by or listing the targets of its neighbours along the steps every run that finds the
-// query takes (search_filters.h; with the types where they count), or with fewer common
-// neighbours with an assigned atom than the query atoms have along those steps (these only end
-// sooner a branch that fails);
+// Without one the search skips what cannot change the outcome: those repeats; a target outside
+// its query atom's candidates (search_filters.h: what every run that finds the query rejects); a
+// new target not listed by or listing the targets of its neighbours along the steps every such
+// run takes (with the types where they count), or with fewer common neighbours with an assigned
+// atom than the query atoms have along those steps (these only end sooner a branch that fails);
 // a subtree whose reachable atoms all have targets that their bonds already confirm; the children
 // of the identity prefix walked again in the last phase (their first run is kept); and the rest
 // of the walk once every reachable query atom has a target, every bond is confirmed and every
@@ -123,6 +125,9 @@ class SrchMatcher {
     FFrames.reserve(16);
     if (FPlan != nullptr) ReachableFrom(Root);
   }
+
+  // The targets the query atoms may take in the attempts that follow (none: any).
+  void SetCandidates(const TSrchCandidateMasks* Candidates) { FCand = Candidates; }
 
   // Match(0, 0, t, q) of the walk: one top-level attempt.
   bool Match(int32_t t0, int32_t q0) {
@@ -287,6 +292,7 @@ class SrchMatcher {
   // assignments in the way.
   bool PairTest(int32_t tPrev, int32_t qPrev, int32_t t, int32_t q, bool& closure, int32_t& Conflict) {
     if (t < 1 || t > T.NAtoms() || q < 1 || q > Q.NAtoms()) return false;
+    if (FCand != nullptr && (((*FCand)[static_cast<size_t>(q)] >> (t - 1)) & 1) == 0) return false;
     if (T.GetAtNum(t) != Q.GetAtNum(q)) return false;
     const uint8_t qa = Q.GetAttrib(q);
     if (qa != 0 && (T.GetAttrib(t) & qa) != qa) return false;
@@ -690,7 +696,8 @@ class SrchMatcher {
   const TCTab& Q;
   const TSrchBonds& TB;
   const TSrchBonds& QB;
-  const TSrchPlan* FPlan;  // without a trace: the steps every run that finds the query takes
+  const TSrchPlan* FPlan;                      // without a trace: the steps every run that finds the query takes
+  const TSrchCandidateMasks* FCand = nullptr;  // and the targets its atoms may take
   AtFlagType& M;
   bool FCompare;
   TextFile* FTrace;
@@ -731,11 +738,16 @@ bool TCTab::SumForContained(const TCTab& CTabSmall) const {
 }
 
 bool TCTab::SearchSubStruc(const TCTab& CTabSmall, AtFlagType& MatchedAtoms, bool CompareBonds) {
-  if (!SumForContained(CTabSmall)) return false;
-  if (SrchRingCount(*this) < SrchRingCount(CTabSmall)) return false;
+  return cstruct_internal::SrchSearch(*this, CTabSmall, MatchedAtoms, CompareBonds, cstruct_internal::kSrchAllFilters);
+}
+
+bool cstruct_internal::SrchSearch(TCTab& Target, const TCTab& CTabSmall, AtFlagType& MatchedAtoms, bool CompareBonds,
+                                  uint32_t Filters) {
+  if (!Target.SumForContained(CTabSmall)) return false;
+  if (SrchRingCount(Target) < SrchRingCount(CTabSmall)) return false;
   std::unique_ptr<TextFile> trace;
-  if (!FSearchTraceFile.empty()) {
-    trace = std::make_unique<TextFile>(FSearchTraceFile);
+  if (!Target.SearchTraceFile().empty()) {
+    trace = std::make_unique<TextFile>(Target.SearchTraceFile());
     try {
       trace->Append();
     } catch (const EInOutError& e) {
@@ -751,14 +763,36 @@ bool TCTab::SearchSubStruc(const TCTab& CTabSmall, AtFlagType& MatchedAtoms, boo
     const uint8_t el = CTabSmall.GetAtNum(start);
     const int32_t root = el == 6 ? 1 : start;
     TSrchBonds tb, qb;
-    tb.Build(*this);
+    tb.Build(Target);
     qb.Build(CTabSmall);
     TSrchPlan plan;
-    if (!trace) plan.Build(qb, root);
-    SrchMatcher matcher(*this, CTabSmall, tb, qb, trace ? nullptr : &plan, MatchedAtoms, CompareBonds, trace.get(),
+    TSrchCandidates cand;
+    if (!trace) {
+      plan.Build(qb, root);
+      cand.Build(Target, CTabSmall, tb, qb, plan, CompareBonds, Filters);
+    }
+    SrchMatcher matcher(Target, CTabSmall, tb, qb, trace ? nullptr : &plan, MatchedAtoms, CompareBonds, trace.get(),
                         root);
-    for (int32_t t = 1; t <= FNumValidAtoms && !found; ++t)
-      if (el == 6 || Atom(t).AtNum == el) found = matcher.Match(t, root);
+    TSrchCandidateMasks attempt{};
+    for (int32_t t = 1; t <= Target.NAtoms() && !found; ++t) {
+      if (el != 6 && TCTabAccess::Atom(Target, t).AtNum != el) continue;
+      if (!trace) {
+        // Where a match is an isomorphism, one mapping the start atom to t keeps the classes
+        // refined with the two singled out; when they leave one map, that map is the match.
+        const bool narrow = cand.Isomorphism && ((cand.Of[static_cast<size_t>(root)] >> (t - 1)) & 1) != 0;
+        if (narrow) {
+          cand.Narrow(Target, CTabSmall, tb, qb, root, t, attempt);
+          if (cstruct_internal::SrchForcedMatch(tb, qb, attempt, CompareBonds)) {
+            MatchedAtoms.fill(0);
+            std::fill_n(MatchedAtoms.begin(), Target.NAtoms(), uint8_t{1});
+            found = true;
+            break;
+          }
+        }
+        matcher.SetCandidates(narrow ? &attempt : &cand.Of);
+      }
+      found = matcher.Match(t, root);
+    }
   }
   if (trace) trace->CloseFile();
   return found;

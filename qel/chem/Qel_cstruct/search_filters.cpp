@@ -1,6 +1,9 @@
 // The substructure search's view of its tables and the candidate targets of its query atoms.
 #include "qel/chem/Qel_cstruct/internal/search_filters.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "qel/chem/Qel_cstruct/internal/access.h"
 
 namespace qel::cstruct_internal {
@@ -9,6 +12,101 @@ namespace {
 
 inline uint64_t SrchBit(int32_t a) { return uint64_t{1} << (a - 1); }
 inline int32_t SrchLow(uint64_t m) { return __builtin_ctzll(m) + 1; }
+
+// Pairs of distinct atoms listed either way.
+int32_t SrchPairs(const TSrchBonds& b) {
+  int32_t n = 0;
+  for (int32_t a = 1; a <= b.N; ++a) n += __builtin_popcountll(b.Either[static_cast<size_t>(a)]);
+  return n / 2;
+}
+
+// Bond types: every sure step a -> b of a run that finds the query makes b's target listed by
+// a's with the type a lists for b. Distinct query pairs go to distinct target pairs, so no type
+// can be needed by more query pairs (a type counted once per pair and type) than there are target
+// pairs listed with it one way or the other.
+bool SrchTypesFit(const TSrchBonds& t, const TSrchBonds& q, const TSrchPlan& p) {
+  std::array<int32_t, 256> need{}, have{};
+  auto tally = [](std::array<int32_t, 256>& c, const TSrchBonds& b, int32_t x, int32_t y, bool xy, bool yx) {
+    const uint8_t s = b.Type(x, y), r = b.Type(y, x);
+    if (xy) ++c[s];
+    if (yx && (!xy || r != s)) ++c[r];
+  };
+  for (int32_t a = 1; a <= q.N; ++a)
+    for (uint64_t m = p.Joined(a) & q.All() & ~(SrchBit(a + 1) - 1); m != 0; m &= m - 1) {
+      const int32_t b = SrchLow(m);
+      tally(need, q, a, b, ((p.Sure[static_cast<size_t>(a)] >> (b - 1)) & 1) != 0,
+            ((p.Sure[static_cast<size_t>(b)] >> (a - 1)) & 1) != 0);
+    }
+  for (int32_t u = 1; u <= t.N; ++u)
+    for (uint64_t m = t.Either[static_cast<size_t>(u)] & ~(SrchBit(u + 1) - 1); m != 0; m &= m - 1) {
+      const int32_t v = SrchLow(m);
+      tally(have, t, u, v, t.Lists(u, v), t.Lists(v, u));
+    }
+  for (size_t k = 0; k < need.size(); ++k)
+    if (need[k] > have[k]) return false;
+  return true;
+}
+
+// Refinement of neighbourhoods over the query and the target at once: an atom's class is its
+// element, its number of partners (either way) and whether it is the atom singled out, then
+// repeatedly its class with those of its partners (a sum of mixed values of the class and, with
+// Types, the bond's type: the same for equal multisets), until no class splits. An isomorphism
+// that keeps the elements, the types where they count and the atoms singled out gives equal
+// signatures to the atoms it pairs, so it keeps the classes, whatever the sums merge. The query's
+// atom a is at [a - 1], the target's atom u at [N + u - 1] (both have N atoms).
+void SrchRefine(const TCTab& Target, const TCTab& Query, const TSrchBonds& t, const TSrchBonds& q, bool Types,
+                int32_t QMark, int32_t TMark, std::array<uint32_t, 2 * kMaxCTabAtoms>& Class) {
+  const int32_t n = q.N, m = 2 * n;
+  std::array<std::pair<uint64_t, uint64_t>, 2 * kMaxCTabAtoms> sig{};
+  std::array<uint8_t, 2 * kMaxCTabAtoms> order{};
+  for (int32_t v = 0; v < m; ++v) {
+    const bool inQuery = v < n;
+    const int32_t a = (inQuery ? v : v - n) + 1;
+    const TSrchBonds& b = inQuery ? q : t;
+    const uint64_t marked = a == (inQuery ? QMark : TMark) ? 1 : 0;
+    sig[static_cast<size_t>(v)] = {
+        TCTabAccess::Atom(inQuery ? Query : Target, a).AtNum,
+        static_cast<uint64_t>(__builtin_popcountll(b.Either[static_cast<size_t>(a)])) * 2 + marked};
+  }
+  int32_t classes = 0;
+  for (;;) {
+    for (int32_t v = 0; v < m; ++v) order[static_cast<size_t>(v)] = static_cast<uint8_t>(v);
+    std::sort(order.begin(), order.begin() + m, [&](uint8_t x, uint8_t y) { return sig[x] < sig[y]; });
+    int32_t c = 0;
+    for (int32_t i = 0; i < m; ++i) {
+      if (i > 0 && sig[order[static_cast<size_t>(i)]] != sig[order[static_cast<size_t>(i) - 1]]) ++c;
+      Class[order[static_cast<size_t>(i)]] = static_cast<uint32_t>(c);
+    }
+    if (++c == classes) return;
+    classes = c;
+    for (int32_t v = 0; v < m; ++v) {
+      const bool inQuery = v < n;
+      const int32_t a = (inQuery ? v : v - n) + 1, base = inQuery ? 0 : n;
+      const TSrchBonds& b = inQuery ? q : t;
+      uint64_t sum = 0;
+      for (uint64_t w = b.Either[static_cast<size_t>(a)]; w != 0; w &= w - 1) {
+        const int32_t u = SrchLow(w);
+        uint64_t x = Class[static_cast<size_t>(base + u - 1)] + (Types ? uint64_t{b.Type(a, u)} << 32 : 0) +
+                     0x9E3779B97F4A7C15ull;
+        x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+        x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+        sum += x ^ (x >> 31);
+      }
+      sig[static_cast<size_t>(v)] = {Class[static_cast<size_t>(v)], sum};
+    }
+  }
+}
+
+// Every pair listed either way is listed both ways with one type: then a pair's type is the one
+// the walk compares, whichever way it steps.
+bool SrchTypesAlike(const TSrchBonds& b) {
+  for (int32_t a = 1; a <= b.N; ++a)
+    for (uint64_t w = b.Either[static_cast<size_t>(a)]; w != 0; w &= w - 1) {
+      const int32_t u = SrchLow(w);
+      if (!b.Lists(a, u) || !b.Lists(u, a) || b.Type(a, u) != b.Type(u, a)) return false;
+    }
+  return true;
+}
 
 }  // namespace
 
@@ -87,6 +185,81 @@ void TSrchPlan::Build(const TSrchBonds& q, int32_t Start) {
     Visited |= out;
     for (uint64_t m = out; m != 0; m &= m - 1) SureIn[static_cast<size_t>(SrchLow(m))] |= SrchBit(x);
   }
+}
+
+void TSrchCandidates::Build(const TCTab& Target, const TCTab& Query, const TSrchBonds& t, const TSrchBonds& q,
+                            const TSrchPlan& p, bool CompareBonds, uint32_t Filters) {
+  // The pair test's own checks, which hold for every atom a run visits.
+  std::array<uint64_t, 256> element{};
+  std::array<uint64_t, kMaxCTabBonds + 2> slots{};  // [k]: targets of at least k occupied slots
+  for (int32_t u = 1; u <= t.N; ++u) {
+    element[TCTabAccess::Atom(Target, u).AtNum] |= SrchBit(u);
+    slots[t.Count[static_cast<size_t>(u)]] |= SrchBit(u);
+  }
+  for (int32_t k = kMaxCTabBonds; k >= 0; --k) slots[static_cast<size_t>(k)] |= slots[static_cast<size_t>(k) + 1];
+  for (int32_t a = 1; a <= q.N; ++a) {
+    const CTElem& e = TCTabAccess::Atom(Query, a);
+    uint64_t m = element[e.AtNum] & slots[std::min<size_t>(q.Count[static_cast<size_t>(a)], kMaxCTabBonds + 1)];
+    if (e.Attrib != 0)
+      for (uint64_t w = m; w != 0; w &= w - 1)
+        if ((TCTabAccess::Atom(Target, SrchLow(w)).Attrib & e.Attrib) != e.Attrib) m &= ~SrchBit(SrchLow(w));
+    Of[static_cast<size_t>(a)] = m;
+  }
+  None = (Filters & kSrchTypeCounts) != 0 && CompareBonds && !SrchTypesFit(t, q, p);
+
+  // When every query atom is visited and every pair listed either way is a sure step, a run that
+  // finds the query maps its atoms one to one onto the target's and its pairs onto listed pairs;
+  // with as many of both on each side that is an isomorphism of the graphs (of their types too
+  // where they count and both tables list every bond alike), which keeps classes.
+  Isomorphism = false;
+  if ((Filters & kSrchRefinement) != 0 && !None && p.Visited == q.All() && q.N == t.N && q.N > 0) {
+    bool covered = true;
+    for (int32_t a = 1; a <= q.N && covered; ++a) covered = (q.Either[static_cast<size_t>(a)] & ~p.Joined(a)) == 0;
+    if (covered && SrchPairs(q) == SrchPairs(t)) {
+      Isomorphism = true;
+      Types = CompareBonds && SrchTypesAlike(q) && SrchTypesAlike(t);
+      Narrow(Target, Query, t, q, 0, 0, Of);
+    }
+  }
+  for (uint64_t v = p.Visited; v != 0 && !None; v &= v - 1)
+    if (Of[static_cast<size_t>(SrchLow(v))] == 0) None = true;
+  if (None) Of.fill(0);
+}
+
+void TSrchCandidates::Narrow(const TCTab& Target, const TCTab& Query, const TSrchBonds& t, const TSrchBonds& q,
+                             int32_t Root, int32_t RootTarget, std::array<uint64_t, kMaxCTabAtoms + 1>& Out) const {
+  std::array<uint32_t, 2 * kMaxCTabAtoms> cls{};
+  SrchRefine(Target, Query, t, q, Types, Root, RootTarget, cls);
+  for (int32_t a = 1; a <= q.N; ++a) {
+    uint64_t m = 0;
+    for (int32_t u = 1; u <= t.N; ++u)
+      if (cls[static_cast<size_t>(q.N + u - 1)] == cls[static_cast<size_t>(a - 1)]) m |= SrchBit(u);
+    Out[static_cast<size_t>(a)] = Of[static_cast<size_t>(a)] & m;
+  }
+}
+
+bool SrchForcedMatch(const TSrchBonds& t, const TSrchBonds& q, const std::array<uint64_t, kMaxCTabAtoms + 1>& Of,
+                     bool CompareBonds) {
+  uint64_t taken = 0;
+  for (int32_t a = 1; a <= q.N; ++a) {
+    const uint64_t m = Of[static_cast<size_t>(a)];
+    if (m == 0 || (m & (m - 1)) != 0 || (m & taken) != 0) return false;
+    taken |= m;
+  }
+  for (int32_t a = 1; a <= q.N; ++a) {
+    const int32_t ta = SrchLow(Of[static_cast<size_t>(a)]);
+    uint64_t seen = 0;
+    for (uint8_t b : q.List[static_cast<size_t>(a)]) {
+      if (b == 0) continue;
+      // Atoms listed twice, listing themselves or outside the table make nodes of their own.
+      if (b == a || b > q.N || ((seen >> (b - 1)) & 1) != 0) return false;
+      seen |= SrchBit(b);
+      const int32_t tb = SrchLow(Of[b]);
+      const uint8_t type = t.Type(ta, tb);
+      if (!t.Lists(ta, tb) || type == 0 || (CompareBonds && type != q.Type(a, b))) return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace qel::cstruct_internal

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "qel/chem/Qel_cstruct.h"
+#include "qel/chem/Qel_cstruct/internal/search_filters.h"
 #include "qel/platform/rtl/exceptions.h"
 #include "qel/platform/rtl/streams.h"
 #include "qel/platform/rtl/textfile.h"
@@ -229,6 +230,38 @@ TEST(CTabSearch, RingClosedByABondTypeBelowOne) {
             EXPECT_TRUE(target.SearchSubStruc(plain, m, compare)) << attributes << compare << trace;
           }
     }
+}
+
+// Symmetric searches whose walk backtracks long (search_cases.h), in the modes that show it: the
+// answer, and as marks every atom of the target where the query has as many.
+TEST(CTabSearch, SymmetricStructures) {
+  struct Case {
+    const char* query;
+    const char* target;
+    std::vector<bool> compare;
+    bool found;
+  };
+  const Case cases[] = {
+      {"ladder-30", "ladder-30", {false, true}, true}, {"grid-6x8", "grid-6x8", {false, true}, true},
+      {"c20h42-query", "c20h42", {false}, true},       {"c60-one-double", "c60-single", {true}, false},
+      {"k8-fragment-triple", "k8", {true}, false},
+  };
+  for (const Case& c : cases)
+    for (bool attributes : {false, true})
+      for (bool compare : c.compare) {
+        SCOPED_TRACE(testing::Message() << c.query << " in " << c.target << ", attributes " << attributes
+                                        << ", bond types " << compare);
+        TCTab target, query;
+        ASSERT_TRUE(qeltest::ReadSearchCase(c.target, target));
+        ASSERT_TRUE(qeltest::ReadSearchCase(c.query, query));
+        if (attributes) {
+          target.CalcAttributes();
+          query.CalcAttributes();
+        }
+        AtFlagType m{};
+        EXPECT_EQ(target.SearchSubStruc(query, m, compare), c.found);
+        EXPECT_EQ(Marked(m).size(), c.found ? static_cast<size_t>(target.NAtoms()) : 0u);
+      }
 }
 
 // A table from its atoms' neighbour lists in slot order: element, then (partner, type) pairs.
@@ -455,16 +488,20 @@ TEST(CTabSearch, RandomStructuresAsBruteForce) {
   EXPECT_LT(found, searches);
 }
 
-// The search with a trace (every step of the walk) and without one: the same answer and marks.
+// The search with a trace (every step of the walk) and without one, with each candidate filter
+// alone, all of them and none: the same answer and the same marks.
 void ExpectAsTheTracedWalk(TCTab& target, const TCTab& query, bool types, const std::string& trace) {
   std::filesystem::remove(trace);
   target.SetSearchTraceFile(trace);
   AtFlagType walked{};
   const bool found = target.SearchSubStruc(query, walked, types);
   target.SetSearchTraceFile("");
-  AtFlagType m{};
-  ASSERT_EQ(target.SearchSubStruc(query, m, types), found);
-  ASSERT_EQ(Marked(m), Marked(walked));
+  for (uint32_t filters : {0u, uint32_t{cstruct_internal::kSrchTypeCounts}, uint32_t{cstruct_internal::kSrchRefinement},
+                           uint32_t{cstruct_internal::kSrchAllFilters}}) {
+    AtFlagType m{};
+    ASSERT_EQ(cstruct_internal::SrchSearch(target, query, m, types, filters), found) << "filters " << filters;
+    ASSERT_EQ(Marked(m), Marked(walked)) << "filters " << filters;
+  }
 }
 
 // A bond listed by one atom only: the walk follows the slots of the atom it stands on, and so
@@ -497,10 +534,10 @@ TEST(CTabSearch, OneSidedBondsAsTheWalkReadsThem) {
 }
 
 // Random tables, bonds entered on both sides, on one side only, or with another type on each
-// side; queries that are pieces of the target (at times with a second piece apart from the
+// side (or all on both sides); queries that are pieces of the target (at times with a second piece apart from the
 // first), renumbered copies of the whole target (where a match is an isomorphism) altered at
-// times, or other random tables. The prunings of the walk give the traced walk's answer and
-// marks, with and without bond types.
+// times, or other random tables. Each candidate filter and the prunings of the walk give the
+// traced walk's answer and marks, with and without bond types.
 TEST(CTabSearch, PruningsAsTheTracedWalk) {
   std::mt19937 rng(20250117);
   qeltest::TempDir dir;
@@ -509,9 +546,10 @@ TEST(CTabSearch, PruningsAsTheTracedWalk) {
   struct Bond {
     int a, b, type;
   };
-  // Enters a bond as both sides, one side, or two types.
+  // Enters a bond as both sides, one side, or two types (in a table of one kind or another).
+  bool alike = false;
   auto enter = [&](TCTab& t, const Bond& b) {
-    switch (pick(8)) {
+    switch (alike ? 7 : pick(8)) {
       case 0: t.EnterConn(b.a, b.b, b.type); break;
       case 1: t.EnterConn(b.b, b.a, b.type); break;
       case 2:
@@ -539,6 +577,7 @@ TEST(CTabSearch, PruningsAsTheTracedWalk) {
   int found = 0, searches = 0;
   for (int iter = 0; iter < 1500; ++iter) {
     const int n = 3 + pick(7);
+    alike = pick(2) == 0;
     std::vector<int> el(static_cast<size_t>(n));
     for (int& e : el) e = pick(4) == 0 ? C + 1 + pick(2) : C;
     const std::vector<Bond> bonds = randomBonds(n, pick(3) == 0 ? 5 : 3);

@@ -1,8 +1,7 @@
-// What the substructure search reads of its tables, and what every run of its walk that finds
-// the query visits and compares, worked out once per search. The walk (search.cpp) reads bonds
-// only through TSrchBonds, so its steps and what it leaves out without a trace see the same
-// bonds; that prunes only what every run that finds the query would reject, so it changes no
-// answer and no mark.
+// What the substructure search reads of its tables, and the candidate targets of its query atoms,
+// worked out once per search. The walk (search.cpp) reads bonds only through TSrchBonds, so its
+// steps and the filters below see the same bonds; the filters prune only what every run of the
+// walk that finds the query would reject, so they change no answer and no mark.
 //
 // The walk's checks, for a query atom q matched to target t and reached from (qPrev, tPrev):
 // element, attribute bits, t listing at least as many partners as q, with bond types the type
@@ -12,16 +11,20 @@
 // t other than tPrev. So the shape of the walk's tree depends on the query alone, and a run finds
 // the query only when every node of that tree passes with one target per query atom.
 //
-// Sure edges: a query atom x at breadth-first distance d from the start atom (along the partners
-// each atom lists) that lists no atom at distance d - 2 or less is no closure node at the end of a
-// shortest path whose atoms are alike (only its parent, at d - 1, is on that path). Such a path
-// exists in every run's tree, so x is visited there and each partner it lists that is not that
-// parent is one of its children: x -> y is compared (its type) and y's target is listed by x's.
-// For a table whose bonds are listed on both sides this covers every bond of the start atom's
-// component, from its atom nearer the start (both ways at equal distances).
+// Sure steps: the start atom is sure, and an atom x at breadth-first distance d >= 1 from it
+// (along the partners each atom lists) is sure when it lists no atom at distance d - 2 or less
+// and a sure atom at distance d - 1 lists it. By induction a sure atom ends a shortest path of
+// sure atoms none of which closes a ring (of the path, each lists at most its parent), and the
+// walk's tree holds that path in every run; so x is visited and each partner y it lists, other
+// than that parent, is one of its children there: the step x -> y compares the type x lists for
+// y and needs y's target listed by x's. For a table whose bonds are listed on both sides every
+// bond of the start atom's component is such a step, from its atom nearer the start (both ways
+// at equal distances).
 //
-// Cost: the views and the plan are linear in the slots. Memory: fixed arrays of some 12 KB, on
-// the caller's stack.
+// Cost: the views, the plan and the type counts are linear in the slots; the refinement of
+// neighbourhoods, only where a match is an isomorphism (as many atoms and bonds on each side),
+// at most 126 rounds of sorting 126 signatures, once per search and once per attempt the classes
+// let through. Memory: fixed arrays of some 13 KB, on the caller's stack.
 #pragma once
 
 #include <array>
@@ -60,5 +63,35 @@ struct TSrchPlan {
   // The query atoms joined to a by a sure step either way.
   uint64_t Joined(int32_t a) const { return SureIn[static_cast<size_t>(a)] | Sure[static_cast<size_t>(a)]; }
 };
+
+// The filters of the candidates beyond the pair test's own checks: counts of the bond types the
+// sure steps compare (with bond types), and classes of a refinement of neighbourhoods where a
+// match is an isomorphism of the graphs.
+enum : uint32_t { kSrchTypeCounts = 1, kSrchRefinement = 2, kSrchAllFilters = 3 };
+
+// The targets each query atom may take in a run that finds the query (bit t - 1); all empty when
+// no run can.
+struct TSrchCandidates {
+  std::array<uint64_t, kMaxCTabAtoms + 1> Of{};
+  bool None = false;
+  bool Isomorphism = false;  // a match is an isomorphism: Narrow applies
+  bool Types = false;        // and keeps the bond types
+
+  void Build(const TCTab& Target, const TCTab& Query, const TSrchBonds& t, const TSrchBonds& q, const TSrchPlan& p,
+             bool CompareBonds, uint32_t Filters);
+  // Of narrowed to the classes of the refinement with Root and RootTarget singled out (0, 0:
+  // none): the candidates of the walk's attempt from RootTarget, which a match maps Root to.
+  void Narrow(const TCTab& Target, const TCTab& Query, const TSrchBonds& t, const TSrchBonds& q, int32_t Root,
+              int32_t RootTarget, std::array<uint64_t, kMaxCTabAtoms + 1>& Out) const;
+};
+
+// Every query atom has one candidate in Of, each its own, and every bond a query atom lists goes
+// to a bond its target lists with a type (the same type where types count): then every node of
+// the walk passes with those targets, so the walk finds that map, the only one it can.
+bool SrchForcedMatch(const TSrchBonds& t, const TSrchBonds& q, const std::array<uint64_t, kMaxCTabAtoms + 1>& Of,
+                     bool CompareBonds);
+
+// SearchSubStruc with the candidate filters chosen (the tests hold each to the traced walk).
+bool SrchSearch(TCTab& Target, const TCTab& Query, AtFlagType& MatchedAtoms, bool CompareBonds, uint32_t Filters);
 
 }  // namespace qel::cstruct_internal
