@@ -510,8 +510,12 @@ BENCHMARK(BM_SearchQel)->DenseRange(0, 2);
 BENCHMARK(BM_SearchRDKit)->DenseRange(0, 2);
 BENCHMARK(BM_SearchSelfQel)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SearchSelfRDKit)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SearchCaseQel)->DenseRange(0, static_cast<int>(std::size(kSearchCases)) - 1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SearchCaseRDKit)->DenseRange(0, static_cast<int>(std::size(kSearchCases)) - 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SearchCaseQel)
+    ->DenseRange(0, static_cast<int>(std::size(kSearchCases)) - 1)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SearchCaseRDKit)
+    ->DenseRange(0, static_cast<int>(std::size(kSearchCases)) - 1)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SearchPairsMedian)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
