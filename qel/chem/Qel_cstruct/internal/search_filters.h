@@ -24,7 +24,8 @@
 // Cost: the views, the plan and the type counts are linear in the slots; the refinement of
 // neighbourhoods, only where a match is an isomorphism (as many atoms and bonds on each side),
 // at most 126 rounds of sorting 126 signatures, once per search and once per attempt the classes
-// let through. Memory: fixed arrays of some 13 KB, on the caller's stack.
+// let through. Memory: fixed arrays of some 14 KB on the caller's stack, and some 5 KB more while
+// the candidates are worked out.
 #pragma once
 
 #include <array>
