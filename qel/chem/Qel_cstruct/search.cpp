@@ -781,7 +781,12 @@ bool cstruct_internal::SrchSearch(TCTab& Target, const TCTab& CTabSmall, AtFlagT
         // refined with the two singled out; when they leave one map, that map is the match.
         const bool narrow = cand.Isomorphism && ((cand.Of[static_cast<size_t>(root)] >> (t - 1)) & 1) != 0;
         if (narrow) {
-          cand.Narrow(Target, CTabSmall, tb, qb, root, t, attempt);
+          // A start atom whose class holds t alone is singled out already: the classes stand.
+          const uint64_t rootCand = cand.Of[static_cast<size_t>(root)];
+          if ((rootCand & (rootCand - 1)) != 0)
+            cand.Narrow(Target, CTabSmall, tb, qb, root, t, attempt);
+          else
+            attempt = cand.Of;
           if (cstruct_internal::SrchForcedMatch(tb, qb, attempt, CompareBonds)) {
             MatchedAtoms.fill(0);
             std::fill_n(MatchedAtoms.begin(), Target.NAtoms(), uint8_t{1});
