@@ -14,6 +14,18 @@
 // and bond types ignored, against SubstructMatch of the structure as a query with element atoms
 // and any-bond bonds.
 //
+// Symmetric searches whose walk backtracks long (tests/chem/Qel_cstruct/search_cases.h): a
+// 30-rung ladder and a 6 x 8 grid in themselves, in every mode (attributes computed or not, bond
+// types compared or not); eicosane with explicit hydrogens, renumbered, in the original (bond
+// types ignored, no attributes); C60 with one double bond in all-single C60 and a K8 fragment with
+// one triple bond in K8 (bond types compared; not found). Each beside SubstructMatch of the query
+// as element atoms and any-bond or bond-order bonds.
+//
+// Real molecules: the fragment searches of tests/chem/Qel_cstruct/search_rdkit.inc and every SD
+// record of the rdkit-data files the tests read in itself, bond types compared and not; each pair
+// timed on its own (the best of three rounds of eight calls, qel and RDKit in turn), and the
+// median over the pairs reported as counters.
+//
 // Dense ring systems: FindSSSR against MolOps::findSSSR on the molfile of 63 atoms each bonded to
 // the five nearest on either side around a circle (the chemistry fuzz corpus's
 // regress-rings-circulant-63), and on a chain atom bonded to 23 ring atoms of six neighbours.
@@ -31,9 +43,11 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -42,6 +56,9 @@
 
 #include "qel/chem/Qel_cstruct.h"
 #include "qel/platform/rtl/streams.h"
+#include "tests/chem/Qel_cstruct/sd_records.h"
+#include "tests/chem/Qel_cstruct/search_cases.h"
+#include "tests/chem/Qel_cstruct/search_pairs.h"
 #include "tests/chem/Qel_cstruct/search_structures.h"
 
 namespace {
@@ -256,6 +273,181 @@ void BM_SearchSelfRDKit(benchmark::State& state) {
   state.counters["found"] = found;
 }
 
+RDKit::Bond::BondType RdkitBondType(int t) {
+  switch (t) {
+    case 1: return RDKit::Bond::SINGLE;
+    case 2: return RDKit::Bond::DOUBLE;
+    case 3: return RDKit::Bond::TRIPLE;
+    case 4: return RDKit::Bond::AROMATIC;
+    default: return RDKit::Bond::OTHER;
+  }
+}
+
+// A table as an RDKit molecule (its bonds with their types).
+std::unique_ptr<RDKit::RWMol> RdkitTarget(const qel::TCTab& t) {
+  auto m = std::make_unique<RDKit::RWMol>();
+  for (int i = 1; i <= t.NAtoms(); ++i) {
+    auto* a = new RDKit::Atom(t.GetAtNum(i));
+    a->setNoImplicit(true);
+    m->addAtom(a, true, true);
+  }
+  for (int i = 1; i <= t.NAtoms(); ++i)
+    for (int k = 1; k <= qel::kMaxCTabBonds; ++k) {
+      const int n = t.GetConnTo(i, k);
+      if (n > i && n <= t.NAtoms()) m->addBond(i - 1, n - 1, RdkitBondType(t.GetTypConn(i, k)));
+    }
+  return m;
+}
+
+// A table as an RDKit query: element atoms, any-bond bonds or (Bonds) bond-order bonds.
+std::unique_ptr<RDKit::RWMol> RdkitQuery(const qel::TCTab& q, bool Bonds) {
+  auto m = std::make_unique<RDKit::RWMol>();
+  for (int i = 1; i <= q.NAtoms(); ++i) {
+    auto* a = new RDKit::QueryAtom();
+    a->setQuery(RDKit::makeAtomNumQuery(q.GetAtNum(i)));
+    m->addAtom(a, true, true);
+  }
+  for (int i = 1; i <= q.NAtoms(); ++i)
+    for (int k = 1; k <= qel::kMaxCTabBonds; ++k) {
+      const int n = q.GetConnTo(i, k);
+      if (n <= i || n > q.NAtoms()) continue;
+      auto* b = new RDKit::QueryBond();
+      b->setBeginAtomIdx(static_cast<unsigned>(i - 1));
+      b->setEndAtomIdx(static_cast<unsigned>(n - 1));
+      if (Bonds)
+        b->setQuery(RDKit::makeBondOrderEqualsQuery(RdkitBondType(q.GetTypConn(i, k))));
+      else
+        b->setQuery(RDKit::makeBondNullQuery());
+      m->addBond(b, true);
+    }
+  return m;
+}
+
+struct TSearchCase {
+  const char* query;
+  const char* target;
+  bool attributes, bonds;
+};
+
+const TSearchCase kSearchCases[] = {
+    {"ladder-30", "ladder-30", false, false},     {"ladder-30", "ladder-30", false, true},
+    {"ladder-30", "ladder-30", true, false},      {"ladder-30", "ladder-30", true, true},
+    {"grid-6x8", "grid-6x8", false, false},       {"grid-6x8", "grid-6x8", false, true},
+    {"grid-6x8", "grid-6x8", true, false},        {"grid-6x8", "grid-6x8", true, true},
+    {"c20h42-query", "c20h42", false, false},     {"c60-one-double", "c60-single", false, true},
+    {"c60-one-double", "c60-single", true, true}, {"k8-fragment-triple", "k8", false, true},
+    {"k8-fragment-triple", "k8", true, true},
+};
+
+std::string SearchCaseLabel(const TSearchCase& c) {
+  return std::string(c.query) + " in " + c.target + (c.attributes ? ", attributes" : "") +
+         (c.bonds ? ", bond types" : "");
+}
+
+void SearchCaseTables(const TSearchCase& c, qel::TCTab& query, qel::TCTab& target) {
+  if (!qeltest::ReadSearchCase(c.query, query) || !qeltest::ReadSearchCase(c.target, target))
+    std::fprintf(stderr, "cannot read %s or %s\n", c.query, c.target);
+  if (c.attributes) {
+    query.CalcAttributes();
+    target.CalcAttributes();
+  }
+}
+
+void BM_SearchCaseQel(benchmark::State& state) {
+  const TSearchCase& c = kSearchCases[state.range(0)];
+  qel::TCTab query, target;
+  SearchCaseTables(c, query, target);
+  qel::AtFlagType marks{};
+  bool found = false;
+  for (auto _ : state) benchmark::DoNotOptimize(found = target.SearchSubStruc(query, marks, c.bonds));
+  state.SetLabel(SearchCaseLabel(c));
+  state.counters["found"] = found;
+}
+
+void BM_SearchCaseRDKit(benchmark::State& state) {
+  const TSearchCase& c = kSearchCases[state.range(0)];
+  qel::TCTab query, target;
+  SearchCaseTables(c, query, target);
+  const auto tm = RdkitTarget(target);
+  const auto qm = RdkitQuery(query, c.bonds);
+  bool found = false;
+  for (auto _ : state) {
+    RDKit::MatchVectType match;
+    benchmark::DoNotOptimize(found = RDKit::SubstructMatch(*tm, *qm, match));
+  }
+  state.SetLabel(SearchCaseLabel(c) + ", RDKit " + RDKit::rdkitVersion);
+  state.counters["found"] = found;
+}
+
+const qeltest::SearchPair kRecordedPairs[] = {
+#include "tests/chem/Qel_cstruct/search_rdkit.inc"
+};
+
+// Real molecules: per pair the best of three rounds of eight calls, qel and RDKit in turn; the
+// medians over the pairs.
+void BM_SearchPairsMedian(benchmark::State& state) {
+  qeltest::TableList tables;
+  for (const std::string& fn : qeltest::RDKitSDFiles())
+    qeltest::ReadSDRecords(fn, std::filesystem::path(fn).filename().string(), tables);
+  struct TPair {
+    qel::TCTab* target;
+    std::unique_ptr<qel::TCTab> query;
+    bool bonds;
+    std::unique_ptr<RDKit::RWMol> tm, qm;
+  };
+  std::vector<TPair> pairs;
+  for (const qeltest::SearchPair& p : kRecordedPairs) {
+    const auto s = tables.find({p.Source, p.Record}), t = tables.find({p.Target, p.TargetRecord});
+    if (s == tables.end() || t == tables.end()) continue;
+    auto q = std::make_unique<qel::TCTab>();
+    qeltest::CutFragment(*s->second, p.Start, p.Size, *q);
+    pairs.push_back({t->second.get(), std::move(q), p.Bonds, nullptr, nullptr});
+  }
+  for (const auto& [key, t] : tables)
+    for (bool bonds : {false, true}) {
+      auto q = std::make_unique<qel::TCTab>();
+      q->CopyFrom(*t);
+      pairs.push_back({t.get(), std::move(q), bonds, nullptr, nullptr});
+    }
+  for (TPair& p : pairs) {
+    p.tm = RdkitTarget(*p.target);
+    p.qm = RdkitQuery(*p.query, p.bonds);
+  }
+  constexpr int kCalls = 8;
+  std::vector<std::array<double, 2>> best(pairs.size(), {1e300, 1e300});
+  qel::AtFlagType marks{};
+  int64_t found = 0;
+  for (auto _ : state)
+    for (int round = 0; round < 3; ++round)
+      for (size_t i = 0; i < pairs.size(); ++i) {
+        TPair& p = pairs[i];
+        qel::TCTab& target = *p.target;
+        auto t0 = std::chrono::steady_clock::now();
+        for (int k = 0; k < kCalls; ++k) found += target.SearchSubStruc(*p.query, marks, p.bonds) ? 1 : 0;
+        auto t1 = std::chrono::steady_clock::now();
+        best[i][0] = std::min(best[i][0], std::chrono::duration<double, std::micro>(t1 - t0).count() / kCalls);
+        t0 = std::chrono::steady_clock::now();
+        for (int k = 0; k < kCalls; ++k) {
+          RDKit::MatchVectType match;
+          found += RDKit::SubstructMatch(*p.tm, *p.qm, match) ? 1 : 0;
+        }
+        t1 = std::chrono::steady_clock::now();
+        best[i][1] = std::min(best[i][1], std::chrono::duration<double, std::micro>(t1 - t0).count() / kCalls);
+      }
+  benchmark::DoNotOptimize(found);
+  for (int side = 0; side < 2; ++side) {
+    std::vector<double> v;
+    for (const auto& b : best) v.push_back(b[static_cast<size_t>(side)]);
+    std::sort(v.begin(), v.end());
+    const char* name = side == 0 ? "qel" : "rdkit";
+    state.counters[std::string(name) + "_median_us"] = v[v.size() / 2];
+    state.counters[std::string(name) + "_p99_us"] = v[v.size() * 99 / 100];
+    state.counters[std::string(name) + "_max_us"] = v.back();
+  }
+  state.counters["pairs"] = static_cast<double>(pairs.size());
+  state.SetLabel(std::string("RDKit ") + RDKit::rdkitVersion);
+}
+
 // A molfile of n carbons around a circle, atom i bonded to i+1 .. i+reach (mod n), after Lead
 // chain atoms bonded to the first ring atom.
 std::string CirculantMolfile(int n, int reach, int Lead) {
@@ -318,6 +510,13 @@ BENCHMARK(BM_SearchQel)->DenseRange(0, 2);
 BENCHMARK(BM_SearchRDKit)->DenseRange(0, 2);
 BENCHMARK(BM_SearchSelfQel)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SearchSelfRDKit)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SearchCaseQel)
+    ->DenseRange(0, static_cast<int>(std::size(kSearchCases)) - 1)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SearchCaseRDKit)
+    ->DenseRange(0, static_cast<int>(std::size(kSearchCases)) - 1)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SearchPairsMedian)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,11 +1,12 @@
-// Writes tests/chem/Qel_cstruct/rings_golden.inc: what the ring search made of every record of
-// the SD files Debian's rdkit-data ships and of the chemistry fuzz corpus, recorded with the
-// exhaustive walk before it was bounded, so the bounded search is held to the same rings in the
-// same order. Per record: the smallest set of smallest rings as text, and a digest of that set,
-// the attribute bytes and every atom's shortest rings (tests/chem/Qel_cstruct/ring_digest.h).
-// Rows written since then (corpus files added later, and regress-rings-circulant-63 once its ring
-// atoms beyond the 100 rings kept were marked as such) come from the bounded search, which gave
-// every earlier row unchanged.
+// Writes tests/chem/Qel_cstruct/rings_golden.inc: the rings of every record of the SD files
+// Debian's rdkit-data ships and of the chemistry fuzz corpus, in the order the ring search finds
+// them, so the search is held to them. Per record: the smallest set of smallest rings as text,
+// and a digest of that set, the attribute bytes and every atom's shortest rings
+// (tests/chem/Qel_cstruct/ring_digest.h). The program writes what the library's bounded search
+// gives. The rows are those of the exhaustive walk over simple paths wherever that walk ends in
+// reasonable time, which is everywhere but the dense corpus files (regress-rings-circulant-63
+// and regress-rings-chain-beside-dense); rings_test.cpp holds the bounded search to that walk on
+// random tables as well.
 //
 // The corpus file regress-rings-chain-beside-dense is recorded with its chain atom's bond cut:
 // the exhaustive walk from that atom does not end. Cutting it changes no ring (the atom lies on

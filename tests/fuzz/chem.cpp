@@ -1,6 +1,7 @@
 // The connection-table readers: MDL CTABs and molfiles read one after the other (from a text file
 // and from a stream, which must agree where their lines are the same), SD records read one after
-// the other, and the clear-text blocks. The first byte picks the reader.
+// the other, and the clear-text blocks. The first byte picks the reader. A table read is then
+// searched in itself, with bond types and without.
 #include "qel/chem/Qel_cform/unit.h"
 #include "qel/chem/Qel_cstruct.h"
 #include "qel/platform/rtl/exceptions.h"
@@ -44,11 +45,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     }
   } catch (const qel::EInOutError&) {
   }
-  if (t.NAtoms() > 0) {  // what was read must be usable
+  if (t.NAtoms() > 0) {  // what was read must be usable, and searchable in itself
     qel::RingListType rings;
     (void)t.FindSSSR(rings);
     qel::TFormulaRec form;
     (void)t.CalcMolecularFormula(form);
+    qel::TCTab copy;
+    copy.CopyFrom(t);
+    qel::AtFlagType marks{};
+    for (bool bonds : {false, true}) (void)t.SearchSubStruc(copy, marks, bonds);
   }
   return 0;
 }

@@ -140,7 +140,7 @@ class QELSTOIX_EXPORT TCTab : public TComponent {
   // --- Readers (readers.cpp). A text file is left after what was read; a stream is read from
   // its position. Lines may end in CR LF or LF. ---
   // One CTAB from its counts line. False for an atom count outside 1..63 (table untouched), a
-  // bond type above 4 (entered as single), a bond partner outside 1..NAtoms (not entered) or
+  // bond type outside 1..4 (entered as single), a bond partner outside 1..NAtoms (not entered) or
   // input that ends before the last bond line (atoms kept, coordinates 0, bonds one-sided).
   // After the bonds the property block is read up to its "M  END" line, or up to the first line
   // that is no property line ("M  ", "V  ", "A  " and "G  " with the text line after them,
@@ -209,8 +209,12 @@ class QELSTOIX_EXPORT TCTab : public TComponent {
   // component is found whenever one exists (as RDKit's substructure match on 5971 fragment
   // searches of the rdkit-data records). With a trace file set it takes and writes every step
   // of the walk (C60 in itself: 7 million); without one it leaves out steps that cannot change
-  // the answer or the marks (C60 in itself: 0.2 ms). Memory: a frame per open node and per
-  // node under which a live assignment was made, plus kept states of identity prefixes.
+  // the answer or the marks, and targets outside candidates worked out once per search (bond
+  // type counts, classes of neighbourhoods where a match is an isomorphism): C60 in itself
+  // takes 0.2 ms, a 30-rung ladder or a 6 x 8 grid in itself 0.1 ms or less, the median of the
+  // benchmark's real-molecule pairs a few microseconds. Memory: some 14 KB of bond views and
+  // candidates, a frame per open node and per node under which a live assignment was made,
+  // plus kept states of identity prefixes.
   bool SearchSubStruc(const TCTab& CTabSmall, AtFlagType& MatchedAtoms, bool CompareBonds);
   // The file the search appends its trace to, opened once per search; empty (the default):
   // no trace.

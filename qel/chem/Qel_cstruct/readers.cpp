@@ -209,9 +209,10 @@ void CTabSetAtom(CTElem& e, std::string_view Symbol, int32_t MassDiff, int32_t C
 }
 
 // One bond line's values, checked: false when the partners are not two distinct atoms of the
-// table. A type above 4 becomes single and clears Result.
+// table. A type outside 1..4 becomes single and clears Result, so every occupied slot holds a
+// bond type (0 marks an empty slot, and a ring closed by a type-0 bond is no bond to the search).
 bool CTabAcceptBond(int32_t a, int32_t b, int32_t& Type, int32_t NAtoms, bool& Result) {
-  if (Type > 4) {
+  if (Type < 1 || Type > 4) {
     Type = 1;
     Result = false;
   }

@@ -7,6 +7,7 @@
 
 #include "qel/chem/Qel_cstruct/ctab.h"
 #include "qel/chem/Qel_cstruct/internal/access.h"
+#include "qel/chem/Qel_cstruct/internal/search_filters.h"
 #include "qel/math/Qel_math2/eigen.h"
 #include "qel/math/Qel_matrix/matrix.h"
 #include "qel/platform/rtl/exceptions.h"
@@ -16,6 +17,10 @@
 namespace qel {
 
 using cstruct_internal::TCTabAccess;
+using cstruct_internal::TSrchBonds;
+using cstruct_internal::TSrchCandidates;
+using TSrchCandidateMasks = std::array<uint64_t, kMaxCTabAtoms + 1>;
+using cstruct_internal::TSrchPlan;
 
 namespace {
 
@@ -61,17 +66,22 @@ int32_t SrchRingCount(const TCTab& t) {
 // other matches. Conflicts are bit masks over the assignment stack (63 entries). Frames stay for
 // the open nodes and the nodes under which a live assignment was made.
 //
+// Both tables are read through one view of their bonds (TSrchBonds), the slots as CheckConnect
+// reads them, so the walk and what it leaves out see the same bonds.
+//
 // With a trace file every try walks its children again from the first one not reached by a
 // resumption, and every permutation sharing the failing prefix is tried, as the plain walk does.
-// Without one the search skips what cannot change the outcome: those repeats; a new target not
-// bonded (both ways, with the types where they count) to its neighbours' targets, or with fewer
-// common neighbours with an assigned atom than the query atoms have (the walk checks every bond
-// later, so these only end sooner a branch that fails); a subtree whose reachable atoms all have
-// targets; the children of the identity prefix walked again in the last phase (their first run
-// is kept); and the rest of the walk once every reachable query atom has a target, every bond is
-// confirmed and every open node can reach its remaining children's targets without undoing a
-// choice. Backtracking keeps the first match of the order whatever branches without a match it
-// leaves out, so the answer and the marks are those of the walk with a trace.
+// Without one the search skips what cannot change the outcome: those repeats; a target outside
+// its query atom's candidates (search_filters.h: what every run that finds the query rejects); a
+// new target not listed by or listing the targets of its neighbours along the steps every such
+// run takes (with the types where they count), or with fewer common neighbours with an assigned
+// atom than the query atoms have along those steps (these only end sooner a branch that fails);
+// a subtree whose reachable atoms all have targets that their bonds already confirm; the children
+// of the identity prefix walked again in the last phase (their first run is kept); and the rest
+// of the walk once every reachable query atom has a target, every bond is confirmed and every
+// open node can reach its remaining children's targets without undoing a choice. Backtracking
+// keeps the first match of the order whatever branches without a match it leaves out, so the
+// answer and the marks are those of the walk with a trace.
 
 struct SrchAssign {
   int32_t Maker;     // frame whose choice made the assignment, -1 at the top
@@ -102,12 +112,22 @@ inline int32_t HighBit(uint64_t m) { return 63 - __builtin_clzll(m); }
 
 class SrchMatcher {
  public:
-  SrchMatcher(const TCTab& Target, const TCTab& Query, AtFlagType& Marks, bool CompareBonds, TextFile* Trace,
-              int32_t Root)
-      : T(Target), Q(Query), M(Marks), FCompare(CompareBonds), FTrace(Trace) {
+  SrchMatcher(const TCTab& Target, const TCTab& Query, const TSrchBonds& TargetBonds, const TSrchBonds& QueryBonds,
+              const TSrchPlan* Plan, AtFlagType& Marks, bool CompareBonds, TextFile* Trace, int32_t Root)
+      : T(Target),
+        Q(Query),
+        TB(TargetBonds),
+        QB(QueryBonds),
+        FPlan(Plan),
+        M(Marks),
+        FCompare(CompareBonds),
+        FTrace(Trace) {
     FFrames.reserve(16);
-    if (FTrace == nullptr) ReachableFrom(Root);
+    if (FPlan != nullptr) ReachableFrom(Root);
   }
+
+  // The targets the query atoms may take in the attempts that follow (none: any).
+  void SetCandidates(const TSrchCandidateMasks* Candidates) { FCand = Candidates; }
 
   // Match(0, 0, t, q) of the walk: one top-level attempt.
   bool Match(int32_t t0, int32_t q0) {
@@ -147,7 +167,7 @@ class SrchMatcher {
           const int32_t gx = Open(fx, pos, tPrev, qPrev, t, q);
           SrchFrame& g = FFrames[static_cast<size_t>(gx)];
           if (FShortcut && g.OwnMark > g.NodeMark && FNAssigned == FReachable && Confirmed(gx)) return true;
-          if (g.NS == 0 || closure || (FPrune && TargetClean() && RegionAssigned(q))) {
+          if (g.NS == 0 || closure || (FShortcut && RegionSettled(q, qPrev))) {
             fx = gx;
             act = Act::Complete;
           } else if (g.NS > g.NU) {
@@ -272,49 +292,51 @@ class SrchMatcher {
   // assignments in the way.
   bool PairTest(int32_t tPrev, int32_t qPrev, int32_t t, int32_t q, bool& closure, int32_t& Conflict) {
     if (t < 1 || t > T.NAtoms() || q < 1 || q > Q.NAtoms()) return false;
+    if (FCand != nullptr && (((*FCand)[static_cast<size_t>(q)] >> (t - 1)) & 1) == 0) return false;
     if (T.GetAtNum(t) != Q.GetAtNum(q)) return false;
     const uint8_t qa = Q.GetAttrib(q);
     if (qa != 0 && (T.GetAttrib(t) & qa) != qa) return false;
-    if (T.GetNBonds(t) < Q.GetNBonds(q)) return false;
-    if (FCompare && qPrev != 0 && Q.CheckConnect(qPrev, q) != T.CheckConnect(tPrev, t)) return false;
+    if (TB.Count[static_cast<size_t>(t)] < QB.Count[static_cast<size_t>(q)]) return false;
+    if (FCompare && qPrev != 0 && QB.Type(qPrev, q) != TB.Type(tPrev, t)) return false;
     // Each query atom keeps one target atom, and each target atom serves one query atom.
     const int32_t qt = FQTarget[static_cast<size_t>(q)], tq = FTQuery[static_cast<size_t>(t)];
     if (qt != 0 && qt != t) Conflict = FQPos[static_cast<size_t>(q)];
     if (tq != 0 && tq != q && (Conflict < 0 || FQPos[static_cast<size_t>(tq)] < Conflict))
       Conflict = FQPos[static_cast<size_t>(tq)];
     if (Conflict >= 0) return false;
-    if (FPrune && qt == 0 && !BondsKept(q, t, Conflict)) return false;
-    const CTElem& e = TCTabAccess::Atom(Q, q);
-    for (uint8_t n : e.ConnTo) {
+    if (FPlan != nullptr && qt == 0 && !BondsKept(q, t, Conflict)) return false;
+    for (uint8_t n : QB.List[static_cast<size_t>(q)]) {
       if (n == 0 || n == qPrev || n > Q.NAtoms() || FOnPathT[n] == 0) continue;
       closure = true;
-      if (T.CheckConnect(t, FOnPathT[n]) == 0) return false;
+      if (TB.Type(t, FOnPathT[n]) == 0) return false;
     }
     return true;
   }
 
-  // Without a trace: a query atom's new target must be bonded (both ways, with the same types
-  // where types count) to the targets of its neighbours that have one, as the walk checks each
-  // such bond later; Conflict is the oldest neighbour's assignment that fails it.
+  // Without a trace: a query atom's new target must keep the steps every run that finds the
+  // query takes between it and the atoms with targets (the target of the step's second atom
+  // listed by the first's, with its type where types count); Conflict is the oldest such
+  // atom's assignment that fails it.
   bool BondsKept(int32_t q, int32_t t, int32_t& Conflict) {
-    const CTElem& e = TCTabAccess::Atom(Q, q);
-    const CTElem& et = TCTabAccess::Atom(T, t);
-    for (uint8_t n : e.ConnTo) {
-      const uint8_t tn = n != 0 ? FQTarget[n] : 0;
-      if (tn == 0) continue;
-      const CTElem& en = TCTabAccess::Atom(T, tn);
-      bool ok = std::find(et.ConnTo.begin(), et.ConnTo.end(), tn) != et.ConnTo.end() &&
-                std::find(en.ConnTo.begin(), en.ConnTo.end(), t) != en.ConnTo.end();
-      if (ok && FCompare)
-        ok = Q.CheckConnect(q, n) == T.CheckConnect(t, tn) && Q.CheckConnect(n, q) == T.CheckConnect(tn, t);
-      if (!ok && (Conflict < 0 || FQPos[n] < Conflict)) Conflict = FQPos[n];
+    const uint64_t qBit = uint64_t{1} << (q - 1);
+    for (uint64_t m = FPlan->Joined(q) & FAssignedMask & ~qBit; m != 0; m &= m - 1) {
+      const int32_t n = __builtin_ctzll(m) + 1, tn = FQTarget[static_cast<size_t>(n)];
+      bool ok = true;
+      if ((FPlan->Sure[static_cast<size_t>(q)] >> (n - 1)) & 1)
+        ok = TB.Lists(t, tn) && (!FCompare || TB.Type(t, tn) == QB.Type(q, n));
+      if (ok && (FPlan->Sure[static_cast<size_t>(n)] & qBit) != 0)
+        ok = TB.Lists(tn, t) && (!FCompare || TB.Type(tn, t) == QB.Type(n, q));
+      if (!ok && (Conflict < 0 || FQPos[static_cast<size_t>(n)] < Conflict)) Conflict = FQPos[static_cast<size_t>(n)];
     }
     if (Conflict >= 0) return false;
-    // The common neighbours of q and an atom with a target go to common neighbours of theirs.
+    // The common neighbours of q and an atom with a target, along those steps, go to distinct
+    // atoms bonded (one way or the other) to both targets.
     for (int32_t i = 0; i < FNAssigned; ++i) {
       const int32_t a = FAssigned[static_cast<size_t>(i)].Q;
-      if (__builtin_popcountll(FQAdj[static_cast<size_t>(q)] & FQAdj[static_cast<size_t>(a)]) >
-          __builtin_popcountll(TargetAdj(t) & TargetAdj(FQTarget[static_cast<size_t>(a)]))) {
+      const uint64_t common = FPlan->Joined(q) & FPlan->Joined(a) & ~qBit & ~(uint64_t{1} << (a - 1));
+      const int32_t ta = FQTarget[static_cast<size_t>(a)];
+      if (__builtin_popcountll(common) >
+          __builtin_popcountll(TB.Either[static_cast<size_t>(t)] & TB.Either[static_cast<size_t>(ta)])) {
         Conflict = i;
         return false;
       }
@@ -322,16 +344,27 @@ class SrchMatcher {
     return true;
   }
 
-  // Every atom the walk from q can reach (it never enters the path) has its target, so the
-  // subtree can only confirm: its bonds were checked when their second atom got a target.
-  bool RegionAssigned(int32_t q) const {
+  // Every atom the walk from q can reach (it never enters the path) has its target, and each
+  // partner such an atom lists (q's parent aside) has a target that its target lists with a type
+  // (the same where types count). Then every node of the subtree passes with the targets as they
+  // stand (its children's targets are distinct partners of its target), so it can only confirm.
+  bool RegionSettled(int32_t q, int32_t qPrev) const {
     const uint64_t self = uint64_t{1} << (q - 1), avoid = FPathMask & ~self;
     uint64_t reach = self, frontier = self;
     while (frontier != 0) {
       uint64_t next = 0;
-      for (uint64_t f = frontier; f != 0; f &= f - 1) next |= FQAdj[static_cast<size_t>(__builtin_ctzll(f)) + 1];
+      for (uint64_t f = frontier; f != 0; f &= f - 1) {
+        const int32_t x = __builtin_ctzll(f) + 1, tx = FQTarget[static_cast<size_t>(x)];
+        if (tx == 0) return false;
+        for (uint8_t y : QB.List[static_cast<size_t>(x)]) {
+          if (y == 0 || (x == q && y == qPrev)) continue;
+          const int32_t ty = FQTarget[y];
+          if (ty == 0 || !TB.Lists(tx, ty) || TB.Type(tx, ty) == 0 || (FCompare && TB.Type(tx, ty) != QB.Type(x, y)))
+            return false;
+        }
+        next |= QB.Listed[static_cast<size_t>(x)];
+      }
       next &= ~avoid & ~reach;
-      if ((next & ~FAssignedMask) != 0) return false;
       reach |= next;
       frontier = next;
     }
@@ -365,14 +398,14 @@ class SrchMatcher {
       FAssignedMask |= uint64_t{1} << (q - 1);
     }
     g.OwnMark = static_cast<uint8_t>(FNAssigned);
-    g.NS = Neighbours(TCTabAccess::Atom(Q, q), qPrev, g.S);
-    g.NU = Neighbours(TCTabAccess::Atom(T, t), tPrev, g.U);
+    g.NS = Neighbours(QB.List[static_cast<size_t>(q)], qPrev, g.S);
+    g.NU = Neighbours(TB.List[static_cast<size_t>(t)], tPrev, g.U);
     return gx;
   }
 
-  static uint8_t Neighbours(const CTElem& e, int32_t Prev, std::array<uint8_t, kMaxCTabBonds>& Out) {
+  static uint8_t Neighbours(const BondListType& List, int32_t Prev, std::array<uint8_t, kMaxCTabBonds>& Out) {
     uint8_t n = 0;
-    for (uint8_t p : e.ConnTo)
+    for (uint8_t p : List)
       if (p != 0 && p != Prev) Out[n++] = p;
     return n;
   }
@@ -600,7 +633,8 @@ class SrchMatcher {
     ResetAfter(a, c);
   }
 
-  // The query atoms the walk can reach from the root; the shortcut needs their lists clean.
+  // The query atoms the walk can reach from the root; the shortcuts need their lists clean (no
+  // atom outside the table, no repeat, no atom listing itself).
   void ReachableFrom(int32_t Root) {
     const int32_t nq = Q.NAtoms();
     if (Root < 1 || Root > nq) return;
@@ -609,11 +643,11 @@ class SrchMatcher {
     FReach[0] = static_cast<uint8_t>(Root);
     int32_t n = 1;
     for (int32_t i = 0; i < n; ++i) {
-      const CTElem& e = TCTabAccess::Atom(Q, FReach[static_cast<size_t>(i)]);
+      const int32_t a = FReach[static_cast<size_t>(i)];
       uint64_t listed = 0;
-      for (uint8_t b : e.ConnTo) {
+      for (uint8_t b : QB.List[static_cast<size_t>(a)]) {
         if (b == 0) continue;
-        if (b > nq || b == FReach[static_cast<size_t>(i)] || ((listed >> b) & 1)) return;
+        if (b > nq || b == a || ((listed >> b) & 1)) return;
         listed |= uint64_t{1} << b;
         if (!seen[b]) {
           seen[b] = true;
@@ -623,57 +657,6 @@ class SrchMatcher {
     }
     FReachable = n;
     FShortcut = true;
-    // Every bond listed on both sides: then the walk meets each bond from both of its atoms.
-    FPrune = true;
-    for (int32_t i = 0; i < n && FPrune; ++i) {
-      const int32_t a = FReach[static_cast<size_t>(i)];
-      for (uint8_t b : TCTabAccess::Atom(Q, a).ConnTo)
-        if (b != 0 && Q.CheckConnect(b, a) == 0) FPrune = false;
-    }
-    if (!FPrune) return;
-    for (int32_t i = 0; i < n; ++i) {
-      const int32_t a = FReach[static_cast<size_t>(i)];
-      for (uint8_t b : TCTabAccess::Atom(Q, a).ConnTo)
-        if (b != 0) FQAdj[static_cast<size_t>(a)] |= uint64_t{1} << (b - 1);
-    }
-  }
-
-  // A clean target (lists packed, partners in the table, typed, no repeats): there a listed bond
-  // is one CheckConnect finds. Worked out once per search, when first needed.
-  bool TargetClean() {
-    if (FTargetClean >= 0) return FTargetClean != 0;
-    FTargetClean = 1;
-    for (int32_t a = 1; a <= T.NAtoms() && FTargetClean != 0; ++a) {
-      const CTElem& e = TCTabAccess::Atom(T, a);
-      uint64_t seen = 0;
-      bool gap = false;
-      for (size_t k = 0; k < e.ConnTo.size(); ++k) {
-        const uint8_t b = e.ConnTo[k];
-        if (b == 0) {
-          gap = true;
-          continue;
-        }
-        if (gap || b > T.NAtoms() || b == a || e.TypConn[k] == 0 || ((seen >> b) & 1)) FTargetClean = 0;
-        seen |= uint64_t{1} << b;
-      }
-    }
-    return FTargetClean != 0;
-  }
-
-  // The target atoms bonded to t on both sides (bit u - 1), worked out when first needed.
-  uint64_t TargetAdj(int32_t t) {
-    const uint64_t bit = uint64_t{1} << (t - 1);
-    if ((FTAdjDone & bit) == 0) {
-      uint64_t adj = 0;
-      for (uint8_t u : TCTabAccess::Atom(T, t).ConnTo) {
-        if (u == 0 || u > T.NAtoms()) continue;
-        const auto& back = TCTabAccess::Atom(T, u).ConnTo;
-        if (std::find(back.begin(), back.end(), t) != back.end()) adj |= uint64_t{1} << (u - 1);
-      }
-      FTAdj[static_cast<size_t>(t)] = adj;
-      FTAdjDone |= bit;
-    }
-    return FTAdj[static_cast<size_t>(t)];
   }
 
   // Every reachable query atom has its target: true when the rest of the walk can only confirm
@@ -682,14 +665,12 @@ class SrchMatcher {
   bool Confirmed(int32_t gx) const {
     for (int32_t i = 0; i < FReachable; ++i) {
       const int32_t a = FReach[static_cast<size_t>(i)], ta = FQTarget[static_cast<size_t>(a)];
-      const CTElem& e = TCTabAccess::Atom(Q, a);
-      const CTElem& et = TCTabAccess::Atom(T, ta);
-      for (uint8_t b : e.ConnTo) {
+      for (uint8_t b : QB.List[static_cast<size_t>(a)]) {
         if (b == 0) continue;
         const uint8_t tb = FQTarget[b];
-        if (std::find(et.ConnTo.begin(), et.ConnTo.end(), tb) == et.ConnTo.end()) return false;
-        const uint8_t ct = T.CheckConnect(ta, tb);
-        if (ct == 0 || (FCompare && Q.CheckConnect(a, b) != ct)) return false;
+        if (tb == 0 || !TB.Lists(ta, tb)) return false;
+        const uint8_t ct = TB.Type(ta, tb);
+        if (ct == 0 || (FCompare && QB.Type(a, b) != ct)) return false;
       }
     }
     for (int32_t c = FFrames[static_cast<size_t>(gx)].Parent; c >= 0; c = FFrames[static_cast<size_t>(c)].Parent) {
@@ -713,6 +694,10 @@ class SrchMatcher {
 
   const TCTab& T;
   const TCTab& Q;
+  const TSrchBonds& TB;
+  const TSrchBonds& QB;
+  const TSrchPlan* FPlan;                      // without a trace: the steps every run that finds the query takes
+  const TSrchCandidateMasks* FCand = nullptr;  // and the targets its atoms may take
   AtFlagType& M;
   bool FCompare;
   TextFile* FTrace;
@@ -728,11 +713,7 @@ class SrchMatcher {
   std::array<uint8_t, kMaxCTabAtoms> FReach{};
   int32_t FReachable = 0;
   bool FShortcut = false;
-  bool FPrune = false;
-  int8_t FTargetClean = -1;  // not worked out yet
-  uint64_t FTAdjDone = 0;
-  uint64_t FAssignedMask = 0, FPathMask = 0;                 // bit q - 1
-  std::array<uint64_t, kMaxCTabAtoms + 1> FQAdj{}, FTAdj{};  // bit b - 1: bonded to b (targets: both sides)
+  uint64_t FAssignedMask = 0, FPathMask = 0;  // bit q - 1
 };
 
 }  // namespace
@@ -757,11 +738,16 @@ bool TCTab::SumForContained(const TCTab& CTabSmall) const {
 }
 
 bool TCTab::SearchSubStruc(const TCTab& CTabSmall, AtFlagType& MatchedAtoms, bool CompareBonds) {
-  if (!SumForContained(CTabSmall)) return false;
-  if (SrchRingCount(*this) < SrchRingCount(CTabSmall)) return false;
+  return cstruct_internal::SrchSearch(*this, CTabSmall, MatchedAtoms, CompareBonds, cstruct_internal::kSrchAllFilters);
+}
+
+bool cstruct_internal::SrchSearch(TCTab& Target, const TCTab& CTabSmall, AtFlagType& MatchedAtoms, bool CompareBonds,
+                                  uint32_t Filters) {
+  if (!Target.SumForContained(CTabSmall)) return false;
+  if (SrchRingCount(Target) < SrchRingCount(CTabSmall)) return false;
   std::unique_ptr<TextFile> trace;
-  if (!FSearchTraceFile.empty()) {
-    trace = std::make_unique<TextFile>(FSearchTraceFile);
+  if (!Target.SearchTraceFile().empty()) {
+    trace = std::make_unique<TextFile>(Target.SearchTraceFile());
     try {
       trace->Append();
     } catch (const EInOutError& e) {
@@ -776,9 +762,42 @@ bool TCTab::SearchSubStruc(const TCTab& CTabSmall, AtFlagType& MatchedAtoms, boo
   if (nq >= 1) {
     const uint8_t el = CTabSmall.GetAtNum(start);
     const int32_t root = el == 6 ? 1 : start;
-    SrchMatcher matcher(*this, CTabSmall, MatchedAtoms, CompareBonds, trace.get(), root);
-    for (int32_t t = 1; t <= FNumValidAtoms && !found; ++t)
-      if (el == 6 || Atom(t).AtNum == el) found = matcher.Match(t, root);
+    TSrchBonds tb, qb;
+    tb.Build(Target);
+    qb.Build(CTabSmall);
+    TSrchPlan plan;
+    TSrchCandidates cand;
+    if (!trace) {
+      plan.Build(qb, root);
+      cand.Build(Target, CTabSmall, tb, qb, plan, CompareBonds, Filters);
+    }
+    SrchMatcher matcher(Target, CTabSmall, tb, qb, trace ? nullptr : &plan, MatchedAtoms, CompareBonds, trace.get(),
+                        root);
+    TSrchCandidateMasks attempt{};
+    for (int32_t t = 1; t <= Target.NAtoms() && !found; ++t) {
+      if (el != 6 && TCTabAccess::Atom(Target, t).AtNum != el) continue;
+      if (!trace) {
+        // Where a match is an isomorphism, one mapping the start atom to t keeps the classes
+        // refined with the two singled out; when they leave one map, that map is the match.
+        const bool narrow = cand.Isomorphism && ((cand.Of[static_cast<size_t>(root)] >> (t - 1)) & 1) != 0;
+        if (narrow) {
+          // A start atom whose class holds t alone is singled out already: the classes stand.
+          const uint64_t rootCand = cand.Of[static_cast<size_t>(root)];
+          if ((rootCand & (rootCand - 1)) != 0)
+            cand.Narrow(Target, CTabSmall, tb, qb, root, t, attempt);
+          else
+            attempt = cand.Of;
+          if (cstruct_internal::SrchForcedMatch(tb, qb, attempt, CompareBonds)) {
+            MatchedAtoms.fill(0);
+            std::fill_n(MatchedAtoms.begin(), Target.NAtoms(), uint8_t{1});
+            found = true;
+            break;
+          }
+        }
+        matcher.SetCandidates(narrow ? &attempt : &cand.Of);
+      }
+      found = matcher.Match(t, root);
+    }
   }
   if (trace) trace->CloseFile();
   return found;

@@ -128,12 +128,14 @@ TEST(CTabReaders, RefusedAndDamagedInputs) {
       {"negative count", "-5  0\n" + atoms2, false, -1, 1, 1},
       {"garbage counts", "abcdef\n" + atoms2, false, -1, 1, 1},
       {"bond type 5", MdlCounts(2, 1) + atoms2 + MdlBond(1, 2, 5), false, 2, 1, 1},
+      {"bond type 0", MdlCounts(2, 1) + atoms2 + MdlBond(1, 2, 0), false, 2, 1, 1},
+      {"bond type -1", MdlCounts(2, 1) + atoms2 + MdlBond(1, 2, -1), false, 2, 1, 1},
       {"ends in the bond block", MdlCounts(2, 2) + atoms2 + MdlBond(1, 2, 2), false, 2, 2, 0},
       {"ends in the atom block", MdlCounts(3, 0) + atoms2, false, 3, 0, 0},
       {"partner above NAtoms", MdlCounts(2, 2) + atoms2 + MdlBond(1, 9, 1) + MdlBond(2, 1, 1), false, 2, 1, 1},
       {"partner 0", MdlCounts(2, 1) + atoms2 + MdlBond(0, 1, 1), false, 2, 0, 0},
       {"bond to itself", MdlCounts(2, 1) + atoms2 + MdlBond(2, 2, 1), false, 2, 0, 0},
-      {"cut lines", MdlCounts(2, 1) + "   1.0\n" + "   0\n" + "  1  2", true, 2, 0, 0},  // type 0 as written
+      {"cut lines", MdlCounts(2, 1) + "   1.0\n" + "   0\n" + "  1  2", false, 2, 1, 1},  // no type: single
       {"huge numbers",
        MdlCounts(2, 1) + "9e999999999e9999 -9e9999 C\n" + atoms2.substr(0, 40) + "\n" + MdlBond(1, 2, 1), true, 2, 1,
        1},

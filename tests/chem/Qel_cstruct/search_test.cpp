@@ -10,9 +10,12 @@
 #include <vector>
 
 #include "qel/chem/Qel_cstruct.h"
+#include "qel/chem/Qel_cstruct/internal/search_filters.h"
 #include "qel/platform/rtl/exceptions.h"
 #include "qel/platform/rtl/streams.h"
+#include "qel/platform/rtl/textfile.h"
 #include "tests/chem/Qel_cstruct/ctab_fixtures.h"
+#include "tests/chem/Qel_cstruct/search_cases.h"
 #include "tests/chem/Qel_cstruct/search_structures.h"
 #include "tests/support/temp_dir.h"
 
@@ -179,6 +182,86 @@ TEST(CTabSearch, DenseStructuresFoundInThemselves) {
         EXPECT_EQ(Marked(m).size(), c.elements.size());
       }
   }
+}
+
+// Aziridine whose ring is closed by a bond of type 0 or -1, read as a molfile and as an SD
+// record: the read answers false, the bond is single on both sides, and the table is found in
+// itself in every mode, plain aziridine in it with and without bond types.
+TEST(CTabSearch, RingClosedByABondTypeBelowOne) {
+  TCTab plain;
+  ASSERT_TRUE(qeltest::ReadSearchCase("aziridine", plain));
+  const std::string text = qeltest::SearchCaseText("aziridine-bond-type-0");
+  const size_t at = text.find("  3  1  0  0");
+  ASSERT_NE(at, std::string::npos);
+  qeltest::TempDir dir;
+  for (const char* type : {"  0", " -1"})
+    for (bool sd : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "type" << type << (sd ? ", SD record" : ", molfile"));
+      std::string mol = text;
+      mol.replace(at + 6, 3, type);
+      TCTab read;
+      if (sd) {
+        qeltest::WriteBytes(dir.File("r.sdf"), mol + "$$$$\n");
+        TextFile f(dir.File("r.sdf"));
+        f.Reset();
+        TProps props;
+        EXPECT_FALSE(read.ReadFromMDLSDFile(f, props));
+      } else {
+        TStringStream st(mol);
+        EXPECT_FALSE(read.ReadFromMDLMolStream(&st));
+      }
+      ASSERT_EQ(read.NAtoms(), 3);
+      EXPECT_EQ(read.CheckConnect(3, 1), 1);
+      EXPECT_EQ(read.CheckConnect(1, 3), 1);
+      for (bool attributes : {false, true})
+        for (bool compare : {false, true})
+          for (bool trace : {false, true}) {
+            TCTab target, query;
+            target.CopyFrom(read);
+            query.CopyFrom(read);
+            if (attributes) {
+              target.CalcAttributes();
+              query.CalcAttributes();
+            }
+            target.SetSearchTraceFile(trace ? dir.File("substrct.txt") : "");
+            AtFlagType m{};
+            EXPECT_TRUE(target.SearchSubStruc(query, m, compare)) << attributes << compare << trace;
+            EXPECT_EQ(Marked(m), (std::vector<int>{1, 2, 3})) << attributes << compare << trace;
+            EXPECT_TRUE(target.SearchSubStruc(plain, m, compare)) << attributes << compare << trace;
+          }
+    }
+}
+
+// Symmetric searches whose walk backtracks long (search_cases.h), in the modes that show it: the
+// answer, and as marks every atom of the target where the query has as many.
+TEST(CTabSearch, SymmetricStructures) {
+  struct Case {
+    const char* query;
+    const char* target;
+    std::vector<bool> compare;
+    bool found;
+  };
+  const Case cases[] = {
+      {"ladder-30", "ladder-30", {false, true}, true}, {"grid-6x8", "grid-6x8", {false, true}, true},
+      {"c20h42-query", "c20h42", {false}, true},       {"c60-one-double", "c60-single", {true}, false},
+      {"k8-fragment-triple", "k8", {true}, false},
+  };
+  for (const Case& c : cases)
+    for (bool attributes : {false, true})
+      for (bool compare : c.compare) {
+        SCOPED_TRACE(testing::Message() << c.query << " in " << c.target << ", attributes " << attributes
+                                        << ", bond types " << compare);
+        TCTab target, query;
+        ASSERT_TRUE(qeltest::ReadSearchCase(c.target, target));
+        ASSERT_TRUE(qeltest::ReadSearchCase(c.query, query));
+        if (attributes) {
+          target.CalcAttributes();
+          query.CalcAttributes();
+        }
+        AtFlagType m{};
+        EXPECT_EQ(target.SearchSubStruc(query, m, compare), c.found);
+        EXPECT_EQ(Marked(m).size(), c.found ? static_cast<size_t>(target.NAtoms()) : 0u);
+      }
 }
 
 // A table from its atoms' neighbour lists in slot order: element, then (partner, type) pairs.
@@ -402,6 +485,180 @@ TEST(CTabSearch, RandomStructuresAsBruteForce) {
     }
   }
   EXPECT_GT(found, searches / 3);
+  EXPECT_LT(found, searches);
+}
+
+// The search with a trace (every step of the walk) and without one, with each candidate filter
+// alone, all of them and none: the same answer and the same marks.
+void ExpectAsTheTracedWalk(TCTab& target, const TCTab& query, bool types, const std::string& trace) {
+  std::filesystem::remove(trace);
+  target.SetSearchTraceFile(trace);
+  AtFlagType walked{};
+  const bool found = target.SearchSubStruc(query, walked, types);
+  target.SetSearchTraceFile("");
+  for (uint32_t filters : {0u, uint32_t{cstruct_internal::kSrchTypeCounts}, uint32_t{cstruct_internal::kSrchRefinement},
+                           uint32_t{cstruct_internal::kSrchAllFilters}}) {
+    AtFlagType m{};
+    ASSERT_EQ(cstruct_internal::SrchSearch(target, query, m, types, filters), found) << "filters " << filters;
+    ASSERT_EQ(Marked(m), Marked(walked)) << "filters " << filters;
+  }
+}
+
+// A bond listed by one atom only: the walk follows the slots of the atom it stands on, and so
+// does everything the search leaves out without a trace. Found both ways, the same atoms marked.
+TEST(CTabSearch, OneSidedBondsAsTheWalkReadsThem) {
+  qeltest::TempDir dir;
+  TCTab target, query;
+  BuildCTab(target, {C, C, O, C, C, C, C}, {{1, 2}, {2, 4}, {5, 6}, {6, 7}, {7, 5}});
+  target.EnterConn(3, 2, 1);  // O lists its carbon, which does not list it
+  BuildCTab(query, {C, C, O}, {{1, 2}, {2, 3}});
+  for (bool types : {false, true}) {
+    ExpectAsTheTracedWalk(target, query, types, dir.File("substrct.txt"));
+    AtFlagType m{};
+    EXPECT_TRUE(target.SearchSubStruc(query, m, types));
+    EXPECT_EQ(Marked(m), (std::vector<int>{2, 3, 4}));  // the carbon's first other partner goes last
+  }
+  // A band of 24 carbons, atom i listing i + 1 .. i + 3 and listed by none of them, in itself
+  // (its walk is long: no closure ever cuts it).
+  TCTab band;
+  BuildCTab(band, std::vector<int>(24, C), {});
+  for (int i = 1; i <= 24; ++i)
+    for (int d = 1; d <= 3; ++d) band.EnterConn(i, i + d <= 24 ? i + d : 0, 1);
+  for (bool types : {false, true}) {
+    TCTab copy;
+    copy.CopyFrom(band);
+    AtFlagType m{};
+    EXPECT_TRUE(band.SearchSubStruc(copy, m, types));
+    EXPECT_EQ(Marked(m).size(), 24u);
+  }
+}
+
+// Random tables, bonds entered on both sides, on one side only, or with another type on each
+// side (or all on both sides); queries that are pieces of the target (at times with a second piece apart from the
+// first), renumbered copies of the whole target (where a match is an isomorphism) altered at
+// times, or other random tables. Each candidate filter and the prunings of the walk give the
+// traced walk's answer and marks, with and without bond types.
+TEST(CTabSearch, PruningsAsTheTracedWalk) {
+  std::mt19937 rng(20250117);
+  qeltest::TempDir dir;
+  const std::string trace = dir.File("substrct.txt");
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  struct Bond {
+    int a, b, type;
+  };
+  // Enters a bond as both sides, one side, or two types (in a table of one kind or another).
+  bool alike = false;
+  auto enter = [&](TCTab& t, const Bond& b) {
+    switch (alike ? 7 : pick(8)) {
+      case 0: t.EnterConn(b.a, b.b, b.type); break;
+      case 1: t.EnterConn(b.b, b.a, b.type); break;
+      case 2:
+        t.EnterConn(b.a, b.b, b.type);
+        t.EnterConn(b.b, b.a, 3 - b.type);
+        break;
+      default: t.MakeConnection(b.a, b.b, static_cast<uint8_t>(b.type)); break;
+    }
+  };
+  auto randomBonds = [&](int n, int most) {
+    std::vector<Bond> bonds;
+    std::vector<int> deg(static_cast<size_t>(n) + 1, 0);
+    for (int k = 0, want = n - 1 + pick(n + 2); k < 4 * want && static_cast<int>(bonds.size()) < want; ++k) {
+      const int a = 1 + pick(n), b = 1 + pick(n);
+      if (a == b || deg[static_cast<size_t>(a)] == most || deg[static_cast<size_t>(b)] == most) continue;
+      if (std::any_of(bonds.begin(), bonds.end(),
+                      [&](const Bond& x) { return (x.a == a && x.b == b) || (x.a == b && x.b == a); }))
+        continue;
+      bonds.push_back({a, b, pick(4) == 0 ? 2 : 1});
+      ++deg[static_cast<size_t>(a)];
+      ++deg[static_cast<size_t>(b)];
+    }
+    return bonds;
+  };
+  int found = 0, searches = 0;
+  for (int iter = 0; iter < 1500; ++iter) {
+    const int n = 3 + pick(7);
+    alike = pick(2) == 0;
+    std::vector<int> el(static_cast<size_t>(n));
+    for (int& e : el) e = pick(4) == 0 ? C + 1 + pick(2) : C;
+    const std::vector<Bond> bonds = randomBonds(n, pick(3) == 0 ? 5 : 3);
+    TCTab target, query;
+    BuildCTab(target, el, {});
+    for (const Bond& b : bonds) enter(target, b);
+    std::vector<int> qel;
+    std::vector<Bond> qbonds;
+    switch (pick(3)) {
+      case 0: {  // a piece of the target, at times with a second one apart
+        std::vector<int> place(static_cast<size_t>(n) + 1, 0), atoms;
+        const int pieces = 1 + (pick(3) == 0);
+        for (int piece = 0; piece < pieces; ++piece) {
+          int a = 1 + pick(n);
+          if (place[static_cast<size_t>(a)] != 0) continue;
+          const size_t first = atoms.size(), size = first + 1 + static_cast<size_t>(pick(5));
+          atoms.push_back(a);
+          place[static_cast<size_t>(a)] = static_cast<int>(atoms.size());
+          for (int tries = 0; atoms.size() < size && tries < 40; ++tries) {
+            const Bond& b = bonds[static_cast<size_t>(pick(std::max<int>(1, static_cast<int>(bonds.size()))))];
+            if (bonds.empty()) break;
+            const bool ina = place[static_cast<size_t>(b.a)] > static_cast<int>(first),
+                       inb = place[static_cast<size_t>(b.b)] > static_cast<int>(first);
+            if (ina == inb) continue;
+            const int c = ina ? b.b : b.a;
+            if (place[static_cast<size_t>(c)] != 0) continue;
+            atoms.push_back(c);
+            place[static_cast<size_t>(c)] = static_cast<int>(atoms.size());
+          }
+        }
+        for (int a : atoms) qel.push_back(el[static_cast<size_t>(a) - 1]);
+        for (const Bond& b : bonds) {
+          const int pa = place[static_cast<size_t>(b.a)], pb = place[static_cast<size_t>(b.b)];
+          if (pa == 0 || pb == 0 || pick(5) == 0) continue;
+          // Pieces stay apart: a bond between them is left out.
+          qbonds.push_back({pa, pb, pick(6) == 0 ? 3 - b.type : b.type});
+        }
+        break;
+      }
+      case 1: {  // the whole target renumbered, altered at times
+        std::vector<int> perm(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) perm[static_cast<size_t>(i)] = i + 1;
+        std::shuffle(perm.begin(), perm.end(), rng);
+        qel.assign(static_cast<size_t>(n), 0);
+        for (int i = 0; i < n; ++i)
+          qel[static_cast<size_t>(perm[static_cast<size_t>(i)]) - 1] = el[static_cast<size_t>(i)];
+        for (const Bond& b : bonds)
+          qbonds.push_back({perm[static_cast<size_t>(b.a) - 1], perm[static_cast<size_t>(b.b) - 1], b.type});
+        if (!qbonds.empty() && pick(2) == 0) {
+          Bond& b = qbonds[static_cast<size_t>(pick(static_cast<int>(qbonds.size())))];
+          if (pick(2) == 0) {
+            b.type = 3 - b.type;  // another type
+          } else {
+            const int a = 1 + pick(n), c = 1 + pick(n);  // moved elsewhere, keeping the count
+            if (a != c) b = {a, c, b.type};
+          }
+        }
+        break;
+      }
+      default: {
+        const int m = 2 + pick(std::min(n, 6) - 1);
+        for (int i = 0; i < m; ++i) qel.push_back(pick(4) == 0 ? C + 1 + pick(2) : C);
+        qbonds = randomBonds(m, 3);
+        break;
+      }
+    }
+    BuildCTab(query, qel, {});
+    for (const Bond& b : qbonds) enter(query, b);
+    if (pick(3) == 0) {
+      target.CalcAttributes();
+      query.CalcAttributes();
+    }
+    for (bool types : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "case " << iter << ", bond types " << types);
+      ExpectAsTheTracedWalk(target, query, types, trace);
+      AtFlagType m{};
+      found += target.SearchSubStruc(query, m, types);
+      ++searches;
+    }
+  }
+  EXPECT_GT(found, searches / 5);
   EXPECT_LT(found, searches);
 }
 
