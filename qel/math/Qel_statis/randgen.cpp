@@ -61,7 +61,28 @@ void TRandGen::SetProbability(int32_t Idx, double Value) {
 double TRandGen::GetLambda(int32_t ix) const {
   if (ix < 1) return FLowBorder;
   if (ix > FResolution) return FHighBorder;
-  return FLowBorder + (ix - 1) * (FHighBorder - FLowBorder) / FResolution;
+  return Position(ix - 1);
+}
+
+double TRandGen::Position(double t) const {
+  double x = FLowBorder + t * (FHighBorder - FLowBorder) / FResolution;
+  if (!std::isfinite(x)) {
+    // The borders' difference, or its multiple, overflows: weighting the borders keeps each
+    // term within their magnitude.
+    const double s = t / FResolution;
+    x = (1 - s) * FLowBorder + s * FHighBorder;
+  }
+  // Rounding may step past a border.
+  const double lo = std::min(FLowBorder, FHighBorder);
+  const double hi = std::max(FLowBorder, FHighBorder);
+  if (x < lo) x = lo;
+  if (x > hi) x = hi;
+  return x;
+}
+
+double TRandGen::CellWidth() const {
+  const double w = (FHighBorder - FLowBorder) / FResolution;
+  return std::isfinite(w) ? w : FHighBorder / FResolution - FLowBorder / FResolution;
 }
 
 int32_t TRandGen::IndexOfLambda(double Value) const {
@@ -69,7 +90,10 @@ int32_t TRandGen::IndexOfLambda(double Value) const {
   if (Value > FHighBorder) return FResolution + 1;
   // Equal borders leave no width to divide by: the interval is the single point LowBorder.
   if (FHighBorder == FLowBorder) return Value <= FLowBorder ? 0 : FResolution + 1;
-  return IntNeg((Value - FLowBorder) * FResolution / (FHighBorder - FLowBorder)) + 1;
+  double t = (Value - FLowBorder) * FResolution / (FHighBorder - FLowBorder);
+  // Halves keep the differences of borders beyond half the doubles' range finite.
+  if (!std::isfinite(t)) t = (Value / 2 - FLowBorder / 2) / (FHighBorder / 2 - FLowBorder / 2) * FResolution;
+  return IntNeg(t) + 1;
 }
 
 double TRandGen::GetRandNum() {
@@ -83,7 +107,7 @@ double TRandGen::GetRandNum() {
     const bool accepted = p >= 1 || p > qel::Random();
     if (accepted || count >= kRandGenMaxCandidates) break;
   }
-  return FLowBorder + (i - 1 + u) * (FHighBorder - FLowBorder) / FResolution;
+  return Position(i - 1 + u);
 }
 
 void TRandGen::Normalize() {
@@ -112,46 +136,40 @@ template <class F, class CDF>
 void TRandGen::FillShape(F f, CDF cdf, bool poleAtZero) {
   FillShape(f);
   const int32_t n = FResolution;
-  const double w = (FHighBorder - FLowBorder) / n;
+  const double w = CellWidth();
   std::vector<double>& D = FDistVec;
-  // Cell k (0-based here) runs from lam(k) to lam(k + 1), the last one to HighBorder.
+  // Node k (0-based here) is the start of cell k; node n, the end of the last cell, is 0.
   const auto lam = [&](int32_t k) { return GetLambda(k + 1); };
   const auto node = [&](int32_t k) { return k >= 0 && k < n ? D[static_cast<size_t>(k)] : 0.0; };
-  const auto mass = [&](int32_t from, int32_t to) { return cdf(lam(to + 1)) - cdf(lam(from)); };
-  // The cells whose start lies less than a cell width from the pole: the one holding it (hold,
-  // -1 when the pole lies below LowBorder) and, unless the pole is a cell start, the one after.
-  int32_t hold = -2;
-  int32_t after = -2;
-  if (poleAtZero && w > 0 && std::isfinite(w)) {
+  const bool pole = poleAtZero && w > 0 && std::isfinite(w) && FHighBorder > 0;
+  // LowBorder at or above 0: node 0 when it lies less than a cell width above the pole.
+  bool startNode = false;
+  // LowBorder below 0: node z, the first at or above 0, starting at 0 or ending the cell holding
+  // 0, and the node after it (z = -1: none).
+  int32_t z = -1;
+  if (pole && FLowBorder >= 0) {
     const double t = -FLowBorder / (FHighBorder - FLowBorder) * n;  // in cell widths from LowBorder
-    if (t > -1 && t < n) {
-      int32_t k = static_cast<int32_t>(std::floor(t));
-      while (k >= 0 && lam(k) > 0) --k;  // the starts as the table has them decide
-      while (k + 1 < n && lam(k + 1) <= 0) ++k;
-      hold = k;
-      if (k + 1 < n && (k < 0 ? lam(0) < w : lam(k) < 0)) after = k + 1;
-    }
+    startNode = t > -1 && lam(0) < w;
+  } else if (pole) {
+    z = static_cast<int32_t>(std::min(std::ceil(-FLowBorder / w), static_cast<double>(n)));
+    while (z > 0 && lam(z - 1) >= 0) --z;  // the starts as the table has them decide
+    while (z < n && lam(z) < 0) ++z;
   }
   for (int32_t k = 0; k < n; ++k) {
     double& v = D[static_cast<size_t>(k)];
-    if (k == hold || k == after || std::isfinite(v)) continue;
+    if ((startNode && k == 0) || (z >= 0 && (k == z || k == z + 1)) || std::isfinite(v)) continue;
     const double x = lam(k);
     v = RandGenOverflowCell(cdf(x + w) - cdf(x), w, f(x + w));
   }
-  if (after >= 0) D[static_cast<size_t>(after)] = std::max(RandGenNode(mass(after, after), w, node(after + 1), 1), 0.0);
-  if (hold >= 0) {
-    // With the cell before it, whose start lies left of the pole and holds 0: that cell's
-    // interpolation rises to this node, and the two together have the probability of this one.
-    const int32_t from = std::max(hold - 1, 0);
-    const double before = hold > 0 ? node(hold - 1) : 0.0;
-    double v = RandGenNode(mass(from, hold), w, before + node(hold + 1), hold - from + 1);
-    if (v < 0 && after >= 0) {
-      // The pole lies so close to the next start that its node alone gives these cells too
-      // much: 0 here, and the cells up to the one after keep their probability together.
-      v = 0;
-      D[static_cast<size_t>(after)] = std::max(RandGenNode(mass(from, after), w, before + node(after + 1), 2), 0.0);
-    }
-    D[static_cast<size_t>(hold)] = std::max(v, 0.0);
+  // The first cell gets its probability F(end) - F(start) from its start node.
+  if (startNode) D[0] = std::max(RandGenNode(cdf(lam(1)) - cdf(lam(0)), w, node(1), 1), 0.0);
+  // Node z holds 0, so nothing is drawn below 0, and node z + 1 gives the two cells after node z
+  // together the probability from 0 to their end. One node cannot give each its own: the first
+  // draws less, the second more. Where one cell or none remains after node z, the table holds
+  // no probability.
+  if (z >= 0 && z < n) {
+    D[static_cast<size_t>(z)] = 0;
+    if (z + 1 < n) D[static_cast<size_t>(z) + 1] = std::max(RandGenNode(cdf(lam(z + 2)), w, node(z + 2), 2), 0.0);
   }
 }
 

@@ -194,9 +194,10 @@ TEST(TRandGen, ChiSquareWithOneDegreeOfFreedomFollowsItsDensity) {
 
 // Densities unbounded at 0, over intervals that start on 0, just above it (1e-320, where the
 // density is finite but huge), below it with 0 at a cell start, and below it with 0 inside a
-// cell (0.4 of the way into the first cell, 0.9 into a later one). The draws follow the distribution truncated to
-// [0, HighBorder]: its mean and its share below x, the end of the cells next to 0, each within
-// five standard errors. References: mpmath at 40 digits from closed forms, E[X^k; X < H] =
+// cell (0.4 of the way into the first cell, 2/3, 0.86 and 0.9 into a later one). The draws
+// follow the distribution truncated to [0, HighBorder]: its mean and its share below x, the
+// end of the cells that carry the probability next to 0, each within five standard errors.
+// Rows: tools/gen_randgen_refs.py. References: mpmath at 40 digits from closed forms, E[X^k; X < H] =
 // Gamma(1 + k/beta) P(1 + k/beta, H^beta) (Weibull, eta 1), 2^k (a)_k P(a + k, H/2) (chi-square,
 // a = df/2) and (d2/d1)^k B(a + k, b - k) / B(a, b) I(a + k, b - k) (F, a = d1/2, b = d2/2).
 TEST(TRandGen, ShapesWithAPoleAtZeroFollowTheirDensity) {
@@ -215,12 +216,14 @@ TEST(TRandGen, ShapesWithAPoleAtZeroFollowTheirDensity) {
       {"Weibull 0.5 above 0", weibull(0.5), 1e-320, 5, 40000, 0.8664906271, 1.14179, 0.01, 0.1065504758},
       {"Weibull 0.1 above 0", weibull(0.1), 1e-320, 5, 10000, 0.2643522745, 0.768385, 0.01, 0.6770983427},
       {"Weibull 0.5 from 0", weibull(0.5), 0, 5, 40000, 0.8664906271, 1.14179, 0.01, 0.1065504758},
-      {"Weibull 0.5, 0 inside the first cell", weibull(0.5), -0.004, 4.996, 40000, 0.8660480809, 1.14105, 0.016,
-       0.1330509504},
+      {"Weibull 0.5, 0 inside the first cell", weibull(0.5), -0.004, 4.996, 40000, 0.8660480809, 1.14105, 0.026,
+       0.1667549793},
+      {"Weibull 0.5, 0 inside a cell", weibull(0.5), -2, 5, 40000, 0.8664906271, 1.14179, 0.03, 0.1780662165},
       {"chi-square 1 above 0", chi1, 1e-320, 10, 40000, 0.9829726121, 1.34626, 0.02, 0.1126392417},
-      {"chi-square 1, 0 a cell start", chi1, -10, 10, 40000, 0.9829726121, 1.34626, 0.04, 0.1587679546},
+      {"chi-square 1, 0 a cell start", chi1, -10, 10, 40000, 0.9829726121, 1.34626, 0.08, 0.2230517549},
       {"F 1, 5 from 0", f15, 0, 10, 40000, 1.210651494, 1.73598, 0.02, 0.1096871422},
-      {"F 1, 5, 0 at the end of a cell", f15, -1.01, 9.99, 40000, 1.210250395, 1.73501, 0.024, 0.1200662281},
+      {"F 1, 5, 0 at the end of a cell", f15, -1.01, 9.99, 40000, 1.210250395, 1.73501, 0.046, 0.1655014609},
+      {"F 1, 5, 0 inside a cell", f15, -5, 10, 40000, 1.210651494, 1.73598, 0.07, 0.2031893184},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -232,19 +235,22 @@ TEST(TRandGen, ShapesWithAPoleAtZeroFollowTheirDensity) {
     SetRandSeed(31337);
     double sum = 0;
     int below = 0;
+    double least = r.high;
     for (int k = 0; k < r.draws; ++k) {
       const double x = g.Random();
       sum += x;
       below += x < r.x ? 1 : 0;
+      least = std::min(least, x);
     }
+    EXPECT_GE(least, 0);
     EXPECT_NEAR(sum / r.draws, r.mean, 5 * r.sd / std::sqrt(r.draws));
     EXPECT_NEAR(static_cast<double>(below) / r.draws, r.share, 5 * std::sqrt(r.share * (1 - r.share) / r.draws));
   }
 }
 
-// Only the cells whose start lies less than a cell width from the pole differ from the density
-// at their start; every other cell, and every cell of a shape without a pole, holds exactly
-// the density the shape evaluates there.
+// Only the one or two cells next to the pole differ from the density at their start; every
+// other cell, and every cell of a shape without a pole, holds exactly the density the shape
+// evaluates there.
 TEST(TRandGen, CellsAwayFromAPoleHoldTheDensityAtTheirStart) {
   struct Row {
     const char* name;
@@ -264,9 +270,9 @@ TEST(TRandGen, CellsAwayFromAPoleHoldTheDensityAtTheirStart) {
   const Row rows[] = {
       {"Weibull 0.5 from 0", wshape(0.5), weibull(0.5), 0, 5, {1}},
       {"Weibull 0.5 above 0", wshape(0.5), weibull(0.5), 1e-320, 5, {1}},
-      {"Weibull 0.5, 0 inside", wshape(0.5), weibull(0.5), -1.004, 3.996, {101, 102}},
+      {"Weibull 0.5, 0 inside", wshape(0.5), weibull(0.5), -1.004, 3.996, {102, 103}},
       {"Weibull 0.5 away from 0", wshape(0.5), weibull(0.5), 0.5, 5, {}},
-      {"chi-square 1, 0 a start", [](TRandGen& r) { r.Chi2Distri(1); }, chi(1), -10, 10, {251}},
+      {"chi-square 1, 0 a start", [](TRandGen& r) { r.Chi2Distri(1); }, chi(1), -10, 10, {251, 252}},
       {"F 1, 5 from 0", [](TRandGen& r) { r.FDistri(1, 5); }, f(1, 5), 0, 10, {1}},
       {"Weibull 1.5 from 0", wshape(1.5), weibull(1.5), 0, 5, {}},
       {"Weibull 1 from 0", wshape(1), weibull(1), 0, 5, {}},
@@ -288,6 +294,141 @@ TEST(TRandGen, CellsAwayFromAPoleHoldTheDensityAtTheirStart) {
         ASSERT_EQ(g.Probability(i), r.density(g.Lambda(i))) << "cell " << i << " at " << g.Lambda(i);
       }
     }
+  }
+}
+
+// The distribution the draws follow, from the table alone: the density runs linearly from each
+// cell's value to the next one's, the last cell's to 0. Its mean, and its share below x.
+struct TableDistribution {
+  double mean, below;
+};
+TableDistribution DistributionOf(const TRandGen& g, double x) {
+  double mass = 0;
+  double moment = 0;
+  double below = 0;
+  for (int32_t i = 1; i <= g.Resolution(); ++i) {
+    const double a = g.Lambda(i);
+    const double w = g.Lambda(i + 1) - a;
+    const double da = g.Probability(i);
+    const double db = g.Probability(i + 1);  // 0 after the last cell
+    mass += (da + db) / 2 * w;
+    moment += w * (a * (da + db) / 2 + w * (da + 2 * db) / 6);
+    const double t = std::clamp(x - a, 0.0, w);
+    below += da * t + (db - da) * t * t / (2 * w);
+  }
+  return {moment / mass, below / mass};
+}
+
+// Below a LowBorder under 0, a density unbounded at 0 draws nothing below 0, at any resolution:
+// every cell starting below 0 holds 0 at both its ends. With 0 within the last two cells no
+// probability is left. From 500 cells on, the draws keep the mean of the density on
+// [0, HighBorder] within 1 % and the share below its median within 0.01 of 0.5 (references
+// from tools/gen_randgen_refs.py). Both come from the table itself, without sampling noise; the
+// margins cover the shape's form in the first cells after 0, which the table misses by 0.3 %
+// and 0.001 at most.
+TEST(TRandGen, PolesBelowLowBorderDrawNothingBelowZero) {
+  struct Row {
+    const char* name;
+    std::function<void(TRandGen&)> shape;
+    double low, high;
+    int32_t res;  // 0: 10, 500 and 4000 cells
+    bool holds;
+    double mean, median;  // mean 0: no accuracy row
+  };
+  const auto chi1 = [](TRandGen& r) { r.Chi2Distri(1); };
+  const auto f15 = [](TRandGen& r) { r.FDistri(1, 5); };
+  const auto weibull = [](double beta) { return [beta](TRandGen& r) { r.WeibullDistri(beta, 1); }; };
+  const Row rows[] = {
+      {"chi-square 1, 0 a cell start", chi1, -10, 10, 0, true, 0.9829726121, 0.4532773225},
+      {"F 1, 5, 0 inside a cell", f15, -5, 10, 0, true, 1.210651494, 0.4964607734},
+      {"Weibull 0.5, 0 inside a cell", weibull(0.5), -2, 5, 0, true, 0.8664906271, 0.3499950654},
+      {"chi-square 1, 0 just inside the first cell", chi1, -1e-3, 10, 0, true, 0.9829726121, 0.4532773225},
+      {"Weibull 0.3, 0 inside a cell", weibull(0.3), -2, 5, 0, true, 0, 0},
+      {"Weibull 0.05, 0 inside a cell", weibull(0.05), -2, 5, 0, true, 0, 0},
+      {"F 1, 5, 0 just before a cell end", f15, -1.01, 9.99, 0, true, 0, 0},
+      {"Weibull 0.5, 0 at a denormal below", weibull(0.5), -1e-310, 5, 0, true, 0, 0},
+      {"chi-square 1, 0 ending the first cell", chi1, -0.5, 4.5, 0, true, 0, 0},
+      {"chi-square 1, 0 starting the last cell", chi1, -9, 1, 10, false, 0, 0},
+      {"F 1, 5, 0 inside the last cell but one", f15, -8.5, 1.5, 10, false, 0, 0},
+      {"F 1, 5, 0 inside the last cell but two", f15, -7.5, 2.5, 10, true, 0, 0},
+  };
+  for (const Row& r : rows) {
+    for (int32_t res : {10, 500, 4000}) {
+      if (r.res != 0 && r.res != res) continue;
+      SCOPED_TRACE(testing::Message() << r.name << ", " << res << " cells");
+      TRandGen g;
+      g.SetResolution(res);
+      g.SetLowBorder(r.low);
+      g.SetHighBorder(r.high);
+      r.shape(g);
+      for (int32_t i = 1; i <= res && g.Lambda(i) < 0; ++i) {
+        ASSERT_EQ(g.Probability(i), 0) << "cell " << i;
+        ASSERT_EQ(g.Probability(i + 1), 0) << "the end of cell " << i;
+      }
+      ASSERT_EQ(g.Standardize(), r.holds);
+      if (!r.holds || r.mean == 0 || res == 10) continue;
+      const TableDistribution d = DistributionOf(g, r.median);
+      EXPECT_NEAR(d.mean, r.mean, 0.01 * r.mean);
+      EXPECT_NEAR(d.below, 0.5, 0.01);
+      SetRandSeed(8086);
+      for (int k = 0; k < 1000; ++k) ASSERT_GE(g.Random(), 0);
+    }
+  }
+}
+
+// Borders further apart than about DBL_MAX / Resolution: every cell start and every draw is a
+// finite number within the borders, the cells still cut the interval evenly, and the middle of
+// a cell lies in that cell.
+TEST(TRandGen, WideBordersGiveFiniteStartsAndDraws) {
+  constexpr double kMax = std::numeric_limits<double>::max();
+  struct Row {
+    double low, high;
+  };
+  for (const Row& r : {Row{0, 4e305}, Row{0, 1e308}, Row{-1e308, 1e308}, Row{-9e307, 9e307}, Row{-kMax, kMax},
+                       Row{1e308, kMax}, Row{-kMax, -1e307}}) {
+    for (int32_t res : {500, 4000}) {
+      SCOPED_TRACE(testing::Message() << "[" << r.low << ", " << r.high << "], " << res << " cells");
+      TRandGen g;
+      g.SetResolution(res);
+      g.SetLowBorder(r.low);
+      g.SetHighBorder(r.high);
+      EXPECT_EQ(g.Lambda(1), r.low);
+      EXPECT_EQ(g.Lambda(res + 1), r.high);
+      // In long double (x86-64's extended range) the width does not overflow.
+      const long double step = (static_cast<long double>(r.high) - r.low) / res;
+      for (int32_t i = 1; i <= res; ++i) {
+        const double x = g.Lambda(i);
+        ASSERT_TRUE(std::isfinite(x) && x >= r.low && x <= r.high) << "cell " << i << " at " << x;
+        const double even = static_cast<double>(r.low + (i - 1) * step);
+        ASSERT_NEAR(x, even, 1e-12 * std::max(std::abs(r.low), std::abs(r.high))) << i;
+        const double mid = x / 2 + g.Lambda(i + 1) / 2;
+        ASSERT_EQ(g.IndexOfLambda(mid), i) << "cell " << i << " at " << mid;
+      }
+      EXPECT_EQ(g.IndexOfLambda(r.high), res + 1);
+      // Uniform draws: all inside, half of them below the middle cell start (within five
+      // standard errors).
+      SetRandSeed(1999);
+      constexpr int kDraws = 4000;
+      const double middle = g.Lambda(res / 2 + 1);
+      int below = 0;
+      for (int k = 0; k < kDraws; ++k) {
+        const double x = g.Random();
+        ASSERT_TRUE(std::isfinite(x) && x >= r.low && x <= r.high) << x;
+        below += x < middle ? 1 : 0;
+      }
+      EXPECT_NEAR(static_cast<double>(below) / kDraws, 0.5, 5 * 0.5 / std::sqrt(kDraws));
+    }
+  }
+  // The shapes are evaluated at finite starts: a pole at 0 still draws from the cells after it.
+  TRandGen g;
+  g.SetLowBorder(-1e308);
+  g.SetHighBorder(1e308);
+  g.Chi2Distri(1);
+  ASSERT_TRUE(g.Standardize());
+  SetRandSeed(7);
+  for (int k = 0; k < 200; ++k) {
+    const double x = g.Random();
+    ASSERT_TRUE(std::isfinite(x) && x >= 0 && x <= g.Lambda(253)) << x;
   }
 }
 
