@@ -208,7 +208,7 @@ bool TMatrix::Square(TMatrix* MatRes, double Norm, int NThreads) const {
     r = spare.data();
   }
 
-  // A count below 1 computes like 1 (it used to compute nothing and report success). Threads
+  // A count below 1 computes like 1, rather than computing nothing and reporting success. Threads
   // beyond the work or the processors would only wait. The processors are asked last: the system
   // call costs a tenth of a small product.
   size_t threads = 1;
