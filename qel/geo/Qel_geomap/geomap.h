@@ -244,6 +244,12 @@ class QELTERRIX_EXPORT TGeoMap : public TCustomControl {
   // Builds the whole picture of the control in AuxBmp.
   void ConstructInternalMapImg();
   void DrawMouseTrace(TBitmap* Bitmap);
+  // The line from map-image pixel From to map-image pixel To on the canvas, without To itself,
+  // through the view transform: where MapImageToControl of both ends fits the canvas's
+  // coordinates, MoveTo and LineTo to those control pixels; otherwise the same line worked out in
+  // 64 bits and clipped far outside the canvas, so it keeps its place and direction at every
+  // magnification and scroll position. Costs what MoveTo and LineTo cost.
+  void DrawMapImageLine(TCanvas* Canvas, TPoint From, TPoint To) const;
 
   // --- Mouse -----------------------------------------------------------------------------------
   // Waits, pumping the application's messages, for a rectangle drawn with the mouse; false when
