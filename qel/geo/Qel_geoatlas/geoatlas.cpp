@@ -328,18 +328,20 @@ void TGeoAtlas::DrawOutlines(TCanvas* Canvas) {
   Canvas->Pen()->SetColor(FMapOLColor);
   const int selected = FCboxMaps->ItemIndex() + 1;
   static constexpr TCorners kOrder[5] = {gcoTopRight, gcoTopLeft, gcoBottomLeft, gcoBottomRight, gcoTopRight};
+  // A corner that cannot be converted is skipped: the line goes on from the last one converted.
+  // The map draws each side in map-image pixels, so at any magnification it keeps its direction.
+  bool started = false;
+  TPoint last{};
   for (int i = 1; i <= FNumRegMaps; ++i) {
     if (i == selected) continue;
     const TMapDefinition& d = FRegMaps[static_cast<size_t>(i - 1)];
     for (size_t k = 0; k < 5; ++k) {
       const TCoords& c = d.Corners[kOrder[k]];
-      int x = 0, y = 0;
-      if (!FGeoMap->CalcPixelCoords(c.Latit, c.Longit, x, y)) continue;
-      const TPoint p = FGeoMap->MapImageToControl(TPoint{x, y});
-      if (k == 0)
-        Canvas->MoveTo(p.X, p.Y);
-      else
-        Canvas->LineTo(p.X, p.Y);
+      TPoint p{};
+      if (!FGeoMap->CalcPixelCoords(c.Latit, c.Longit, p.X, p.Y)) continue;
+      if (k > 0 && started) FGeoMap->DrawMapImageLine(Canvas, last, p);
+      last = p;
+      started = true;
     }
   }
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "qel/geo/Qel_geomap/geomap.h"
+#include "qel/geo/Qel_geomap/internal/orientation.h"
 #include "qel/math/Qel_matrix.h"
 #include "qel/platform/graphics/canvas.h"
 #include "qel/platform/graphics/clipboard.h"
@@ -20,17 +21,21 @@ bool PositiveFinite(double X) { return std::isfinite(X) && X > 0.0; }
 }  // namespace
 
 bool PositionInMap(double Latitude, double Longitude, const TCornerArray& Corners) {
-  // A position that is not a finite number lies in no map; a corner that is not one makes a
-  // product NaN, and NaN is never above 0.
-  if (!std::isfinite(Latitude) || !std::isfinite(Longitude)) return false;
+  // The signs of the edge tests, taken exactly: rounded products lose the sign of a position
+  // near an edge, and overflow or underflow for coordinates beyond about 1e154 or below 1e-154.
+  // A position or corner that is not a finite number gives the sign 0 in the tests it enters,
+  // and so lies in no map.
   const TCoords& c0 = Corners[0];
   const TCoords& c3 = Corners[3];
-  const double s = (c3.Latit - c0.Latit) * (c0.Longit - Longitude) + (c3.Longit - c0.Longit) * (Latitude - c0.Latit);
+  const int s = geomap_internal::ExactCrossSumSign(c3.Latit, c0.Latit, c0.Longit, Longitude, c3.Longit, c0.Longit,
+                                                   Latitude, c0.Latit);
+  if (s == 0) return false;
   for (size_t k = 0; k < 3; ++k) {
     const TCoords& a = Corners[k];
     const TCoords& b = Corners[k + 1];
-    const double t = (a.Latit - b.Latit) * (b.Longit - Longitude) + (a.Longit - b.Longit) * (Latitude - b.Latit);
-    if (!(t * s > 0)) return false;
+    const int t = geomap_internal::ExactCrossSumSign(a.Latit, b.Latit, b.Longit, Longitude, a.Longit, b.Longit,
+                                                     Latitude, b.Latit);
+    if (t != s) return false;
   }
   return true;
 }

@@ -186,12 +186,9 @@ void TGeoMap::MouseMove(TShiftState Shift, int X, int Y) {
           const TColoredPoint& a = FMTrace[static_cast<size_t>(FNumMTrace - 2)];
           TCanvas* c = Canvas();
           if ((a.Flag & 1u) == 0 && c != nullptr) {
-            const TPoint pa = MapImageToControl(TPoint{RoundInt(a.X), RoundInt(a.Y)});
-            const TPoint pb = MapImageToControl(tp);
             c->Pen()->SetColor(FColorMTrace);
             c->Pen()->SetMode(FMTraceInvert ? pmXor : pmCopy);
-            c->MoveTo(pa.X, pa.Y);
-            c->LineTo(pb.X, pb.Y);
+            DrawMapImageLine(c, TPoint{RoundInt(a.X), RoundInt(a.Y)}, tp);
             c->Pen()->SetMode(pmCopy);
           }
         }

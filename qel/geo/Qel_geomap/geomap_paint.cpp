@@ -635,6 +635,12 @@ void TGeoMap::DrawLandMarkCaption(TCanvas* C, TPoint P, const TLMTextProperties&
 
 // --- Mouse trace -------------------------------------------------------------------------------
 
+void TGeoMap::DrawMapImageLine(TCanvas* Canvas, TPoint From, TPoint To) const {
+  if (Canvas == nullptr) return;
+  const auto rel = [this](TPoint P) { return TWidePoint{int64_t(P.X) - FTopLeft.X, int64_t(P.Y) - FTopLeft.Y}; };
+  geomap_internal::ViewLine(Canvas, rel(From), rel(To), FMagnify);
+}
+
 void TGeoMap::DrawMouseTrace(TBitmap* Bitmap) {
   const int n = std::min<int>(FNumMTrace, static_cast<int>(FMTrace.size()));
   if (Bitmap == nullptr || n <= 0) return;

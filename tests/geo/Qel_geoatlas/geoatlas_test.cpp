@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -158,6 +162,160 @@ TEST(GeoAtlas, OutlinesOfTheOtherMaps) {
     const TPoint q = m->MapImageToControl(TPoint{x, y});
     EXPECT_EQ(cv->Pixels(q.X + 1, q.Y), clWhite);
   }
+}
+
+namespace {
+
+// A calibration document with the given corners (top left, bottom left, bottom right, top right)
+// and calibration quads "[lat,long,x,y] ...".
+std::string WriteCalDoc(qeltest::TempDir& Dir, const std::string& Name, const TCornerArray& Corners,
+                        const std::string& Quads, int NumQuads) {
+  const std::string path = Dir.File(Name);
+  std::ofstream f(path);
+  f.precision(17);
+  f << "<?xml version=\"1.0\"?>\n<geomap sig=\"Zavrellon\" vers=\"1.0\" id=\"\" model=\"equirect\" map=\"img.bmp\" "
+       "caption=\""
+    << Name << "\">\n<corners>\n";
+  for (const TCoords& c : Corners) f << "[" << c.Latit << "," << c.Longit << "] ";
+  f << "\n</corners>\n<resolution>10</resolution>\n";
+  if (NumQuads > 0) f << "<calquads npoints=\"" << NumQuads << "\">\n" << Quads << "\n</calquads>\n";
+  f << "</geomap>\n";
+  return path;
+}
+
+}  // namespace
+
+// The outline of map B over a map A turned by 30 degrees, magnified until B's corners lie far
+// beyond the canvas's integer range: B's top edge keeps its place and direction (24.83 degrees
+// from the view's top-left map pixel; 24.57 degrees, 2 / 70001 of a map pixel off it, for a long
+// edge). For a person to look at: test-output/geoatlas_outline_<magnification>.png (1e7, 3e7, 1e8, 1e300; one line
+// from the top-left corner down to the right).
+TEST(GeoAtlas, OutlinesKeepPlaceAndDirectionAtAnyMagnification) {
+  qeltest::TempDir dir;
+  TGeoAtlas a;
+  // Three quads determine A's conversions exactly, so that positions of B's corners taken from
+  // A's pixels convert back to those pixels.
+  const TCornerArray boxA{TCoords{48, 6}, TCoords{45, 6}, TCoords{45, 12}, TCoords{48, 12}};
+  ASSERT_TRUE(a.RegisterMap(WriteCalDoc(dir, "a.xml", boxA, "[46.5,9,300,150] [46.5,10,387,200] [47.5,9,350,63]", 3)));
+  ASSERT_TRUE(a.SelectMap(1));
+  TGeoMap* m = a.CurrentMap();
+  m->SetBounds(0, 0, 400, 300);
+  a.SetMapOutlineColor(clRed);
+  struct Case {
+    const char* name;
+    TPoint corners[4];  // B's in A's pixels: top left, bottom left, bottom right, top right
+    TPoint topLeft;
+    std::vector<double> mags;
+  };
+  const Case cases[] = {
+      {"short",
+       {{176, 114}, {145, 181}, {212, 212}, {243, 145}},
+       {176, 114},
+       {1e6, 3e6, 1e7, 3e7, 1e8, 1e9, 1e12, 1e100, 1e300}},
+      {"long", {{-30000, -13000}, {-33200, -6000}, {36801, 26000}, {40001, 19000}}, {-3754, -1002}, {1e6, 3e6}},
+  };
+  for (const Case& c : cases) {
+    TCornerArray boxB{};
+    for (size_t k = 0; k < 4; ++k) {
+      bool valid = false;
+      boxB[k].Latit = m->CalcLatitude(c.corners[k], valid);
+      boxB[k].Longit = m->CalcLongitude(c.corners[k], valid);
+      TPoint back{};
+      ASSERT_TRUE(m->CalcPixelCoords(boxB[k].Latit, boxB[k].Longit, back.X, back.Y));
+      ASSERT_EQ(back, c.corners[k]);
+    }
+    ASSERT_TRUE(a.RegisterMap(WriteCalDoc(dir, "b.xml", boxB, "", 0)));
+    // The top edge in control pixels: dy x - dx y = -mag e, e the cross product of its ends
+    // relative to the view.
+    const TPoint p = c.corners[0], q = c.corners[3];
+    const long double dx = q.X - p.X, dy = q.Y - p.Y;
+    const long double e = (long double)(p.Y - c.topLeft.Y) * dx - (long double)(p.X - c.topLeft.X) * dy;
+    for (const double mag : c.mags) {
+      SCOPED_TRACE(std::string(c.name) + " " + std::to_string(mag));
+      m->SetMagnification(mag);
+      m->SetTopLeft(c.topLeft);
+      TBitmap b;
+      b.SetSize(400, 300);
+      TCanvas* cv = b.Canvas();
+      cv->Brush()->SetColor(clWhite);
+      cv->FillRect(TRect{0, 0, 400, 300});
+      m->OnDataRendered(m, cv);
+      if (std::string(c.name) == "short" && (mag == 1e7 || mag == 3e7 || mag == 1e8 || mag == 1e300)) {
+        char name[64];
+        const int ex = int(std::floor(std::log10(mag)));
+        std::snprintf(name, sizeof name, "geoatlas_outline_%.0fe%d.png", mag / std::pow(10.0, ex), ex);
+        TPngImage png;
+        png.Assign(&b);
+        png.SaveToFile((qeltest::GeoMapOutputFolder() / name).string());
+      }
+      // Every red pixel lies on the edge, every column it crosses has one, and the least-squares
+      // direction through them is the edge's.
+      double sx = 0, sy = 0, sxx = 0, sxy = 0, n = 0, off = 0;
+      int columns = 0, hit = 0;
+      for (int x = 0; x < 400; ++x) {
+        const long double want = (dy * x + (long double)mag * e) / dx;
+        bool found = false;
+        for (int y = 0; y < 300; ++y) {
+          if (cv->Pixels(x, y) != clRed) continue;
+          off = std::max(off, std::fabs(double(y - want)));
+          found = true;
+          sx += x;
+          sy += y;
+          sxx += double(x) * x;
+          sxy += double(x) * y;
+          ++n;
+        }
+        if (want >= 1 && want <= 298) {
+          ++columns;
+          hit += found;
+        }
+      }
+      EXPECT_LE(off, 1.0);
+      EXPECT_GT(columns, 100);
+      EXPECT_EQ(hit, columns);
+      const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);
+      EXPECT_NEAR(std::atan(slope) * 180 / M_PI, std::atan2(double(dy), double(dx)) * 180 / M_PI, 0.05);
+    }
+    a.UnregisterMap(2);
+  }
+}
+
+// A corner that cannot be converted is skipped. When it is the first corner of the paint, the
+// outline starts at the next one instead of joining it to where earlier drawing left the pen.
+TEST(GeoAtlas, OutlineStartsAtTheFirstConvertedCorner) {
+  qeltest::TempDir dir;
+  TGeoAtlas a;
+  // B's top-right corner lies far outside the fitted lines of a parabolic map.
+  const TCornerArray boxB{TCoords{47.8, 6.5}, TCoords{46.2, 6.5}, TCoords{46.2, 7.5}, TCoords{-500, 600}};
+  ASSERT_TRUE(a.RegisterMap(WriteCalDoc(dir, "b.xml", boxB, "", 0)));
+  TGeoMap* m = a.CurrentMap();
+  m->SetBounds(0, 0, 400, 300);
+  qeltest::GiveMapImage(*m, 600, 300);
+  m->SetCalibModel(cmParabolicIp);
+  for (double lat : {46.0, 47.0, 48.0})
+    for (int x : {0, 300, 600})
+      m->AddCalibPoint(gtlParallel, lat, x, int((48 - lat) * 100 + (x - 300) * (x - 300) / 9000));
+  for (double lon : {6.0, 8.0})
+    for (int y : {0, 150, 300}) m->AddCalibPoint(gtlMeridian, lon, int((lon - 6) * 100), y);
+  TPoint px[4];
+  for (size_t k = 0; k < 3; ++k) ASSERT_TRUE(m->CalcPixelCoords(boxB[k].Latit, boxB[k].Longit, px[k].X, px[k].Y));
+  ASSERT_FALSE(m->CalcPixelCoords(boxB[3].Latit, boxB[3].Longit, px[3].X, px[3].Y));
+  a.SetMapOutlineColor(clRed);
+  TBitmap b;
+  b.SetSize(400, 300);
+  TCanvas* cv = b.Canvas();
+  cv->Brush()->SetColor(clWhite);
+  cv->FillRect(TRect{0, 0, 400, 300});
+  cv->MoveTo(399, 0);
+  m->OnDataRendered(m, cv);
+  int red = 0;
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 400; ++x) red += cv->Pixels(x, y) == clRed;
+  // The left edge (top left to bottom left) and the bottom edge, nothing else.
+  const int want = std::max(std::abs(px[1].Y - px[0].Y), std::abs(px[1].X - px[0].X)) +
+                   std::max(std::abs(px[2].Y - px[1].Y), std::abs(px[2].X - px[1].X));
+  EXPECT_EQ(red, want);
+  EXPECT_EQ(cv->Pixels(px[0].X, px[0].Y), clRed);
 }
 
 TEST(GeoAtlas, DrawnGlyphsCursorsAndEmptyMessage) {

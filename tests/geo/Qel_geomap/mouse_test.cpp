@@ -192,6 +192,31 @@ TEST(GeoMapMouse, MouseTrace) {
   EXPECT_EQ(u.MouseTrace(1).X, 30);
 }
 
+// A trace segment drawn while the mouse moves keeps its direction when its first point lies
+// beyond the canvas's integer range: recorded at magnification 0.5, the point (600, 800) lies
+// 3e9 and 6e9 control pixels from the view (300, 200) at magnification 1e7, where the mouse adds
+// the view's top-left pixel; the segment climbs two rows per column from the control's corner.
+TEST(GeoMapMouse, TraceSegmentBeyondTheIntegerRange) {
+  TMousePeek m;
+  MakeMouseMap(m, 1000, 1000);
+  m.SetMouseAction(maDrawMTrace);
+  m.SetMouseTraceInvert(false);
+  m.SetMouseTraceColor(clBlue);
+  m.SetMagnification(0.5);
+  m.MouseMove(kLeft, 300, 400);
+  m.SetMagnification(1e7);
+  m.SetTopLeft(TPoint{300, 200});
+  TCanvas* c = m.Canvas();
+  c->Brush()->SetColor(clWhite);
+  c->FillRect(TRect{0, 0, 500, 400});
+  m.MouseMove(kLeft, 0, 0);
+  ASSERT_EQ(m.NumMTracePoints(), 2);
+  for (int x = 5; x < 195; x += 15) {
+    EXPECT_EQ(c->Pixels(x, 2 * x), clBlue) << x;
+    EXPECT_NE(c->Pixels(x, x), clBlue) << x;
+  }
+}
+
 TEST(GeoMapMouse, MouseBox) {
   TMousePeek m;
   MakeMouseMap(m, 1000, 800);
