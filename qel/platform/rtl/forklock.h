@@ -7,8 +7,8 @@
 // that thread, which does not exist in the child: the child never gets it back.
 //
 // The handlers are installed by the start-up of the library that owns the lock, which runs when
-// the library is loaded, before any thread of the host can exist (as the C library installs its
-// own). The C library runs the prepare handlers in the reverse order of their installation, and
+// the library is loaded, before any thread of the host can exist (as the C library's own locks
+// are covered from the start). The C library runs the prepare handlers in the reverse order of their installation, and
 // lets go of its own lock while it runs each one. So a host's prepare handlers, installed later,
 // run before the libraries': a host that takes its lock H in a prepare handler, and holds H while
 // it calls the libraries, gets H first at a fork too, the order of its own work. And no handler
