@@ -2,11 +2,13 @@
 // child that blocks fails its test instead of hanging the run.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <functional>
 #include <optional>
 
@@ -35,6 +37,20 @@ inline std::optional<int> InChildWithin(const std::function<int()>& Fn, int Seco
   ::kill(pid, SIGKILL);
   ::waitpid(pid, &status, 0);
   return std::nullopt;
+}
+
+// Expects Fn to give 0 in a process of its own, started afresh from this test program (gtest's
+// "threadsafe" death tests run the calling test there again, up to this call): there the
+// libraries have done nothing but their start-up at load, and what Fn leaves behind (fork
+// handlers, threads) ends with it. The process is killed when it takes more than Seconds.
+inline void ExpectZeroInFreshProcess(const std::function<int()>& Fn, unsigned Seconds = 60) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        ::alarm(Seconds);
+        std::_Exit(Fn());
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 }  // namespace qeltest

@@ -474,10 +474,15 @@ class QELNUMORIX_EXPORT TDataTable : public TComponent {
   // Clears AbortMathProc; steps ProcStat (and calls MathFeedBackProc) once per column for the
   // means when Mode > 0 and once per row of the result, before it is stored; stops, giving
   // false, when AbortMathProc is set. False, CovarMat untouched, when it is smaller than k x k
-  // or nil. Memory: the columns are read in chunks of 16 rows or more, about 128 KiB (up to 512
-  // bytes per column of a wide block), whose work buffer the platform's work-buffer cache keeps
-  // for the next call from 128 KiB on (workbuffers.h: at most 32 buffers, 128 MiB in all, for the
-  // whole process).
+  // or nil. Memory: the columns are read in chunks of one array of values (two with cells
+  // without a number, four of them for modes 2 and 3) of 16 to 4096 rows, about 128 KiB; past
+  // 1024 columns per array a chunk has 16 rows, 128 bytes per column and array. Its work buffer
+  // grows with the panels of result rows, and every one it outgrows from 128 KiB on goes to the
+  // platform's work-buffer cache, as the last does (workbuffers.h: at most 32 buffers, 128 MiB
+  // in all, for the whole process). So a wide block leaves up to 32 of them, at most 4 KiB per
+  // column and array, which a host sees as resident memory: 7.4 MiB after 2000 columns of
+  // 20,000 rows, 10.9 MiB after 4000 columns of 20 rows, 60.6 MiB after those 4000 in mode 2
+  // with a cell without a number; at most 128 KiB up to 1024 columns per array.
   bool CalcCovar(TMatrix* CovarMat, int LoC, int HiC, int LoR, int HiR, int Mode) const;
   // ---- (end of covariance) ----
 

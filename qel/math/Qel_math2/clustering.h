@@ -99,8 +99,8 @@ QELNUMORIX_EXPORT void EstimateByKNN(const TMatrix* DataMat, const TVector* Targ
 // Cost: the distances of all pairs of objects, n (n - 1) / 2 doubles (half an n x n matrix: 64 MB
 // for 4000 objects), which the platform's work-buffer cache keeps for the next call up to n =
 // 5,793 (workbuffers.h: at most 32 buffers, 128 MiB in all, for the whole process), so that
-// repeated calls do not fault that memory in again; a host sees it as resident memory (about
-// 97 MiB after 5000 objects). n (n - 1) / 2 distances, then per merge a pass over the slots and a
+// repeated calls do not fault that memory in again; a host sees it as resident memory (95.5 MiB
+// after 5000 objects). n (n - 1) / 2 distances, then per merge a pass over the slots and a
 // scan of the row of each slot whose nearest later slot moved: about n^2 steps for typical data,
 // n^3 at worst.
 QELNUMORIX_EXPORT int AgglomClustering(TObject* Sender, TMatrix* DataMat, TDistMode DistMode, TClusterMethod Method,

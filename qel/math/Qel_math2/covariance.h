@@ -24,8 +24,8 @@ class TMatrix;
 // (the pairs done so far are written).
 // Memory: the block packed, its rows by nv rounded up to 8 doubles, in a work buffer that the
 // platform's work-buffer cache keeps for the next call up to 128 MiB (workbuffers.h: at most 32
-// buffers, 128 MiB in all, for the whole process), which a host sees as resident memory: about
-// 78 MiB after 500 variables of 20,000 rows.
+// buffers, 128 MiB in all, for the whole process), which a host sees as resident memory: 76.9 MiB
+// after 500 variables of 20,000 rows.
 QELNUMORIX_EXPORT bool CalcCovar(const TMatrix* DataMat, TMatrix* CovMat, int LowCol, int HighCol, int LowRow,
                                  int HighRow, int Mode);
 

@@ -25,7 +25,7 @@ class TMatrix;
 // cells of the matrix and as many of the eigenvectors, a few times LAPACK's dsyev. Its work
 // memory (about 2 n^2 doubles) is kept for the next call by the platform's work-buffer cache
 // (workbuffers.h: at most 32 buffers, 128 MiB in all, for the whole process), which a host sees
-// as resident memory beside the store (about 6 MiB after n = 500).
+// as resident memory beside the store (4.4 MiB after n = 500, 16.2 MiB after n = 1000).
 QELNUMORIX_EXPORT bool CalcEigVec(TMatrix* Mat);
 
 // ix in 1..n: j = 0 gives eigenvalue ix, j in 1..n component j of eigenvector ix. 0.0 for

@@ -110,6 +110,11 @@ class QELNUMORIX_EXPORT TMatrix : public TComponent {
   // HatMat := X (X'X)^-1 X' for X this matrix (one row per observation), NrOfRows x NrOfRows;
   // HatMat's events fire only through its resize. Result 0; -2 out of memory, -3 X'X singular,
   // -4 aborted through AbortMathProc (HatMat resized, its cells not computed); -1 nil HatMat.
+  // Memory: the cells and the result are copied as arrays for the call; the array unit's
+  // CalcHatMatrix leaves its work buffer of nr^2 + 3 nr nc + nc^2 doubles (nr rows, nc columns)
+  // and InvertArray's in the work-buffer cache (workbuffers.h), which a host sees as resident
+  // memory: 7.9 MiB after 1000 rows of 10 columns, 31.1 MiB after 2000, 123.2 MiB after 4000; a
+  // buffer above 128 MiB (from about 4,080 rows of 10 columns) goes back at once.
   int CalcHatMatrix(TMatrix* HatMat) const;
   // Fills this matrix with round(colpct %) of SrcMat's columns and round(rowpct %) of its rows
   // (halves to even): the columns distinct and random unless all are taken (then in order), the
@@ -330,8 +335,8 @@ class QELNUMORIX_EXPORT TMatrix : public TComponent {
   // products and EMult form the result in one of its size before it goes to MatRes. Those of
   // 128 KiB up to 128 MiB stay with the process for the next call, in the platform's work-buffer
   // cache (workbuffers.h: at most 32 buffers, 128 MiB in all, shared by every routine that keeps
-  // memory), which a host sees as resident memory: about 36 MiB after a product of two 2000 x 2000
-  // matrices, 4.5 MiB at 500 x 500.
+  // memory), which a host sees as resident memory: 33.4 to 34.7 MiB (by CPU level) after a
+  // product of two 2000 x 2000 matrices, 3.2 MiB at 500 x 500.
   // MatRes := A B (MatB.NrOfColumns columns, NrOfRows rows; needs NrOfColumns = MatB.NrOfRows),
   // then OnChange on this matrix. False, with nothing changed, for a nil operand or result or
   // sizes that do not fit.
@@ -349,7 +354,10 @@ class QELNUMORIX_EXPORT TMatrix : public TComponent {
 
   // Inverts the cells by the array unit's InvertArray (progress steps, abort polling); true when
   // it succeeded, else the cells stay as they were. No event. Memory: a copy of the cells, and
-  // InvertArray's work buffers, kept in the work-buffer cache (about 28 MiB after n = 1000).
+  // InvertArray's work buffers, kept in the work-buffer cache (workbuffers.h), which a host sees
+  // as resident memory: 16 n^2 bytes and the packing buffers, 5.0 MiB after n = 500, 18.4 MiB
+  // after n = 1000, 67.9 MiB after n = 2000; from n = 2,897 on the large buffer goes back at
+  // once (8.9 MiB kept after n = 2900).
   bool Invert();
   // Cholesky factor of the square matrix: MatL (resized to n x n) gets L with L L' = A in its
   // cells with column <= row (through SetVal, the diagonal last); the factor's entries are also
@@ -395,8 +403,8 @@ class QELNUMORIX_EXPORT TMatrix : public TComponent {
   // handing out of rows (result false; the rows done so far are kept). The cells are written
   // without events; MatRes's resize fires its own. False for a nil MatRes. The result is the same
   // to the bit for any thread count. Memory: A packed (its rows by its columns rounded up to a
-  // tile) and 0.3 MiB of scratch per thread, in work buffers kept as the products' are (about
-  // 35 MiB after 1000 columns of 4000 rows).
+  // tile) and 0.3 MiB of scratch per thread, in work buffers kept as the products' are (34.3 to
+  // 35.9 MiB, by CPU level, after 1000 columns of 4000 rows).
   bool Square(TMatrix* MatRes, double Norm, int NThreads) const;
   // The same with the processor count less one (at least 1) threads.
   bool Square(TMatrix* MatRes, double Norm) const;

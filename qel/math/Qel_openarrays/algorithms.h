@@ -106,15 +106,15 @@ QELNUMORIX_EXPORT int Resample2DArray(const TDouble2DArray& Source, TDouble2DArr
 // Memory: the decomposition and the inverse in one work buffer of 2 n^2 doubles, beside packing
 // buffers of up to 6.4 MiB. The platform's work-buffer cache keeps them for the next call
 // (workbuffers.h: at most 32 buffers, 128 MiB in all, for the whole process; a buffer above
-// 128 MiB, n beyond 2,896, goes back at once), which a host sees as resident memory: about
-// 27 MiB after n = 1000.
+// 128 MiB, n beyond 2,896, goes back at once), which a host sees as resident memory: 5.0 MiB
+// after n = 500, 18.4 MiB after n = 1000, 67.9 MiB after n = 2000.
 QELNUMORIX_EXPORT int InvertArray(TDouble2DArray& A);
 
 // H := X (X^T X)^-1 X^T for the design matrix X (nc variables as columns, nr observations as
 // rows); H gets nr x nr elements. -1 for an empty X; otherwise the code of InvertArray on X^T X
 // when not 0 (H unchanged). Memory: X, its transpose, the products and H in one work buffer of
 // nr^2 + 3 nr nc + nc^2 doubles, with InvertArray's and the packing buffers, kept as InvertArray's
-// are (about 33 MiB after 2000 observations of 10 variables).
+// are (31.1 MiB after 2000 observations of 10 variables).
 QELNUMORIX_EXPORT int CalcHatMatrix(const TDouble2DArray& X, TDouble2DArray& H);
 
 // --- Levels ---

@@ -162,14 +162,12 @@ struct TKSWork {
   }
 };
 
-// Held across fork(): matrices a thread has taken at a fork stay with it, out of the child's reach.
+// Held across fork(), the handlers installed by the unit's start-up: matrices a thread has taken at
+// a fork stay with it, out of the child's reach.
 constinit std::mutex gKSWorkLock;
 constinit std::unique_ptr<TKSWork> gKSWork;  // the matrices of the last call, when kept
 
-std::unique_lock<std::mutex> LockKSWork() {
-  HoldAcrossFork<gKSWorkLock>();
-  return std::unique_lock<std::mutex>(gKSWorkLock);
-}
+std::unique_lock<std::mutex> LockKSWork() { return std::unique_lock<std::mutex>(gKSWorkLock); }
 
 std::unique_ptr<TKSWork> TakeKSWork() {
   {
@@ -186,6 +184,8 @@ void KeepKSWork(std::unique_ptr<TKSWork> Work) {
 }
 
 }  // namespace
+
+constinit TUnitLifecycle Qel_statis_Unit{HoldAcrossFork<gKSWorkLock>, nullptr};
 
 double LillieforsPValue(int32_t n, double D) {
   if (n < 6) return -1.0;

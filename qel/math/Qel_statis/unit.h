@@ -7,11 +7,16 @@
 
 #include "qel/base/Qel_qelbase/unit.h"
 #include "qel/math/qelnumorix_export.h"
+#include "qel/platform/rtl/unitinit.h"
 
 namespace qel {
 
 // Raised by the statistics routines as "Routine: reason".
 QEL_EXCEPTION_CLASS(QELNUMORIX_EXPORT, EQELStatisError, EQELError);
+
+// Start-up (run by the qelnumorix package at load): installs the fork handlers of the lock of the
+// KS matrices that KSPValue keeps.
+extern QELNUMORIX_EXPORT TUnitLifecycle Qel_statis_Unit;
 
 enum TSignifLevel : uint8_t { Dot20, Dot15, Dot10, Dot05, Dot01 };
 inline constexpr std::array<double, 5> NUMERICSIGNIFLEVEL = {0.2, 0.15, 0.1, 0.05, 0.01};

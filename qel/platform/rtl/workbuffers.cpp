@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "qel/platform/rtl/forklock.h"
+#include "qel/platform/rtl/internal/forkhandlers.h"
 
 namespace qel {
 
@@ -24,16 +25,13 @@ struct TEntry {
   size_t Size;
 };
 
-// Held across fork(): a buffer out of the cache at a fork belongs to a thread that the child
-// does not have, so the child's cache never hands it out.
+// Held across fork() (its handlers installed at load): a buffer out of the cache at a fork belongs
+// to a thread that the child does not have, so the child's cache never hands it out.
 constinit std::mutex gLock;
 constinit TEntry gCache[kSlots] = {};
 constinit size_t gCached = 0;  // doubles held
 
-std::unique_lock<std::mutex> LockCache() {
-  HoldAcrossFork<gLock>();
-  return std::unique_lock<std::mutex>(gLock);
-}
+std::unique_lock<std::mutex> LockCache() { return std::unique_lock<std::mutex>(gLock); }
 
 // New buffers of this many doubles (4 MiB) and more are offered huge pages.
 constexpr size_t kMinHuge = size_t{1} << 19;
@@ -53,6 +51,8 @@ void OfferHugePages(double* Data, size_t n) {
 }
 
 }  // namespace
+
+void rtl_internal::HoldWorkBufferCacheAcrossFork() { HoldAcrossFork<gLock>(); }
 
 TWorkBuffer::TWorkBuffer(size_t n) {
   n = std::max<size_t>(n, 1);

@@ -8,6 +8,17 @@
 // would be passed, and one that still does not fit goes to the system. What the cache keeps stays
 // resident until the process ends: a host sees it as memory the process holds after the routines
 // returned (up to 128 MiB; the headers of the routines that keep buffers give their figures).
+//
+// The 128 MiB are the cache's own. A host that calls the routines from several threads sees more:
+// the C library gives each thread an arena of its own, and an arena keeps the blocks freed in it
+// for later requests, up to its threshold for mapping a block on its own, which rises as large
+// blocks are freed (up to 32 MiB); so blocks that the routines (buffers that did not fit in the
+// cache) and the host free there stay with the process as well. After 8 threads had each formed a
+// product of two 2000 x 2000 matrices (on copies of the factors of their own) and ended, the host's
+// resident memory had grown by 306 to 340 MiB, 122 MiB of it in the cache. A host that sets
+// MALLOC_MMAP_THRESHOLD_=131072 in its environment, or calls mallopt(M_MMAP_THRESHOLD, 131072)
+// before its threads start, holds that threshold at 128 KiB: a larger block is mapped on its own
+// and goes back to the system when it is freed, and the same run grew by 122 MiB.
 #pragma once
 
 #include <cstddef>

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "qel/platform/rtl/forklock.h"
+#include "qel/platform/rtl/internal/forkhandlers.h"
 
 namespace qel {
 
@@ -156,7 +157,8 @@ class TPool {
 };
 
 // The pool: made on first use, shut down at exit; a forked child starts a pool of its own, as the
-// parent's threads do not exist there (the parent's pool is kept, unused, in gAbandoned).
+// parent's threads do not exist there (the parent's pool is kept, unused, in gAbandoned). Its lock
+// is held across fork(), the handlers installed at load.
 constinit std::mutex gPoolLock;
 constinit TPool* gPool = nullptr;
 constinit TPool* gAbandoned = nullptr;
@@ -168,7 +170,6 @@ void AbandonPool() {
 }
 
 TPool* ThePool() {
-  HoldAcrossFork<gPoolLock, AbandonPool>();
   std::lock_guard<std::mutex> lock(gPoolLock);
   if (gPool == nullptr && !gPoolClosed) {
     cpu_set_t mask;
@@ -182,7 +183,6 @@ struct TPoolOwner {
   ~TPoolOwner() {
     TPool* pool;
     {
-      HoldAcrossFork<gPoolLock, AbandonPool>();
       std::lock_guard<std::mutex> lock(gPoolLock);
       pool = gPool;
       gPool = nullptr;
@@ -197,6 +197,8 @@ struct TPoolOwner {
 constinit TPoolOwner gPoolOwner;
 
 }  // namespace
+
+void rtl_internal::HoldWorkerPoolAcrossFork() { HoldAcrossFork<gPoolLock, AbandonPool>(); }
 
 int ProcessorCount() {
   cpu_set_t set;

@@ -3,6 +3,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "qel/math/Qel_statis/distributions.h"
 #include "tests/support/child.h"
 #include "tests/support/cpu_levels.h"
+#include "tests/support/fork_host.h"
 #include "tests/support/matrix_cells.h"
 #include "tests/support/one_processor.h"
 #include "tests/support/sanitizers.h"
@@ -125,6 +128,27 @@ TEST(KSPValueThreads, AChildForkedWhileThreadsLoopProductsFinishes) {
   EXPECT_EQ(failed, 0);
 }
 #endif
+
+// The locks of the kept KS matrices and of the work-buffer cache have their fork handlers from
+// the libraries' load on, before the host's: a host whose own prepare handler takes its lock H,
+// and whose thread holds H while it asks for p-values or products, gets forks that return.
+TEST(KSPValueThreads, AForkReturnsWhileAThreadComputesUnderTheHostsLock) {
+  TMatrix a, b, c;
+  qeltest::FillRandom(a, 200, 200, 1);
+  qeltest::FillRandom(b, 200, 200, 2);
+  struct Case {
+    std::string call;
+    std::function<void()> work;
+  };
+  const Case cases[] = {
+      {"KSPValue", [] { KSPValue(1, 0.5); }},
+      {"product of 200 x 200", [&] { a.Multiply(&b, &c); }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.call);
+    qeltest::ExpectZeroInFreshProcess([&k] { return qeltest::ForksWhileAThreadWorksUnderTheHostsLock(k.work); });
+  }
+}
 
 }  // namespace
 }  // namespace qel
