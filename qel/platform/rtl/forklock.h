@@ -8,12 +8,12 @@
 //
 // The handlers are installed by the start-up of the library that owns the lock, which runs when
 // the library is loaded, before any thread of the host can exist (as the C library's own locks
-// are covered from the start). The C library runs the prepare handlers in the reverse order of their installation, and
-// lets go of its own lock while it runs each one. So a host's prepare handlers, installed later,
-// run before the libraries': a host that takes its lock H in a prepare handler, and holds H while
-// it calls the libraries, gets H first at a fork too, the order of its own work. And no handler
-// of the libraries is installed while a fork runs the prepare handlers, which would skip it for
-// that fork and let the child inherit its lock held.
+// are covered from the start). The C library runs the prepare handlers in the reverse order of
+// their installation, and lets go of its own lock while it runs each one. So a host's prepare
+// handlers, installed later, run before the libraries': a host that takes its lock H in a
+// prepare handler, and holds H while it calls the libraries, gets H first at a fork too, the
+// order of its own work. And no handler of the libraries is installed while a fork runs the
+// prepare handlers, which would skip it for that fork and let the child inherit its lock held.
 //
 // A host that loads the libraries with dlopen after installing its own handlers gets the other
 // order: their prepare handlers then run before the host's, so a fork deadlocks when another
