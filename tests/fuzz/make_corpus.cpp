@@ -399,6 +399,8 @@ void LandmarkSeeds() {
       "<landmark element=\"star\"/>\n<landmark/>\n</gmlandmarks>\n";
   Seed("lmdocs", "landmarks", Byte(0) + lm);
   Seed("lmdocs", "landmarks-set1", Byte(2) + lm);
+  // Bits 2 to 7 of the first byte: the share of 64 after which the document is cut as well.
+  Seed("lmdocs", "landmarks-cut", Byte(0 | 37 << 2) + lm);
   qel::TSymbolRepository repo;
   repo.SetNEntries(3);
   qel::TSymbol s = qel::DefaultSymbolRecord();
@@ -408,6 +410,7 @@ void LandmarkSeeds() {
   repo.StoreOnFile(Tmp("s.xml"), "set1");
   Seed("lmdocs", "symbols", Byte(1) + FileBytes(Tmp("s.xml")));
   Seed("lmdocs", "symbols-set1", Byte(3) + FileBytes(Tmp("s.xml")));
+  Seed("lmdocs", "symbols-cut", Byte(1 | 23 << 2) + FileBytes(Tmp("s.xml")));
 }
 
 int main(int argc, char** argv) {

@@ -1,6 +1,7 @@
 // The tag readers and the attribute scanner. Every tag of the input is read from a memory
 // stream and from a stream that cannot seek (same tags, same position), its attributes scanned
-// for a few names, and the same input read as a text file.
+// for a few names, and the same input read as a text file, where only the file's end may cut a
+// tag.
 #include <array>
 #include <string>
 
@@ -47,7 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   f.Reset();
   for (int k = 0; k <= static_cast<int>(Size) && !f.Eof(); ++k) {
     std::string att, con;
-    (void)qel::ReadNextTagInTextFile(f, tags, att, con);
+    bool cut = false;
+    (void)qel::ReadNextTagInTextFile(f, tags, att, con, cut);
+    qelfuzz::Check(!cut || f.Eof(), "a tag taken for cut before the end of the file");
   }
   return 0;
 }

@@ -112,10 +112,12 @@ void ReadContent(Src& Source, const std::string& LName, bool KeepPartial, std::s
 }
 
 // Reads the next tag (and the content of a non-empty element) and returns its lower-cased name.
+// TagCut: the input ended inside the tag, before its closing ">".
 template <class Src>
-std::string ReadTag(Src& Source, bool KeepPartial, std::string& Attribs, std::string& Content) {
+std::string ReadTag(Src& Source, bool KeepPartial, std::string& Attribs, std::string& Content, bool& TagCut) {
   Attribs.clear();
   Content.clear();
+  TagCut = false;
   std::string tag;
   do {
     tag.clear();
@@ -125,6 +127,7 @@ std::string ReadTag(Src& Source, bool KeepPartial, std::string& Attribs, std::st
 
   std::string_view body = tag;
   const bool closed = !body.empty() && body.back() == '>';
+  TagCut = !closed;
   if (closed) body.remove_suffix(1);
   const bool emptyElement = closed && !body.empty() && body.back() == '/';
   if (emptyElement) body.remove_suffix(1);
@@ -142,17 +145,24 @@ std::string ReadTag(Src& Source, bool KeepPartial, std::string& Attribs, std::st
 template <class S>
 int TagFromStream(TStream* Stream, std::span<const S> TagList, std::string& Attribs, std::string& Content) {
   std::string name;
+  bool cut = false;
   {
     TStreamByteSource src(Stream);
-    name = ReadTag(src, true, Attribs, Content);
+    name = ReadTag(src, true, Attribs, Content, cut);
   }
   return LookupTagName(name, TagList);
 }
 
 template <class S>
-int TagFromTextFile(TextFile& F, std::span<const S> TagList, std::string& Attribs, std::string& Content) {
+int TagFromTextFile(TextFile& F, std::span<const S> TagList, std::string& Attribs, std::string& Content, bool& TagCut) {
   TTextFileSource src(F);
-  return LookupTagName(ReadTag(src, false, Attribs, Content), TagList);
+  return LookupTagName(ReadTag(src, false, Attribs, Content, TagCut), TagList);
+}
+
+template <class S>
+int TagFromTextFile(TextFile& F, std::span<const S> TagList, std::string& Attribs, std::string& Content) {
+  bool cut = false;
+  return TagFromTextFile(F, TagList, Attribs, Content, cut);
 }
 
 }  // namespace
@@ -194,6 +204,11 @@ int ReadNextTagInTextFile(TextFile& F, std::span<const std::string_view> TagList
 int ReadNextTagInTextFile(TextFile& F, std::initializer_list<std::string_view> TagList, std::string& Attribs,
                           std::string& Content) {
   return TagFromTextFile(F, std::span<const std::string_view>(TagList.begin(), TagList.size()), Attribs, Content);
+}
+
+int ReadNextTagInTextFile(TextFile& F, std::span<const std::string_view> TagList, std::string& Attribs,
+                          std::string& Content, bool& TagCut) {
+  return TagFromTextFile(F, TagList, Attribs, Content, TagCut);
 }
 
 }  // namespace qel

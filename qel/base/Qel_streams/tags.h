@@ -44,5 +44,10 @@ QELFUNDIX_EXPORT int ReadNextTagInTextFile(TextFile& F, std::span<const std::str
                                            std::string& Content);
 QELFUNDIX_EXPORT int ReadNextTagInTextFile(TextFile& F, std::initializer_list<std::string_view> TagList,
                                            std::string& Attribs, std::string& Content);
+// The same, telling also whether the file ended inside the tag, before its closing ">" (TagCut);
+// such a tag is handed on as far as it was read, as by the forms above, so a reader that must
+// not take a cut tag for a whole one can drop it.
+QELFUNDIX_EXPORT int ReadNextTagInTextFile(TextFile& F, std::span<const std::string_view> TagList, std::string& Attribs,
+                                           std::string& Content, bool& TagCut);
 
 }  // namespace qel

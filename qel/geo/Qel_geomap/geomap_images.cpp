@@ -124,11 +124,15 @@ TCalibData SyntheticCalibData(const std::string& MapFName, double LatLow, double
   d.UTMZone = -1;
   d.Ellipsoid = gelWGS84;
   d.NumCalQuads = 9;
+  // k times half the span for k = 0, 1, 2, the very values of k * span / 2, without forming
+  // 2 * span (beyond the largest double for the widest spans, which the document cannot hold).
+  const double latSteps[3] = {0.0, (LatHigh - LatLow) / 2, LatHigh - LatLow};
+  const double longSteps[3] = {0.0, (LongHigh - LongLow) / 2, LongHigh - LongLow};
   for (int i = 1; i <= 3; ++i)
     for (int j = 1; j <= 3; ++j) {
       TCalQuad& q = d.CalQuads[static_cast<size_t>((i - 1) * 3 + j - 1)];
-      q.Latitude = LatLow + (i - 1) * (LatHigh - LatLow) / 2;
-      q.Longitude = LongLow + (j - 1) * (LongHigh - LongLow) / 2;
+      q.Latitude = LatLow + latSteps[i - 1];
+      q.Longitude = LongLow + longSteps[j - 1];
       if (Framed) {
         q.MapX = RoundInt((j - 1) * (Wid - 60) / 2.0 + 30);
         q.MapY = RoundInt(Hgt - 30 - (i - 1) * (Hgt - 60) / 2.0);

@@ -41,6 +41,12 @@ std::string DocRootId(const std::string& LowerLine, std::string_view RootTag) {
   return DocTrimmedId(UnescapeCalText(ScanForXMLAttrib(attrs, "id")));
 }
 
+int DocNextTag(TextFile& F, std::string& Attr, std::string& Content) {
+  bool cut = false;
+  const int tag = ReadNextTagInTextFile(F, std::span<const std::string_view>(GeoMapTags), Attr, Content, cut);
+  return cut ? static_cast<int>(GeoMapTags.size()) - 1 : tag;
+}
+
 int DocClampedDecimal(const std::string& Text, int Lo, int Hi) {
   int pos = 1;
   return std::clamp(ScanDecimalInString(Text, pos), Lo, Hi);
@@ -346,7 +352,7 @@ bool TGeoMap::LoadLandMarks(const std::string& FName, const std::string& DataID)
 }
 
 bool TGeoMap::ReadLandMarksFromOpenXMLFile(TextFile& F, const std::string& DataID) {
-  // Only an empty id takes any block; blanks around an id do not count.
+  // Only an empty id takes any block; blanks (not tabs) around an id do not count.
   const std::string wanted = geomap_internal::DocWantedId(DataID);
   bool found = false;
   std::string line;
@@ -361,7 +367,7 @@ bool TGeoMap::ReadLandMarksFromOpenXMLFile(TextFile& F, const std::string& DataI
   ResetLandMarkArray();
   for (;;) {
     std::string attr, content;
-    const int tag = ReadNextTagInTextFile(F, std::span<const std::string_view>(GeoMapTags), attr, content);
+    const int tag = geomap_internal::DocNextTag(F, attr, content);
     if (tag < 0 || tag >= static_cast<int>(GeoMapTags.size()) - 1) break;
     const std::string_view name = GeoMapTags[static_cast<size_t>(tag)];
     if (name == "/gmlandmarks" || name == "/geomap") break;

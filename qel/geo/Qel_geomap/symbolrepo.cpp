@@ -113,7 +113,7 @@ bool TSymbolRepository::LoadFromFile(const std::string& FName, const std::string
 
 bool TSymbolRepository::ReadFromOpenXMLFile(TextFile& F, const std::string& DataID) {
   namespace gi = geomap_internal;
-  // Only an empty id takes any block; blanks around an id do not count.
+  // Only an empty id takes any block; blanks (not tabs) around an id do not count.
   const std::string wanted = gi::DocWantedId(DataID);
   bool found = false;
   std::string line;
@@ -128,7 +128,7 @@ bool TSymbolRepository::ReadFromOpenXMLFile(TextFile& F, const std::string& Data
   FSymbols.assign(kSymbolArrayBlock, TSymbol{});
   for (;;) {
     std::string attr, content;
-    const int tag = ReadNextTagInTextFile(F, std::span<const std::string_view>(GeoMapTags), attr, content);
+    const int tag = gi::DocNextTag(F, attr, content);
     if (tag < 0 || tag >= static_cast<int>(GeoMapTags.size()) - 1) break;
     const std::string_view name = GeoMapTags[static_cast<size_t>(tag)];
     if (name == "/lmsymbols" || name == "/geomap") break;

@@ -42,8 +42,9 @@ class QELTERRIX_EXPORT TSymbolRepository : public TComponent {
 
   // Names and the id are written with XML escapes (& < > " as entities, CR and LF as character
   // references, "=" as it is) and read back unescaped, byte for byte ("&#61;" reads as "=").
-  // Blanks at both ends of an id, the document's and the caller's, do not count; an empty
-  // DataID takes the first block.
+  // Blanks (character 32; a tab is part of the id) at both ends of an id, the document's and
+  // the caller's, do not count; an empty DataID takes the first block. A symbol tag that the
+  // file ends inside, before its closing ">", is dropped: a cut file gives the entries before it.
   void StoreOnFile(const std::string& FName, const std::string& DataID) const;
   bool LoadFromFile(const std::string& FName, const std::string& DataID);
   bool ReadFromOpenXMLFile(TextFile& F, const std::string& DataID);

@@ -192,6 +192,40 @@ TEST(ReadNextTag, ContentCutByTheEndOfInput) {
   EXPECT_EQ(ReadTags(doc, Source::Text, 1), (std::vector<Tag>{{3, "", "abc<b>"}}));
 }
 
+// The text-file form that also tells whether the file ended inside a tag (before its ">"): the
+// tag is handed on as the other forms hand it on; only a cut tag is flagged, never a cut
+// content, a cut comment or an input without a tag.
+TEST(ReadNextTag, TellsATagCutByTheEndOfTheFile) {
+  struct Case {
+    std::string doc;
+    Tag tag;
+    bool cut;
+  } cases[] = {
+      {R"(<pt x="1" />)", {2, R"(x="1")", ""}, false},
+      {R"(<pt x="1" lat="7)", {2, R"(x="1" lat="7)", ""}, true},
+      {R"(<pt x="1" /)", {2, R"(x="1" /)", ""}, true},
+      {"<pt", {2, "", ""}, true},
+      {"text <", {6, "", ""}, true},
+      {"<a>content cut", {3, "", ""}, false},
+      {"<!-- comment cut", kEnd, false},
+      {"", kEnd, false},
+  };
+  qeltest::TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.doc);
+    const std::string name = dir.File("cut.xml");
+    qeltest::WriteBytes(name, c.doc);
+    TextFile f(name);
+    f.Reset();
+    Tag t{-99, "junk", "junk"};
+    bool cut = !c.cut;
+    t.index = ReadNextTagInTextFile(f, kList, t.attribs, t.content, cut);
+    EXPECT_EQ(t, c.tag);
+    EXPECT_EQ(cut, c.cut);
+    EXPECT_EQ(ReadTags(c.doc, Source::Text, 1)[0], c.tag);  // as the form without the flag
+  }
+}
+
 TEST(ReadNextTag, LeavesTheStreamAfterTheElement) {
   const std::string doc = R"(<pt x="1"/>mid<a>x</A>REST)";
   TStringStream s(doc);

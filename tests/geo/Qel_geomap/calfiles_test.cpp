@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cfloat>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 
+#include "qel/base/Qel_stringl.h"
 #include "qel/geo/Qel_geomap.h"
 #include "qel/platform/rtl/streams.h"
 #include "qel/platform/rtl/textfile.h"
@@ -81,6 +86,85 @@ std::string MapErrorOf(const std::function<void()>& F) {
 
 const std::string kRoot =
     "<geomap sig=\"Zavrellon\" vers=\"1.0\" id=\"\" model=\"equirect\" map=\"\" caption=\"\">\r\n";
+
+// The six ways a document is read: by the parser or the map, from a file, a memory stream or a
+// stream that cannot seek.
+struct TCalForm {
+  const char* Name;
+  bool Map;
+  enum { File, Memory, OneWay } Source;
+};
+constexpr TCalForm kCalForms[] = {
+    {"parser, file", false, TCalForm::File},        {"parser, memory stream", false, TCalForm::Memory},
+    {"parser, one-way", false, TCalForm::OneWay},   {"map, file", true, TCalForm::File},
+    {"map, memory stream", true, TCalForm::Memory}, {"map, one-way", true, TCalForm::OneWay},
+};
+
+// Reads Doc in Form into M (the map's forms) or into P and Model (the parser's), the file forms
+// through FileName: "true", "false", or the refusal's reason without the routine or component
+// in front of it.
+std::string ReadCalDoc(const TCalForm& Form, const std::string& Doc, const std::string& FileName, const std::string& Id,
+                       TGeoMap& M, TCalibData& P, TCalibModel& Model) {
+  if (Form.Source == TCalForm::File) qeltest::WriteBytes(FileName, Doc);
+  TStringStream memory(Doc);
+  qelfuzz::TOneWayStream oneWay(Doc);
+  TStream* s = Form.Source == TCalForm::Memory ? static_cast<TStream*>(&memory) : &oneWay;
+  try {
+    bool ok = false;
+    if (Form.Map)
+      ok = Form.Source == TCalForm::File ? M.LoadCalDataFromXML(FileName, Id) : M.LoadCalDataFromXML(s, Id);
+    else
+      ok = Form.Source == TCalForm::File ? ParseCalibData(FileName, Id, P, Model) : ParseCalibData(s, Id, P, Model);
+    return ok ? "true" : "false";
+  } catch (const EQELGeoMapError& e) {
+    const std::string what = e.what();
+    for (const std::string& prefix : {std::string("ParseCalibData: "), "Component \"" + M.Name() + "\": "})
+      if (what.rfind(prefix, 0) == 0) return what.substr(prefix.size());
+    return "(unexpected form) " + what;
+  }
+}
+
+// Every field of a record that a document sets, numbers in hexadecimal (bit for bit).
+std::string CalRecordText(const TCalibData& D, TCalibModel Model) {
+  const auto num = [](double v) {
+    char b[40];
+    std::snprintf(b, sizeof b, "%a ", v);
+    return std::string(b);
+  };
+  std::string t = "model " + std::to_string(Model) + " map \"" + D.MapFName + "\" caption \"" + D.Caption +
+                  "\" resolution " + num(D.Resolution) + "zone " + std::to_string(D.UTMZone) +
+                  (D.UTMSouth ? " S" : " N") + " ellipsoid " + std::to_string(D.Ellipsoid) + " corners ";
+  for (const TCoords& c : D.Corners) t += num(c.Latit) + num(c.Longit);
+  t += "lines " + std::to_string(D.NumCalLines) + ": ";
+  for (int i = 0; i < std::clamp(D.NumCalLines, 0, kMaxCalLines); ++i) {
+    const TCalibLine& l = D.CalLines[static_cast<size_t>(i)];
+    t += std::to_string(l.LineType) + " " + num(l.LineValue);
+    for (int j = 0; j < std::clamp(l.NumPoints, 0, kMaxCalPointsPerLine); ++j)
+      t += std::to_string(l.CalPoints[static_cast<size_t>(j)].X) + "," +
+           std::to_string(l.CalPoints[static_cast<size_t>(j)].Y) + " ";
+  }
+  t += "quads " + std::to_string(D.NumCalQuads) + ": ";
+  for (int i = 0; i < std::clamp(D.NumCalQuads, 0, kMaxCalQuads); ++i) {
+    const TCalQuad& q = D.CalQuads[static_cast<size_t>(i)];
+    t += num(q.Latitude) + num(q.Longitude) + std::to_string(q.MapX) + "," + std::to_string(q.MapY) + " ";
+  }
+  return t;
+}
+
+// A record whose every field differs from what documents in these tests hold, so that a field a
+// reader sets, or leaves, shows.
+TCalibData SentinelCalibData() {
+  TCalibData d;
+  d.MapFName = "sentinel.bmp";
+  d.Caption = "sentinel";
+  d.Resolution = -7.5;
+  d.UTMZone = 7;
+  d.Ellipsoid = gelAiry30;
+  d.Corners = TCornerArray{TCoords{-1, -2}, TCoords{-3, -4}, TCoords{-5, -6}, TCoords{-7, -8}};
+  d.NumCalQuads = 1;
+  d.CalQuads[0] = TCalQuad{-9, -10, 11, 12};
+  return d;
+}
 
 }  // namespace
 
@@ -251,18 +335,31 @@ TEST(GeoMapDocuments, ModelAttributeAndShortLinesDifferBetweenReaderAndParser) {
   EXPECT_EQ(m.CalibData().NumCalLines, 1);
 }
 
-// Reads kRoot + body through the map (named GeoMap1) and through the parser, expecting both to
-// refuse it for reason; m and p keep what each reader left.
-void ExpectRefusedByBoth(const std::string& body, const std::string& reason, TGeoMap& m, TCalibData& p) {
+// Reads kRoot + body in every form, expecting each to refuse it for reason, and the three forms
+// of the map, and those of the parser, to leave the same record; m and p keep what the map and
+// the parser left (from a memory stream).
+void ExpectRefusedInEveryForm(const std::string& body, const std::string& reason, TGeoMap& m, TCalibData& p) {
   const std::string doc = kRoot + body + "\r\n</geomap>\r\n";
-  TMemoryStream s;
-  s.Write(doc.data(), static_cast<int64_t>(doc.size()));
-  s.SetPosition(0);
+  qeltest::TempDir dir;
   m.SetName("GeoMap1");
-  EXPECT_EQ(MapErrorOf([&] { m.LoadCalDataFromXML(&s, ""); }), "Component \"GeoMap1\": " + reason);
-  s.SetPosition(0);
-  TCalibModel model;
-  EXPECT_EQ(MapErrorOf([&] { ParseCalibData(&s, "", p, model); }), "ParseCalibData: " + reason);
+  const TCalibData start = p;
+  std::string mapRecord, parserRecord;
+  for (const TCalForm& form : kCalForms) {
+    SCOPED_TRACE(form.Name);
+    TCalibData q = start;
+    TCalibModel model = cmUndefined;
+    TGeoMap other;
+    other.SetName("GeoMap1");
+    TGeoMap& map = form.Source == TCalForm::Memory ? m : other;
+    EXPECT_EQ(ReadCalDoc(form, doc, dir.File("doc.xml"), "", map, q, model), reason);
+    const std::string record = form.Map ? CalRecordText(map.CalibData(), map.CalibModel()) : CalRecordText(q, model);
+    std::string& first = form.Map ? mapRecord : parserRecord;
+    if (first.empty())
+      first = record;
+    else
+      EXPECT_EQ(record, first);
+    if (!form.Map && form.Source == TCalForm::Memory) p = q;
+  }
 }
 
 // Malformed and oversized documents: refused with a reason, every count within its limit.
@@ -297,7 +394,7 @@ TEST(GeoMapDocuments, BadDocumentsAreRefused) {
     SCOPED_TRACE(c.reason);
     TGeoMap m;
     TCalibData p;
-    ExpectRefusedByBoth(c.body, c.reason, m, p);
+    ExpectRefusedInEveryForm(c.body, c.reason, m, p);
     const TCalibData& d = m.CalibData();
     EXPECT_LE(d.NumCalLines, kMaxCalLines);
     for (const TCalibLine& l : d.CalLines) EXPECT_LE(l.NumPoints, kMaxCalPointsPerLine);
@@ -342,18 +439,26 @@ TEST(GeoMapDocuments, DamagedNumbersRefuseTheDocument) {
       {"<resolution>4x00</resolution>", "damaged number in <resolution>: \"4x00\""},
       {"<resolution></resolution>", "damaged number in <resolution>: \"\""},
       {"<utmzone>33.5</utmzone>", "damaged number in <utmzone>: \"33.5\""},
+      // Only blanks, tabs and line ends stand around the groups: a stray "]" or a number outside
+      // a group, and a group without its "]", refuse the document.
+      {"<corners>[1,2] [3,4]] [5,6] [7,8] </corners>", "text outside the groups of <corners>: \"] [5,6] [7,8] \""},
+      {quads + "[1.5,2.5,3,4]0] </calquads>", "text outside the groups of <calquads>: \"0] \""},
+      {line + "7 [1,2] </calline>", "text outside the groups of <calline>: \"7 [1,2] \""},
+      {"<corners>[1,2];[3,4] </corners>", "text outside the groups of <corners>: \";[3,4] \""},
+      {"<corners>[1,2] [3,4</corners>", "unclosed group in <corners>: \"[3,4\""},
+      {quads + "[1.5,2.5,3,4</calquads>", "unclosed group in <calquads>: \"[1.5,2.5,3,4\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.body);
     TGeoMap m;
     TCalibData p;
-    ExpectRefusedByBoth(c.body, c.reason, m, p);
+    ExpectRefusedInEveryForm(c.body, c.reason, m, p);
   }
   // What the writer leaves around numbers still reads: blanks, line ends, signs, a decimal
   // comma in the longitude of a corner, an exponent in a line value.
   const std::string good =
       kRoot +
-      "<corners>\r\n[ -45.50000 , 6,25 ] [45,6] [45,12] [48,12] \r\n</corners>\r\n"
+      "<corners>\r\n[ -45.50000 , 6,25 ] [45,6]\t[45,12]\r\n[48,12] \r\n</corners>\r\n"
       "<resolution> 250.5 </resolution>\r\n<utmzone>+33</utmzone>\r\n"
       "<calline type=\"parallel\" value=\"1.5E-3\" npoints=\"3\">[ 1, -2] [3,4] [5,6]</calline>\r\n"
       "<calquads npoints=\"1\">\r\n[-45.00000,6.00000,-7,1200]\r\n</calquads>\r\n</geomap>\r\n";
@@ -370,6 +475,20 @@ TEST(GeoMapDocuments, DamagedNumbersRefuseTheDocument) {
   EXPECT_EQ(p.CalLines[0].LineValue, 1.5e-3);
   EXPECT_EQ(p.CalLines[0].CalPoints[0], (TCalPoint{1, -2}));
   EXPECT_EQ(p.CalQuads[0], (TCalQuad{-45, 6, -7, 1200}));
+  // Fewer than four corners fill the first ones in document order; the others keep their values.
+  const std::string two = kRoot + "<corners>[1,2] [3,4] </corners>\r\n</geomap>\r\n";
+  qeltest::TempDir dir;
+  TGeoMap m;
+  for (const TCalForm& form : kCalForms) {
+    SCOPED_TRACE(form.Name);
+    TCalibData q = SentinelCalibData();
+    ASSERT_EQ(ReadCalDoc(form, two, dir.File("two.xml"), "", m, q, model), "true");
+    const TCornerArray& c = form.Map ? m.CalibData().Corners : q.Corners;
+    EXPECT_EQ(c[0], (TCoords{1, 2}));
+    EXPECT_EQ(c[1], (TCoords{3, 4}));
+    const TCoords kept = form.Map ? TCoords{0, 0} : TCoords{-5, -6};  // the map clears its record first
+    EXPECT_EQ(c[2], kept);
+  }
 }
 
 // Ids, map names and captions with CR and LF (every byte but NUL, in fact) come back byte for
@@ -511,18 +630,106 @@ TEST(GeoMapDocuments, NumbersBeyondTheDoubleRangeRefuseTheDocument) {
        "damaged number in <calline value>: \"45e999\""},
       {"<calquads npoints=\"1\">[" + big + ",1.0,3,4] </calquads>",
        "damaged number in <calquads>: \"" + big.substr(0, 40) + "...\""},
+      // Just beyond half an ulp above the largest double, where the text rounds to infinity.
+      {"<resolution>1.797693134862315808e308</resolution>",
+       "damaged number in <resolution>: \"1.797693134862315808e308\""},
+      {"<corners>[-1.8e308,6] </corners>", "damaged number in <corners>: \"-1.8e308\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reason);
     TGeoMap m;
     TCalibData p;
-    ExpectRefusedByBoth(c.body, c.reason, m, p);
+    ExpectRefusedInEveryForm(c.body, c.reason, m, p);
   }
 }
 
-// A document cut at any byte reads alike from a file and from a stream: before its root line
-// nothing is found; from there until "</geomap" is whole it is refused (an element without its
-// end tag, as "<resolution>250" cut from 250.125); with the end tag it reads.
+// A number reads as the double its text denotes, without a clamp: every number a writer writes
+// reads back in every form as the double of its text, bit for bit (line values, written in
+// full, as they were), the largest doubles included; a text that rounds to the largest double
+// reads as it.
+TEST(GeoMapDocuments, WrittenNumbersReadBackBitForBit) {
+  const double values[] = {DBL_MAX, -DBL_MAX, 1.7e308, -1.7e308, 1.75e308, 1e308, 5e-324, 0.1, -123.456789};
+  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+  const auto denoted = [](const std::string& Text) { return std::strtod(Text.c_str(), nullptr); };
+  qeltest::TempDir dir;
+  for (const double v : values) {
+    SCOPED_TRACE(v);
+    TCalibData d;
+    d.Corners = TCornerArray{TCoords{v, -v}, TCoords{-v, v}, TCoords{v, v}, TCoords{-v, -v}};
+    d.Resolution = std::abs(v);
+    d.NumCalLines = 1;
+    d.CalLines[0].LineType = gtlMeridian;
+    d.CalLines[0].LineValue = v;
+    d.CalLines[0].NumPoints = 3;
+    d.CalLines[0].CalPoints[1] = TCalPoint{1, 1};
+    d.CalLines[0].CalPoints[2] = TCalPoint{2, 4};
+    d.NumCalQuads = 1;
+    d.CalQuads[0] = TCalQuad{v, -v, 1, 2};
+    // The file writer's document, and the map's stream writer's (whose corners and resolution
+    // the map works out itself).
+    const std::string name = dir.File("numbers.xml");
+    {
+      TextFile f(name);
+      f.Rewrite();
+      WriteRawCalDataToOpenXMLFile(f, true, "", d, cmUndefined);
+      f.CloseFile();
+    }
+    TGeoMap writer;
+    writer.SetCalibData(d);
+    TMemoryStream ws;
+    writer.SaveCalDataAsXML(&ws, "");
+    const std::pair<std::string, TCalibData> docs[] = {
+        {CalFileBytes(name), d},
+        {std::string(static_cast<const char*>(ws.Memory()), static_cast<size_t>(ws.Size())), writer.CalibData()}};
+    for (const auto& [doc, written] : docs) {
+      for (const TCalForm& form : kCalForms) {
+        SCOPED_TRACE(form.Name);
+        TGeoMap m;
+        TCalibData p;
+        TCalibModel model = cmUndefined;
+        ASSERT_EQ(ReadCalDoc(form, doc, dir.File("read.xml"), "", m, p, model), "true");
+        const TCalibData& r = form.Map ? m.CalibData() : p;
+        EXPECT_EQ(bits(r.Resolution), bits(denoted(strff(written.Resolution, 1, 3))));
+        for (size_t k = 0; k < 4; ++k) {
+          EXPECT_EQ(bits(r.Corners[k].Latit), bits(denoted(strff(written.Corners[k].Latit, 1, 5))));
+          EXPECT_EQ(bits(r.Corners[k].Longit), bits(denoted(strff(written.Corners[k].Longit, 1, 5))));
+        }
+        ASSERT_EQ(r.NumCalLines, 1);
+        EXPECT_EQ(bits(r.CalLines[0].LineValue), bits(v));
+        ASSERT_EQ(r.NumCalQuads, 1);
+        EXPECT_EQ(bits(r.CalQuads[0].Latitude), bits(denoted(strff(v, 1, 5))));
+        EXPECT_EQ(bits(r.CalQuads[0].Longitude), bits(denoted(strff(-v, 1, 5))));
+      }
+    }
+  }
+  // Texts that round to the largest double, and the smallest subnormal, read as those doubles.
+  const std::pair<std::string, double> texts[] = {{"1.7976931348623158e308", DBL_MAX},
+                                                  {"-179769313486231580000e288", -DBL_MAX},
+                                                  {"4e-324", 5e-324},
+                                                  {"1e-400", 0.0}};
+  for (const auto& [text, value] : texts) {
+    SCOPED_TRACE(text);
+    TCalibData p;
+    TCalibModel model = cmUndefined;
+    TGeoMap m;
+    const std::string doc = kRoot + "<resolution>" + text + "</resolution>\r\n</geomap>\r\n";
+    for (const TCalForm& form : kCalForms) {
+      ASSERT_EQ(ReadCalDoc(form, doc, dir.File("text.xml"), "", m, p, model), "true") << form.Name;
+      EXPECT_EQ(bits(form.Map ? m.CalibData().Resolution : p.Resolution), bits(value)) << form.Name;
+    }
+  }
+  // A synthetic map down to the lowest latitude reads the file it writes.
+  TGeoMap synthetic;
+  synthetic.CreateAndLoadEmptyMap(dir.File("synthetic.bmp"), -DBL_MAX, -3, 0, 3, 1, 1, 200, 100, nullptr);
+  EXPECT_EQ(synthetic.CalibData().Corners[gcoBottomLeft].Latit, -DBL_MAX);
+  EXPECT_EQ(synthetic.CalibData().CalQuads[0].Latitude, -DBL_MAX);
+}
+
+// A document cut at any byte reads alike in every form: before its root line nothing is found;
+// from there until "</geomap" is whole it is refused (an element without its end tag, as
+// "<resolution>250" cut from 250.125, or one the input ends right after), with the same reason
+// and the same record left behind (the parser's, and the map's); with the end tag it reads. So
+// for the documents of both writers, and for one whose lines end in a lone CR.
 TEST(GeoMapDocuments, CutDocumentsReadAlikeFromFileAndStream) {
   TCalibData d;
   d.Caption = "cut";
@@ -550,68 +757,81 @@ TEST(GeoMapDocuments, CutDocumentsReadAlikeFromFileAndStream) {
     WriteRawCalDataToOpenXMLFile(f, true, "", d, cmEquiRect);
     f.CloseFile();
   }
-  const std::string doc = CalFileBytes(name);
-  const size_t root = doc.find("Zavrellon\"");
-  const size_t end = doc.find("</geomap");
-  ASSERT_NE(end, std::string::npos);
+  const std::string fileDoc = CalFileBytes(name);
+  TGeoMap writer;
+  GiveMapImage(writer, 180, 120);
+  writer.SetCalibModel(cmEquiRect);
+  writer.SetCalibData(d);
+  writer.RecalcCalibration();
+  TMemoryStream ws;
+  writer.SaveCalDataAsXML(&ws, "");
+  std::string loneCRDoc;
+  for (char c : fileDoc)
+    if (c != '\n') loneCRDoc += c;
+  const std::pair<const char*, std::string> docs[] = {
+      {"file writer", fileDoc},
+      {"stream writer", std::string(static_cast<const char*>(ws.Memory()), static_cast<size_t>(ws.Size()))},
+      {"lone CR line ends", loneCRDoc},
+  };
   const std::string ended = "document ends before </geomap>";
-
-  // What a reader gives: "false", the refusal's text, or "true" with the block's counts.
-  const auto parse = [](auto&& Read) {
-    TCalibData p;
-    TCalibModel model = cmUndefined;
-    try {
-      if (!Read(p, model)) return std::string("false");
-    } catch (const EQELGeoMapError& e) {
-      return std::string(e.what());
-    }
-    return "true " + std::to_string(p.NumCalLines) + " " + std::to_string(p.NumCalQuads) + " " +
-           std::to_string(p.Resolution) + " " + std::to_string(p.UTMZone);
-  };
-  // Two maps, one per form: as long as the forms agree they hold the same.
-  TGeoMap viaFile, viaStream;
-  const auto mapRead = [](TGeoMap& m, auto&& Load) {
-    try {
-      return std::string(Load(m) ? "true " : "false ") + std::to_string(m.CalibData().NumCalQuads) + " " +
-             std::to_string(m.CalibData().Resolution) + " " + std::to_string(m.CalibData().UTMZone);
-    } catch (const EQELGeoMapError& e) {
-      return std::string(e.what());
-    }
-  };
   const std::string cutName = dir.File("cut.xml");
-  for (size_t n = 0; n <= doc.size(); ++n) {
-    SCOPED_TRACE(doc.substr(0, n));
-    const std::string cut = doc.substr(0, n);
-    qeltest::WriteBytes(cutName, cut);
-    TMemoryStream s;
-    s.Write(cut.data(), static_cast<int64_t>(cut.size()));
-    const std::string fromFile =
-        parse([&](TCalibData& p, TCalibModel& m) { return ParseCalibData(cutName, "", p, m); });
-    const std::string fromStream = parse([&](TCalibData& p, TCalibModel& m) {
-      s.SetPosition(0);
-      return ParseCalibData(&s, "", p, m);
-    });
-    ASSERT_EQ(fromStream, fromFile);
-    // A stream that cannot seek finds the end only after the element: the same outcome, though
-    // a cut element may be refused for its damaged text instead.
-    std::string oneWay = parse([&](TCalibData& p, TCalibModel& m) {
-      qelfuzz::TOneWayStream o(cut);
-      return ParseCalibData(&o, "", p, m);
-    });
-    if (oneWay.rfind("ParseCalibData: ", 0) == 0) oneWay = "ParseCalibData: " + ended;
-    ASSERT_EQ(oneWay, fromFile);
-    const std::string expected = n < root + 9  ? "false"
-                                 : n < end + 8 ? "ParseCalibData: " + ended
-                                               : "true 1 3 250.125000 33";
-    EXPECT_EQ(fromFile, expected);
-    const std::string mapFromFile = mapRead(viaFile, [&](TGeoMap& m) { return m.LoadCalDataFromXML(cutName, ""); });
-    const std::string mapFromStream = mapRead(viaStream, [&](TGeoMap& m) {
-      s.SetPosition(0);
-      return m.LoadCalDataFromXML(&s, "");
-    });
-    ASSERT_EQ(mapFromStream, mapFromFile);
-    if (n >= root + 9 && n < end + 8) {
-      EXPECT_EQ(mapFromFile, "Component \"\": " + ended);
+  for (const auto& [docName, doc] : docs) {
+    SCOPED_TRACE(docName);
+    const size_t root = doc.find("Zavrellon\"");
+    const size_t end = doc.find("</geomap");
+    ASSERT_NE(end, std::string::npos);
+    // The whole document's record, as the parser reads it into the sentinel.
+    TCalibData whole = SentinelCalibData();
+    TCalibModel wholeModel = cmUndefined;
+    TGeoMap scratch;
+    ASSERT_EQ(ReadCalDoc(kCalForms[1], doc, cutName, "", scratch, whole, wholeModel), "true");
+    // One map per source: as long as the forms agree they hold the same.
+    TGeoMap maps[3];
+    for (size_t n = 0; n <= doc.size(); ++n) {
+      SCOPED_TRACE(doc.substr(0, n));
+      const std::string cut = doc.substr(0, n);
+      const std::string expected = n < root + 9 ? "false" : n < end + 8 ? ended : "true";
+      std::string parserRecord, mapRecord;
+      for (const TCalForm& form : kCalForms) {
+        SCOPED_TRACE(form.Name);
+        TCalibData p = SentinelCalibData();
+        TCalibModel model = cmUndefined;
+        TGeoMap& m = maps[form.Source];
+        ASSERT_EQ(ReadCalDoc(form, cut, cutName, "", m, p, model), expected);
+        const std::string record = form.Map ? CalRecordText(m.CalibData(), m.CalibModel()) : CalRecordText(p, model);
+        std::string& first = form.Map ? mapRecord : parserRecord;
+        if (first.empty())
+          first = record;
+        else
+          ASSERT_EQ(record, first);
+        if (!form.Map && expected == "true") {
+          EXPECT_EQ(record, CalRecordText(whole, wholeModel));
+        }
+      }
+    }
+  }
+}
+
+// A lone CR ends a line in the root search of every form, as a text file reads it, so a
+// document reads to the same record whatever its line ends.
+TEST(GeoMapDocuments, ALoneCREndsALineInEveryForm) {
+  const std::string root = "<geomap sig=\"Zavrellon\" id=\"a\">";
+  const std::string docs[] = {
+      root + "\r<resolution>5</resolution></geomap>",
+      root + "\r<resolution>5</resolution>\n</geomap>\r\n",
+      "\r\r" + root + "\n\r<resolution>5</resolution>\r</geomap>\r",
+      "<geomap sig=\"Zavrellon\" id=\"b\">\r</geomap>\r" + root + "\r\n<resolution>5</resolution>\r\n</geomap>",
+  };
+  qeltest::TempDir dir;
+  for (const std::string& doc : docs) {
+    SCOPED_TRACE(doc);
+    for (const TCalForm& form : kCalForms) {
+      SCOPED_TRACE(form.Name);
+      TGeoMap m;
+      TCalibData p = SentinelCalibData();
+      TCalibModel model = cmUndefined;
+      ASSERT_EQ(ReadCalDoc(form, doc, dir.File("cr.xml"), "a", m, p, model), "true");
+      EXPECT_EQ(form.Map ? m.CalibData().Resolution : p.Resolution, 5.0);
     }
   }
 }
@@ -685,4 +905,35 @@ TEST(GeoMapDocuments, BlanksAroundIdsDoNotCount) {
   TGeoMap back;
   ASSERT_TRUE(back.LoadCalDataFromXML(&s, " a "));
   EXPECT_EQ(back.Caption(), "streamed");
+}
+
+// Only blanks are stripped from an id: a tab is part of it. A block saved under TAB + "a" is
+// found by TAB + "a" (and by it with blanks around), never by "a" or by "a" + TAB, in every form.
+TEST(GeoMapDocuments, TabsArePartOfAnId) {
+  qeltest::TempDir dir;
+  const std::string name = dir.File("tabs.xml");
+  {
+    TextFile f(name);
+    f.Rewrite();
+    TCalibData first, tabbed;
+    first.Caption = "first";
+    tabbed.Caption = "tabbed";
+    WriteRawCalDataToOpenXMLFile(f, true, "x", first, cmEquiRect);
+    WriteRawCalDataToOpenXMLFile(f, false, "\ta", tabbed, cmEquiRect);
+    f.CloseFile();
+  }
+  const std::string doc = CalFileBytes(name);
+  const std::pair<std::string, bool> asks[] = {{"\ta", true}, {" \tA ", true}, {"a", false}, {"a\t", false}};
+  for (const auto& [id, found] : asks) {
+    for (const TCalForm& form : kCalForms) {
+      SCOPED_TRACE(std::string(form.Name) + " \"" + id + "\"");
+      TGeoMap m;
+      TCalibData p;
+      TCalibModel model = cmUndefined;
+      ASSERT_EQ(ReadCalDoc(form, doc, dir.File("read.xml"), id, m, p, model), found ? "true" : "false");
+      if (found) {
+        EXPECT_EQ(form.Map ? m.Caption() : p.Caption, "tabbed");
+      }
+    }
+  }
 }

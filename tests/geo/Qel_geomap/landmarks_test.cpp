@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -8,6 +10,7 @@
 
 #include "qel/geo/Qel_geomap.h"
 #include "qel/platform/graphics/graphics.h"
+#include "qel/platform/rtl/textfile.h"
 #include "tests/geo/Qel_geomap/geomap_peek.h"
 
 using namespace qel;
@@ -274,6 +277,12 @@ TEST(GeoMapLandMarksReader, RootLineSelection) {
       {"empty file", "", "", false, 1},
       {"line ends in the id as references", "<gmlandmarks sig=\"zavrellon\" id=\"a&#13;&#10;b\">\n" + lm, "A\r\nB",
        true, 2},
+      // Only blanks are stripped: a tab is part of the id.
+      {"a tab is part of the id", "<gmlandmarks sig=\"zavrellon\" id=\"\ta\">\n" + lm, " \tA", true, 2},
+      {"a tab is not stripped from the document's id", "<gmlandmarks sig=\"zavrellon\" id=\"\ta\">\n" + lm, "a", false,
+       1},
+      {"a tab is not stripped from the caller's id", "<gmlandmarks sig=\"zavrellon\" id=\"a\">\n" + lm, "a\t", false,
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -284,6 +293,96 @@ TEST(GeoMapLandMarksReader, RootLineSelection) {
   }
   TGeoMap m;
   EXPECT_FALSE(m.LoadLandMarks("/nonexistent/folder/lm.xml", ""));
+}
+
+namespace {
+
+// Every field of a landmark, for comparing two of them.
+std::string LandMarkFields(const TLandMark& L) {
+  const auto num = [](double v) {
+    char b[40];
+    std::snprintf(b, sizeof b, "%a ", v);
+    return std::string(b);
+  };
+  const TSymbolProperties& s = L.SymbolProps;
+  const TLMTextProperties& c = L.Caption;
+  std::string t = num(L.Latitude) + num(L.Longitude) + num(L.Altitude) + num(L.Time) + L.Identifier.str() + "|";
+  for (const int v : {int(L.ClassFlag),
+                      int(L.Tag),
+                      int(s.Kind),
+                      int(s.Size),
+                      int(s.FGColor),
+                      int(s.BGColor),
+                      int(s.Transparent),
+                      int(s.Direction),
+                      int(s.Length),
+                      int(c.Size),
+                      int(c.FGColor),
+                      int(c.BGColor),
+                      int(c.Transparent),
+                      int(c.dx),
+                      int(c.dy),
+                      int(c.Direction),
+                      int(c.HAlignment),
+                      int(c.VAlignment),
+                      int(c.FontStyles.Contains(fsBold)),
+                      int(c.FontStyles.Contains(fsItalic)),
+                      int(c.FontStyles.Contains(fsUnderline)),
+                      int(c.FontStyles.Contains(fsStrikeOut))})
+    t += std::to_string(v) + " ";
+  return t + c.Text.str() + "|" + c.FontName;
+}
+
+}  // namespace
+
+// A document cut at any byte gives the landmarks whose tags it holds whole, each as the whole
+// document gives it: a tag that the file ends inside (before its ">") is dropped, never read as
+// a landmark with its values cut short. Once the root line is found the answer is true; before
+// it false, the landmarks untouched. Both reading forms (by name, and an open file) alike.
+TEST(GeoMapLandMarksReader, CutDocumentsGainNoLandmark) {
+  const std::string doc =
+      "<?xml version=\"1.0\"?>\r\n<gmlandmarks sig=\"Zavrellon\" id=\"set1\">\r\n"
+      "<landmark lat=\"45.5\" long=\"7.25\" size=\"12\" />\r\n"
+      "<landmark lat=\"45.5\" long=\"7.75\" size=\"9\" element=\"circle\" captext=\"Village\" id=\"v2\" "
+      "colorfg=\"00FF00FF\" date=\"20240229133005\"/>\r\n"
+      "<landmark lat=\"-3.125\" long=\"-60\" alti=\"1234.5\" class=\"4\" usertag=\"77\" capfst=\"1010\"/>\r\n"
+      "</gmlandmarks>\r\n";
+  TGeoMap whole;
+  ASSERT_TRUE(whole.LoadLandMarks(WriteDoc("cut-whole", doc), ""));
+  ASSERT_EQ(whole.NumLandMarks(), 3);
+  const size_t root = doc.find("Zavrellon\"");
+  std::vector<size_t> tagEnds;  // one past the ">" of each landmark tag
+  for (size_t p = doc.find("<landmark"); p != std::string::npos; p = doc.find("<landmark", p + 1))
+    tagEnds.push_back(doc.find('>', p) + 1);
+  const std::string name = WriteDoc("cut", "");
+  TGeoMap maps[2];  // by name, open file
+  for (size_t n = 0; n <= doc.size(); ++n) {
+    SCOPED_TRACE(doc.substr(0, n));
+    const std::string cut = doc.substr(0, n);
+    std::ofstream(name, std::ios::binary | std::ios::trunc) << cut;
+    const bool found = n >= root + 9;
+    const int count =
+        found ? static_cast<int>(std::count_if(tagEnds.begin(), tagEnds.end(), [n](size_t e) { return e <= n; })) : 1;
+    for (const bool openFile : {false, true}) {
+      SCOPED_TRACE(openFile ? "open file" : "by name");
+      TGeoMap& m = maps[openFile];
+      m.RemoveAllLandMarks();
+      m.AddLandMark(9, 9, 9);
+      bool result = false;
+      if (openFile) {
+        TextFile f(name);
+        f.Reset();
+        result = m.ReadLandMarksFromOpenXMLFile(f, "");
+        f.CloseFile();
+      } else {
+        result = m.LoadLandMarks(name, "");
+      }
+      EXPECT_EQ(result, found);
+      ASSERT_EQ(m.NumLandMarks(), count);
+      for (int i = 1; found && i <= count; ++i)
+        EXPECT_EQ(LandMarkFields(m.LandMarkData(i)), LandMarkFields(whole.LandMarkData(i))) << i;
+    }
+  }
 }
 
 TEST(GeoMapLandMarksReader, OutOfRangeValuesAreClamped) {

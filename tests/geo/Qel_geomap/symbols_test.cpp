@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "qel/geo/Qel_geomap.h"
 
@@ -188,4 +190,66 @@ TEST(SymbolRepository, BlanksAroundIdsDoNotCount) {
   EXPECT_EQ(b.Symbols(1).Name.str(), "second");
   ASSERT_TRUE(b.LoadFromFile(two, ""));
   EXPECT_EQ(b.Symbols(1).Name.str(), "first");
+}
+
+// Only blanks are stripped from an id: a tab is part of it, so a block saved under TAB + "a" is
+// found by TAB + "a" and not by "a".
+TEST(SymbolRepository, TabsArePartOfAnId) {
+  TSymbolRepository r;
+  r.SetNEntries(2);
+  const std::string path = SymbolFile("tabs");
+  r.StoreOnFile(path, "\ta");
+  TSymbolRepository b;
+  EXPECT_TRUE(b.LoadFromFile(path, "\ta"));
+  EXPECT_EQ(b.NumEntries(), 2);
+  EXPECT_TRUE(b.LoadFromFile(path, " \tA "));
+  EXPECT_FALSE(b.LoadFromFile(path, "a"));
+  EXPECT_FALSE(b.LoadFromFile(path, "a\t"));
+  EXPECT_EQ(b.NumEntries(), 2);  // a block not found leaves the list
+}
+
+// A document cut at any byte gives the symbols whose tags it holds whole, each as the whole
+// document gives it: a tag that the file ends inside (before its ">") is dropped, never read as
+// an entry with its values cut short ("Vil" of size 0). Once the root line is found the answer
+// is true; before it false, the list untouched.
+TEST(SymbolRepository, CutDocumentsGainNoEntry) {
+  TSymbolRepository r;
+  r.SetNEntries(3);
+  const std::string names[3] = {"Town", "Village", "Peak <1>"};
+  for (int k = 0; k < 3; ++k) {
+    TSymbol s = DefaultSymbolRecord();
+    s.Name = names[k];
+    s.Category = 10 * k + 1;
+    s.Properties.Kind = static_cast<TLandMarkElement>(k + 1);
+    s.Properties.Size = 100 + k;
+    s.Properties.Direction = -45 * k;
+    r.SetValues(k + 1, s);
+  }
+  const std::string path = SymbolFile("cut-whole");
+  r.StoreOnFile(path, "set1");
+  const std::string doc = ReadAll(path);
+  const size_t root = doc.find("Zavrellon\"");
+  std::vector<size_t> tagEnds;  // one past the ">" of each symbol tag
+  for (size_t p = doc.find("<symbol "); p != std::string::npos; p = doc.find("<symbol ", p + 1))
+    tagEnds.push_back(doc.find('>', p) + 1);
+  ASSERT_EQ(tagEnds.size(), 3u);
+  const auto fields = [](const TSymbol& s) {
+    const TSymbolProperties& p = s.Properties;
+    return s.Name.str() + "|" + std::to_string(s.Category) + " " + std::to_string(p.Kind) + " " +
+           std::to_string(p.Size) + " " + std::to_string(p.FGColor) + " " + std::to_string(p.BGColor) + " " +
+           std::to_string(p.Transparent) + " " + std::to_string(p.Direction) + " " + std::to_string(p.Length);
+  };
+  const std::string cutPath = SymbolFile("cut");
+  for (size_t n = 0; n <= doc.size(); ++n) {
+    SCOPED_TRACE(doc.substr(0, n));
+    std::ofstream(cutPath, std::ios::binary | std::ios::trunc) << doc.substr(0, n);
+    TSymbolRepository b;
+    b.SetNEntries(5);
+    const bool found = n >= root + 9;
+    EXPECT_EQ(b.LoadFromFile(cutPath, ""), found);
+    const int count =
+        found ? static_cast<int>(std::count_if(tagEnds.begin(), tagEnds.end(), [n](size_t e) { return e <= n; })) : 5;
+    ASSERT_EQ(b.NumEntries(), count);
+    for (int i = 1; found && i <= count; ++i) EXPECT_EQ(fields(b.Symbols(i)), fields(r.Symbols(i))) << i;
+  }
 }

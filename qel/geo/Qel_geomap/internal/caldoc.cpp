@@ -5,7 +5,8 @@
 
 #include "qel/base/Qel_streams.h"
 #include "qel/base/Qel_stringl.h"
-#include "qel/base/Qel_univconst.h"
+#include "qel/platform/rtl/numconv.h"
+#include "qel/platform/rtl/streams.h"
 #include "qel/platform/rtl/strutils.h"
 #include "qel/platform/rtl/textfile.h"
 #include "qel/platform/rtl/textformat.h"
@@ -52,20 +53,6 @@ std::string CalRootAttribute(const std::string& Lower, const std::string& Line, 
   throw EQELGeoMapError(Reason);
 }
 
-// Calls Group with the text of each "[...]" of Content, in order; text after the last group
-// that has no "[" before a "]" ends the scan.
-template <class F>
-void ForEachCalGroup(const std::string& Content, F&& Group) {
-  size_t from = 0;
-  while (from < Content.size()) {
-    const size_t a = Content.find('[', from);
-    const size_t b = Content.find(']', from);
-    if (a == std::string::npos || b == std::string::npos || a > b) return;
-    Group(Content.substr(a + 1, b - a - 1));
-    from = b + 1;
-  }
-}
-
 // A field without the blanks and line ends around it.
 std::string_view TrimCalField(std::string_view Field) {
   const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
@@ -79,21 +66,75 @@ std::string QuotedCalField(std::string_view Field) {
   return "\"" + std::string(Field.substr(0, 40)) + (Field.size() > 40 ? "...\"" : "\"");
 }
 
-// A number of the document reads whole or the document is refused: the scanner must take the
-// field to its end, with a digit before any exponent, and the value must lie within the range of
-// a double (the scanner clamps what lies beyond to its bound). A damaged or missing number never
-// reads as 0, as its leading digits or as that bound.
+// Calls Group with the text of each "[...]" of Content, in order. Only blanks, tabs and line
+// ends stand before, between and after the groups: other text, and a group without its "]",
+// refuses the document (no number of it is lost or read from the wrong group).
+template <class F>
+void ForEachCalGroup(const std::string& Content, std::string_view Element, const TCalRaise& Raise, F&& Group) {
+  for (size_t i = 0;;) {
+    i = Content.find_first_not_of(" \t\r\n", i);
+    if (i == std::string::npos) return;
+    const std::string_view rest = std::string_view(Content).substr(i);
+    if (Content[i] != '[')
+      FailCalRead(Raise, "text outside the groups of <" + std::string(Element) + ">: " + QuotedCalField(rest));
+    const size_t b = Content.find(']', i + 1);
+    if (b == std::string::npos)
+      FailCalRead(Raise, "unclosed group in <" + std::string(Element) + ">: " + QuotedCalField(rest));
+    Group(Content.substr(i + 1, b - i - 1));
+    i = b + 1;
+  }
+}
+
+// A number of the document is the double its text denotes (correctly rounded, without the
+// scanners' clamp, so every double a writer writes reads back bit for bit), and it reads whole or
+// the document is refused: the field (blanks and line ends around it aside) is an optional sign,
+// digits with at most one separator of DecPSep, at least one digit, and, when AllowExp, "E" or
+// "e", an optional sign and digits, as the scanners take a number. A text that rounds beyond
+// the largest double refuses the document too; a damaged or missing number never reads as 0
+// or as its leading digits.
 double CalFloat(std::string_view Field, bool AllowExp, TDecPSep DecPSep, std::string_view Element,
                 const TCalRaise& Raise) {
-  const std::string_view f = TrimCalField(Field);
-  bool digit = false;
-  for (size_t i = 0; i < f.size() && f[i] != 'e' && f[i] != 'E'; ++i) digit = digit || (f[i] >= '0' && f[i] <= '9');
-  const char last = f.empty() ? '\0' : f.back();
-  const bool endsWell = (last >= '0' && last <= '9') || last == '.' || (last == ',' && DecPSep != dsDot);
-  int pos = 1;
-  const double v = digit && endsWell ? ScanFloatInString(f, AllowExp, DecPSep, pos) : 0.0;
-  if (!digit || !endsWell || pos != static_cast<int>(f.size()) + 1 || !(std::abs(v) < uc_MaxDouble))
+  const auto damaged = [&] {
     FailCalRead(Raise, "damaged number in <" + std::string(Element) + ">: " + QuotedCalField(Field));
+  };
+  const std::string_view f = TrimCalField(Field);
+  const char* p = f.data();
+  const char* const end = p + f.size();
+  const auto isSep = [DecPSep](char c) {
+    return (c == '.' && (DecPSep == dsDot || DecPSep == dsBoth)) ||
+           (c == ',' && (DecPSep == dsComma || DecPSep == dsBoth));
+  };
+  const auto isSign = [](char c) { return c == '+' || c == '-'; };
+  const bool neg = p < end && *p == '-';
+  if (p < end && isSign(*p)) ++p;
+  const char* const mantissa = p;
+  TDecimalMantissa digits;
+  p = digits.Read(p, end);
+  int64_t count = p - mantissa;
+  int64_t fraction = 0;
+  if (p < end && isSep(*p)) {
+    const char* const first = ++p;
+    p = digits.Read(p, end);
+    fraction = p - first;
+    count += fraction;
+  }
+  const char* const mantissaEnd = p;
+  int64_t exp10 = 0;
+  if (AllowExp && p < end && (*p == 'E' || *p == 'e')) {
+    ++p;
+    const bool negExp = p < end && *p == '-';
+    if (p < end && isSign(*p)) ++p;
+    const char* const first = p;
+    // Held far beyond any double's range, yet exact for every field that fits in memory.
+    constexpr int64_t kExpCap = int64_t{1} << 50;
+    for (; p < end && *p >= '0' && *p <= '9'; ++p) exp10 = std::min(exp10 * 10 + (*p - '0'), kExpCap);
+    if (p == first) damaged();
+    if (negExp) exp10 = -exp10;
+  }
+  if (count == 0 || p != end) damaged();
+  const double v = DecimalToDouble(neg, digits.W, exp10 - fraction + digits.Dropped, digits.Truncated,
+                                   std::string_view(mantissa, static_cast<size_t>(mantissaEnd - mantissa)));
+  if (!std::isfinite(v)) damaged();
   return v;
 }
 
@@ -144,7 +185,7 @@ void ReadCalLineElement(const std::string& Attr, const std::string& Content, TCa
   line.LineValue = CalFloat(ScanForXMLAttrib(Attr, "value"), true, dsBoth, "calline value", Raise);
   const int32_t count = CalInt(ScanForXMLAttrib(Attr, "npoints"), "calline npoints", Raise);
   if (count < 0) FailCalRead(Raise, "negative number of calibration points");
-  ForEachCalGroup(Content, [&](const std::string& g) {
+  ForEachCalGroup(Content, "calline", Raise, [&](const std::string& g) {
     if (line.NumPoints >= kMaxCalPointsPerLine)
       FailCalRead(Raise,
                   "too many points in a calibration line (at most " + std::to_string(kMaxCalPointsPerLine) + ")");
@@ -161,7 +202,7 @@ void ReadCalLineElement(const std::string& Attr, const std::string& Content, TCa
 
 void ReadCalCornersElement(const std::string& Content, TCalibData& D, const TCalRaise& Raise) {
   size_t k = 0;
-  ForEachCalGroup(Content, [&](const std::string& g) {
+  ForEachCalGroup(Content, "corners", Raise, [&](const std::string& g) {
     if (k >= D.Corners.size()) FailCalRead(Raise, "too many corners (at most 4)");
     // Latitude up to the first comma, longitude after it (which may hold a decimal comma).
     const size_t c = g.find(',');
@@ -181,7 +222,7 @@ void ReadCalQuadsElement(const std::string& Attr, const std::string& Content, TC
   if (count > kMaxCalQuads) FailCalRead(Raise, tooMany);
   D.NumCalQuads = count;
   int32_t k = 0;
-  ForEachCalGroup(Content, [&](const std::string& g) {
+  ForEachCalGroup(Content, "calquads", Raise, [&](const std::string& g) {
     if (k >= kMaxCalQuads) FailCalRead(Raise, tooMany);
     const auto f = CalGroupFields(g, 4, "calquads", Raise);
     TCalQuad& q = D.CalQuads[static_cast<size_t>(k)];
@@ -303,13 +344,58 @@ int TFileCalSource::ReadTag(std::string& Attr, std::string& Content) {
   return ReadNextTagInTextFile(FFile, std::span<const std::string_view>(GeoMapTags), Attr, Content);
 }
 
-bool TFileCalSource::AtEnd(bool /*BlockOver*/) { return FFile.Eof(); }
+bool TFileCalSource::AtEnd() { return FFile.Eof(); }
+
+// A stream that cannot seek, read through a one-byte look-ahead: whether it has ended is then
+// known at once, without a byte being lost to the next read.
+class TOneWayCalStream final : public TStream {
+ public:
+  explicit TOneWayCalStream(TStream* S) : FStream(S) {}
+  int64_t Read(void* Buffer, int64_t Count) override;
+  int64_t Write(const void* /*Buffer*/, int64_t /*Count*/) override { return 0; }
+  int64_t Seek(int64_t /*Offset*/, TSeekOrigin /*Origin*/) override { return -1; }
+  bool AtEnd();
+
+ private:
+  TStream* FStream;
+  char FByte = 0;
+  bool FHeld = false;
+};
+
+int64_t TOneWayCalStream::Read(void* Buffer, int64_t Count) {
+  if (Count <= 0) return 0;
+  auto* p = static_cast<char*>(Buffer);
+  int64_t n = 0;
+  if (FHeld) {
+    FHeld = false;
+    *p++ = FByte;
+    if (--Count == 0) return 1;
+    n = 1;
+  }
+  return n + std::max<int64_t>(FStream->Read(p, Count), 0);
+}
+
+bool TOneWayCalStream::AtEnd() {
+  if (!FHeld) FHeld = FStream->Read(&FByte, 1) == 1;
+  return !FHeld;
+}
+
+TStreamCalSource::TStreamCalSource(TStream* S) : FStream(S) {
+  if (S->Seek(0, soCurrent) < 0) {
+    FOneWay = std::make_unique<TOneWayCalStream>(S);
+    FStream = FOneWay.get();
+  }
+}
+
+TStreamCalSource::~TStreamCalSource() = default;
 
 bool TStreamCalSource::ReadLine(std::string& Line) {
   Line.clear();
   if (FEnded) return false;
+  // A CR ends a line as an LF does, as in a text file; the LF of a CR LF then gives an empty
+  // line, which is never a root line.
   bool eos = false;
-  Line = ReadLnStream(FStream, eos, 0);
+  Line = ReadLnStream(FStream, eos, 2);
   if (eos) {
     FEnded = true;
     return !Line.empty();
@@ -321,14 +407,10 @@ int TStreamCalSource::ReadTag(std::string& Attr, std::string& Content) {
   return ReadNextTagInStream(FStream, std::span<const std::string_view>(GeoMapTags), Attr, Content);
 }
 
-bool TStreamCalSource::AtEnd(bool BlockOver) {
+bool TStreamCalSource::AtEnd() {
+  if (FOneWay) return FOneWay->AtEnd();
   const int64_t pos = FStream->Position();
-  if (pos >= 0) return pos >= FStream->Size();
-  // A stream that cannot seek cannot give a byte back: it is asked only when nothing more of
-  // the block will be read.
-  if (!BlockOver) return false;
-  char c = 0;
-  return FStream->Read(&c, 1) == 0;
+  return pos >= FStream->Size();
 }
 
 bool FindCalRoot(TCalLineSource& Source, const std::string& DataID,
@@ -359,10 +441,10 @@ void ReadCalBlockTags(TCalLineSource& Source, TCalibData& Data, bool DropShortLi
     const int tag = Source.ReadTag(attr, content);
     if (tag == 1) return;
     // An element whose end tag the input lacks (a stream keeps what it read of it, a file drops
-    // it) and a block without "</geomap>" are refused alike, before the element is used.
-    const bool over = tag >= 15 || tag < 0;
-    if (Source.AtEnd(over)) FailCalRead(Raise, "document ends before </geomap>");
-    if (over) return;
+    // it), one that the input ends right after, and a block without "</geomap>" are refused
+    // alike by every form, before the element is used.
+    if (Source.AtEnd()) FailCalRead(Raise, "document ends before </geomap>");
+    if (tag >= 15 || tag < 0) return;
     switch (tag) {
       case 2: ReadCalLineElement(attr, content, Data, DropShortLines, Raise); break;
       case 3: ReadCalCornersElement(content, Data, Raise); break;

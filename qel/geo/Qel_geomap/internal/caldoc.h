@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,7 +32,8 @@ using TCalRaise = std::function<void(const std::string& Reason)>;
 std::vector<std::string> CalDocLines(bool WriteHeader, const std::string& DataID, const TCalibData& Data,
                                      TCalibModel Model, bool StreamForm, const TCalRaise& Raise);
 
-// Lines first (the root search), then tags, from a text file or a stream.
+// Lines first (the root search), then tags, from a text file or a stream. A lone CR, an LF and
+// CR LF end a line in every form.
 class TCalLineSource {
  public:
   virtual ~TCalLineSource() = default;
@@ -39,9 +41,8 @@ class TCalLineSource {
   virtual bool ReadLine(std::string& Line) = 0;
   // The index of the next tag in GeoMapTags (15 for an unknown tag or the end of the input).
   virtual int ReadTag(std::string& Attr, std::string& Content) = 0;
-  // True when nothing is left to read. BlockOver: no more of the block will be read, so a
-  // source that can only find out by reading on may do so.
-  virtual bool AtEnd(bool BlockOver) = 0;
+  // True when nothing is left to read.
+  virtual bool AtEnd() = 0;
 };
 
 class TFileCalSource final : public TCalLineSource {
@@ -49,22 +50,26 @@ class TFileCalSource final : public TCalLineSource {
   explicit TFileCalSource(TextFile& F) : FFile(F) {}
   bool ReadLine(std::string& Line) override;
   int ReadTag(std::string& Attr, std::string& Content) override;
-  bool AtEnd(bool BlockOver) override;
+  bool AtEnd() override;
 
  private:
   TextFile& FFile;
 };
 
+// A stream that cannot seek, read through a one-byte look-ahead (caldoc.cpp).
+class TOneWayCalStream;
+
 class TStreamCalSource final : public TCalLineSource {
  public:
-  explicit TStreamCalSource(TStream* S) : FStream(S) {}
+  explicit TStreamCalSource(TStream* S);
+  ~TStreamCalSource() override;
   bool ReadLine(std::string& Line) override;
   int ReadTag(std::string& Attr, std::string& Content) override;
-  // A stream that cannot seek answers only with BlockOver (reading a byte); otherwise false.
-  bool AtEnd(bool BlockOver) override;
+  bool AtEnd() override;
 
  private:
-  TStream* FStream;
+  TStream* FStream;  // the caller's stream, or FOneWay over it
+  std::unique_ptr<TOneWayCalStream> FOneWay;
   bool FEnded = false;
 };
 
@@ -87,8 +92,10 @@ bool FindCalRoot(TCalLineSource& Source, const std::string& DataID,
 // Reads a block's elements into Data up to "/geomap" (or an unknown tag). The map
 // drops lines of fewer than 3 points (DropShortLines), the parser keeps them. A document that
 // would take any count past its limit, or gives a negative count, or an unknown ellipsoid, or a
-// number that does not read whole, or ends before "</geomap>" (an element without its end tag
-// included), is refused through Raise, with every count still within its limit.
+// number that does not read whole or lies beyond the range of a double, or text outside the
+// bracketed groups, or ends before "</geomap>" (an element without its end tag included), is
+// refused through Raise, with every count still within its limit. Every form refuses at the
+// same place, so a refused document leaves the same record.
 void ReadCalBlockTags(TCalLineSource& Source, TCalibData& Data, bool DropShortLines, const TCalRaise& Raise);
 
 }  // namespace qel::geomap_internal
