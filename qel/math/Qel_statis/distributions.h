@@ -5,10 +5,12 @@
 // transform and the hypergeometric density.
 //
 // The series and continued fractions stop at a relative change of 1e-8 (about eight digits).
-// Where they cannot reach that (their step cap comes first, or a difference of nearly equal
-// terms would take the digits: 1 - I with I above 1/2, a prefactor's exponent beyond 4.5e7),
-// the value comes from the library's distribution layer (to 1e-12 by its own tests). The accuracy
-// each routine states is what the tests measure against 60-digit mpmath over its domain
+// Where they cannot reach that (their step cap comes first, the steps fall so slowly that those
+// to come would add more, or a difference of nearly equal terms would take the digits: 1 - I
+// with I above 1/2, a prefactor's exponent beyond 4.5e7, a value summed directly within 2e-8 of
+// 1), the value comes from the library's distribution layer (to 1e-12 by its own tests), as 1
+// minus the other tail where that is the smaller, so that a probability never leaves [0, 1]. The
+// accuracy each routine states is what the tests measure against 60-digit mpmath over its domain
 // (parameters up to 1e6, for the gamma and beta functions down to the smallest double; tails
 // down to 1e-300). Pure functions, except where a routine names its exception.
 #pragma once
@@ -67,7 +69,11 @@ QELNUMORIX_EXPORT double WeibullDensity(double x, double beta, double eta);
 // Regularised lower incomplete gamma function P(a, x); 0 unless x > 0 and a > 0. Within 6e-8
 // relative for a from 1e-300 to 1e6: the series stops at a relative change of 1e-8 with terms
 // falling by as little as 0.85 a step, which leaves up to six times that. Beyond its 99 steps
-// (a above about 250 with x near a) the value is the distribution layer's.
+// (a above about 250 with x near a) the value is the distribution layer's, and so where the
+// series gives P within 2e-8 of 1 (a below about 1e-7: ln Gamma's own error, -1.2e-11 near 0,
+// would carry P past 1), there as 1 - Q with Q formed apart. 1 from x = max(2a, 1e4) on, where
+// Q is below e^-61. Never outside [0, 1]. Cost: at most 99 steps of its own, or the layer's
+// O(sqrt(a)) ones; microseconds for any x (25 us at most measured for a up to 1e6).
 QELNUMORIX_EXPORT double IncompleteGamma(double x, double a);
 // Error function through P(1/2, x^2), 2 x / sqrt(pi) below |x| = 1e-150 (where x^2 leaves the
 // normal doubles); within 2e-9 relative.
@@ -89,9 +95,14 @@ QELNUMORIX_EXPORT double LnGamma(double x);
 QELNUMORIX_EXPORT double LnBeta(double a, double b);
 // Regularised incomplete beta function I_x(a, b); 0 for x < 0, 1 for x > 1. Within 2e-8
 // relative for a and b from the smallest double to 1e6 and x anywhere in (0, 1) (values below
-// 1e-300 lose digits as the subnormals do). Beyond its 100 steps (near the mean for large a and
-// b), where the fraction's 1 - Ic would be I small beside 1 (b small, x above the mean), and
-// where a parameter is subnormal, the value is the distribution layer's.
+// 1e-300 lose digits as the subnormals do); 1.3e-8 measured where the fraction converges most
+// slowly (a from 4e3 to 1e6 beside b from 0.005 to 0.3, x near 1). Beyond its 100 steps (near
+// the mean for large a and b), where its steps fall so slowly that those to come would add more
+// than 1e-8 (falling by r, r / (1 - r) of the last: that large a beside a small b near x = 1),
+// where the fraction's 1 - Ic would be I small beside 1 (b small, x above the mean), where I
+// lies within 2e-8 of 1 (a below about 1e-7: the prefactor's rounding would carry it past 1),
+// and where a parameter is subnormal, the value is the distribution layer's. Never outside
+// [0, 1] for a, b > 0.
 QELNUMORIX_EXPORT double IncompleteBeta(double x, double a, double b);
 // n over k; 0 for n < 0, k < 0 or k > n; -1 when it exceeds 2147483647.
 QELNUMORIX_EXPORT int32_t BinomCoeff(int32_t n, int32_t k);
