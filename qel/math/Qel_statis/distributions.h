@@ -37,8 +37,24 @@ QELNUMORIX_EXPORT double LillieforsQuantile(int32_t n, double alpha);
 // and keeps them for the next call while they take at most 32 MiB; the products' work buffers
 // stay in the platform's work-buffer cache (workbuffers.h: at most 32 buffers, 128 MiB in all,
 // for the whole process). A host sees both as resident memory: 12 to 16 MiB after m = 545.
+// Accuracy, against Steck's determinant at 60 digits, the matrix power in long double and, in
+// the far tail, the exact one-sided tail doubled: the exact branch within 3.1e-15 absolute up to
+// n = 300, 1.4e-14 at n = 1000, 6.1e-14 at 10^4 and 9e-13 at 10^5 (the rounding of the power
+// grows with m); its result is 1 - v, which keeps an absolute 2e-16 in the far tail (1e-6 of
+// p = 2e-10 at n = 5, d = 0.99). The asymptotic branch is a fitted formula: within 6.9e-7
+// absolute (largest just past n d^2 = 3.76 for n from 300 to 1000; 1.9e-7 up to n = 99), 0.27 %
+// relative while p >= 1e-4, and off by growing factors further out: 4 % at p = 1.6e-6 (n = 100,
+// d = 0.26), 12 % at n = 100, d = 0.3, 85 times at n = 20, d = 0.8 (2.40e-12 against 2.83e-14),
+// 2.8e10 times at n = 10, d = 0.99, where the exact tail is 2 (1 - d)^n; above 0 beyond d = 1,
+// where P is 0.
 QELNUMORIX_EXPORT double KSPValue(int32_t n, double d);
-// The d whose p-value is the level alpha (within 1e-4).
+// The d whose p-value is the level alpha (within 1e-4): corrections d (1 + delta) from
+// KolmogSmir1SampleTestStat's value, each a call of KSPValue (1 to 34 measured for n up to
+// 40,000). The critical d keeps n d^2 below 2.7, so every call runs KSPValue's exact branch, with
+// m about 2 c sqrt(n) for c from 1.07 to 1.63, and keeps its matrices as KSPValue does: for the
+// next call while they take at most 32 MiB, the products' work buffers in the platform's
+// work-buffer cache (at most 128 MiB for the process); a host sees 12 to 16 MiB resident after
+// m = 545 (n = 40,000 at level 0.05 ends at m = 543).
 QELNUMORIX_EXPORT double KSQuantile(int32_t n, TSignifLevel alpha);
 // Tabulated critical value for n <= 20, c(alpha) / sqrt(n) above.
 QELNUMORIX_EXPORT double KolmogSmir1SampleTestStat(int32_t n, TSignifLevel alpha);

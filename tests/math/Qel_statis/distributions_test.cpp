@@ -370,6 +370,45 @@ TEST(KolmogorovSmirnov, ExactPValueAgainstSteck) {
   EXPECT_NEAR(1 - KSPValue(10, 0.274), 0.6284796154565043, 1e-14);
 }
 
+// Beyond Steck's reach, against the matrix power in long double (tools/gen_ks_refs.py): the
+// rounding of the doubles' power grows with m, to 1.4e-14 at n = 1000. The rows of m = 128 on
+// (n = 10^4) run on the worker pool and belong to the threaded tests.
+TEST(KolmogorovSmirnov, ExactBranchAtLargerSamples) {
+  struct Row {
+    int32_t n;
+    double d, p;
+  };
+  const Row rows[] = {
+#include "tests/math/Qel_statis/ks_large_refs.inc"
+  };
+  for (const Row& r : rows) {
+    if (2 * static_cast<int>(r.n * r.d) + 1 < 128) {
+      EXPECT_NEAR(KSPValue(r.n, r.d), r.p, 1.4e-14) << "n " << r.n << " d " << r.d;
+    }
+  }
+}
+
+// The asymptotic formula against the exact p-values: within 6.9e-7 absolute, its largest just
+// past the border n d^2 = 3.76, and 0.27 % relative while p >= 1e-4; further out only the
+// absolute bound holds (12 % at n = 100, d = 0.3; 85 times at n = 20, d = 0.8).
+TEST(KolmogorovSmirnov, AsymptoticBranchAgainstTheExactTail) {
+  struct Row {
+    int32_t n;
+    double d, p;
+  };
+  const Row rows[] = {
+#include "tests/math/Qel_statis/ks_asymptotic_refs.inc"
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << "n " << r.n << " d " << r.d);
+    const double got = KSPValue(r.n, r.d);
+    EXPECT_NEAR(got, r.p, 6.9e-7);
+    if (r.p >= 1e-4) {
+      EXPECT_NEAR(got, r.p, 2.7e-3 * r.p);
+    }
+  }
+}
+
 // The exact branch as recorded from its first, straightforward form (tools/gen_statis_record.cpp
 // ks): the products' sums are fixed, so the p-values hold to the bit, at every CPU level. The
 // rows up to n = 1024 (m <= 125) run on the caller's thread; the threaded tests take the others.
