@@ -45,7 +45,7 @@ QELNUMORIX_EXPORT double LillieforsQuantile(int32_t n, double alpha);
 // absolute (largest just past n d^2 = 3.76 for n from 300 to 1000; 1.9e-7 up to n = 99), 0.27 %
 // relative while p >= 1e-4, and off by growing factors further out: 4 % at p = 1.6e-6 (n = 100,
 // d = 0.26), 12 % at n = 100, d = 0.3, 85 times at n = 20, d = 0.8 (2.40e-12 against 2.83e-14),
-// 2.8e10 times at n = 10, d = 0.99, where the exact tail is 2 (1 - d)^n; above 0 beyond d = 1,
+// 2.8e10 times at n = 10, d = 0.99, where the exact tail is 2 (1 - d)^n; above 0 from d = 1 on,
 // where P is 0.
 QELNUMORIX_EXPORT double KSPValue(int32_t n, double d);
 // The d whose p-value is the level alpha (within 1e-4): corrections d (1 + delta) from
@@ -54,7 +54,8 @@ QELNUMORIX_EXPORT double KSPValue(int32_t n, double d);
 // m about 2 c sqrt(n) for c from 1.07 to 1.63, and keeps its matrices as KSPValue does: for the
 // next call while they take at most 32 MiB, the products' work buffers in the platform's
 // work-buffer cache (at most 128 MiB for the process); a host sees 12 to 16 MiB resident after
-// m = 545 (n = 40,000 at level 0.05 ends at m = 543).
+// m = 545 (measured: 12.7 MiB after n = 40,000 at level 0.05, which ends at m = 543; 31 MiB
+// after n = 10^5, m = 859).
 QELNUMORIX_EXPORT double KSQuantile(int32_t n, TSignifLevel alpha);
 // Tabulated critical value for n <= 20, c(alpha) / sqrt(n) above.
 QELNUMORIX_EXPORT double KolmogSmir1SampleTestStat(int32_t n, TSignifLevel alpha);
