@@ -1,21 +1,37 @@
 #!/usr/bin/env python3
-"""Writes tests/math/Qel_statis/ks_refs.inc: P(Dn >= d) of the two-sided one-sample
-Kolmogorov-Smirnov statistic, by Steck's determinant in 60-digit arithmetic (independent of the
-matrix power the library uses):
+"""Writes the reference p-values P(Dn >= d) of the two-sided one-sample Kolmogorov-Smirnov
+statistic for the tests of KSPValue, d taken at the exact value of its double:
 
-    P(Dn < d) = n! det[(u_i - l_j)_+^(j-i+1) / (j-i+1)!],  i, j = 1..n,
-    l_i = max(0, i/n - d),  u_i = min(1, (i-1)/n + d).
+- tests/math/Qel_statis/ks_refs.inc: exact branch, n up to 100, by Steck's determinant in
+  60-digit arithmetic (independent of the matrix power the library uses):
 
-d is taken at the exact value of its double. Steck's determinant reproduces the published
-K(10, 0.274) = 0.6284796154565043 of Marsaglia, Tsang and Wang (2003).
+      P(Dn < d) = n! det[(u_i - l_j)_+^(j-i+1) / (j-i+1)!],  i, j = 1..n,
+      l_i = max(0, i/n - d),  u_i = min(1, (i-1)/n + d).
 
-Usage: tools/gen_ks_refs.py [output path]   (needs python3-mpmath)
+  It reproduces the published K(10, 0.274) = 0.6284796154565043 of Marsaglia, Tsang and Wang
+  (2003).
+- tests/math/Qel_statis/ks_large_refs.inc: exact branch at n = 1000 and 10^4, by the matrix power
+  of Marsaglia, Tsang and Wang in long double (64-bit significand: its rounding stays 2^11 below
+  that of the doubles), checked here against Steck's determinant at n = 100 and 120.
+- tests/math/Qel_statis/ks_asymptotic_refs.inc: the asymptotic branch (n d^2 > 7.24, or > 3.76
+  with n > 99). Steck's determinant up to n = 120 and d below 1/2; from d = 1/2 on the two
+  one-sided tails are disjoint and the result is twice the one-sided tail of Smirnov, Birnbaum
+  and Tingey, exactly,
+
+      P(Dn+ >= d) = d sum_{j=0}^{floor(n (1-d))} C(n, j) (1 - d - j/n)^(n-j) (d + j/n)^(j-1);
+
+  beyond n = 120 twice that tail too, which exceeds the two-sided one by the probability that
+  both one-sided statistics pass d: below e^(-6 n d^2) of it (1.6e-10 at the branch's border).
+
+Usage: tools/gen_ks_refs.py [output folder]   (needs python3-mpmath and python3-numpy)
 """
 
+import math
 import pathlib
 import sys
 
 import mpmath
+import numpy as np
 
 mpmath.mp.dps = 60
 
@@ -39,20 +55,102 @@ def ks_below(n, d):
     return mpmath.factorial(n) * mpmath.det(m)
 
 
+def one_sided_upper(n, d):
+    """P(Dn+ >= d) by the formula of Smirnov, Birnbaum and Tingey, summed at 60 digits."""
+    d = mpmath.mpf(d)
+    N = mpmath.mpf(n)
+    lgn = mpmath.loggamma(N + 1)
+    s = mpmath.mpf(0)
+    for j in range(0, int(mpmath.floor(N * (1 - d))) + 1):
+        a = 1 - d - j / N
+        if a <= 0:
+            break
+        s += mpmath.exp(lgn - mpmath.loggamma(j + 1) - mpmath.loggamma(N - j + 1) + (N - j) * mpmath.log(a) +
+                        (j - 1) * mpmath.log(d + j / N))
+    return d * s
+
+
+def below_long_double(n, d):
+    """P(Dn < d) by the matrix power in long double, the exponent kept apart in powers of 1e140."""
+    ld = np.longdouble
+    k = int(n * d) + 1
+    m = 2 * k - 1
+    h = ld(k) - ld(n) * ld(d)
+    H = np.zeros((m, m), dtype=ld)
+    for i in range(m):
+        H[i, :i + 2] = 1
+    for i in range(m):
+        H[i, 0] -= h**(i + 1)
+        H[m - 1, i] -= h**(m - i)
+    if 2 * h - 1 > 0:
+        H[m - 1, 0] += (2 * h - 1)**m
+    for i in range(m):
+        for j in range(i + 1):
+            H[i, j] /= ld(math.factorial(i - j + 1))
+
+    def power(p):
+        if p == 1:
+            return H.copy(), 0
+        Q, e = power(p // 2)
+        B = Q @ Q
+        if p % 2:
+            B = H @ B
+        e *= 2
+        if B[m // 2, m // 2] > ld(1e140):
+            B *= ld(1e-140)
+            e += 140
+        return B, e
+
+    Q, e = power(n)
+    return mpmath.mpf(repr(Q[k - 1, k - 1])) * mpmath.factorial(n) / mpmath.mpf(n)**n * mpmath.mpf(10)**e
+
+
 CASES = [(1, 0.25), (1, 0.75), (2, 0.5), (2, 0.9), (3, 0.4), (5, 0.3), (5, 0.56328), (10, 0.274), (10, 0.40925),
          (10, 0.6), (20, 0.1), (20, 0.29408), (50, 0.15), (99, 0.25), (100, 0.1), (100, 0.19)]
+
+# Across the exact branch up to its border n d^2 = 3.76, where the matrix is largest.
+LARGE_CASES = [(1000, 0.01), (1000, 0.025), (1000, 0.0429232), (1000, 0.05), (1000, 0.0613),
+               (10000, 0.005), (10000, 0.0135735), (10000, 0.0193713)]
+
+# Just past the border (the largest absolute errors, n from 300 to 1000), into the tails, and the
+# points the header names.
+ASYMPTOTIC_CASES = [(10, 0.851733), (10, 0.9), (15, 0.695437), (20, 0.602266), (20, 0.8), (50, 0.380529),
+                    (99, 0.27043), (100, 0.194), (100, 0.2), (100, 0.213298), (100, 0.261775), (100, 0.3),
+                    (120, 0.204124), (300, 0.111954), (600, 0.079163333), (700, 0.073291005), (1000, 0.0613197),
+                    (1000, 0.1), (10000, 0.0212132), (100000, 0.0063245553)]
+
+
+def nstr(p):
+    return mpmath.nstr(p, 20, min_fixed=0, max_fixed=0)
+
+
+def write(path, rows):
+    lines = ["// Generated by tools/gen_ks_refs.py; edit the script, not this file.", "// clang-format off"]
+    lines += [f"{{{n}, {d!r}, {nstr(p)}}}," for n, d, p in rows]
+    lines += ["// clang-format on", ""]
+    path.write_text("\n".join(lines))
+
+
+def asymptotic_upper(n, d):
+    if d >= 0.5:
+        return 2 * one_sided_upper(n, d)
+    if n <= 120:
+        return 1 - ks_below(n, d)
+    return 2 * one_sided_upper(n, d)
 
 
 def main():
     root = pathlib.Path(__file__).resolve().parent.parent
-    path = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else root / "tests" / "math" / "Qel_statis" / "ks_refs.inc"
+    folder = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else root / "tests" / "math" / "Qel_statis"
     assert abs(ks_below(10, 0.274) - mpmath.mpf("0.6284796154565043")) < 1e-16
-    lines = ["// Generated by tools/gen_ks_refs.py; edit the script, not this file.", "// clang-format off"]
-    for n, d in CASES:
-        p = 1 - ks_below(n, d)
-        lines.append(f"{{{n}, {d!r}, {mpmath.nstr(p, 20, min_fixed=0, max_fixed=0)}}},")
-    lines += ["// clang-format on", ""]
-    path.write_text("\n".join(lines))
+    for n, d in [(100, 0.1), (120, 0.17)]:
+        assert abs(below_long_double(n, d) - ks_below(n, d)) < 1e-17
+    for n, d in ASYMPTOTIC_CASES:
+        s = d * d * n
+        assert s > 7.24 or (s > 3.76 and n > 99), (n, d)
+    write(folder / "ks_refs.inc", [(n, d, 1 - ks_below(n, d)) for n, d in CASES])
+    write(folder / "ks_large_refs.inc", [(n, d, 1 - below_long_double(n, d)) for n, d in LARGE_CASES])
+    write(folder / "ks_asymptotic_refs.inc", [(n, d, asymptotic_upper(n, d)) for n, d in ASYMPTOTIC_CASES])
 
 
 if __name__ == "__main__":

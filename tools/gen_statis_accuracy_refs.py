@@ -16,8 +16,9 @@ mpmath at 60 digits or more, independently of the library's algorithms:
   largest double is still above q.
 - Weibull density, erf, atanh, tanh, ln Gamma, ln B(a, b): their closed forms (ln B at 400
   digits, since ln Gamma of the largest double is 1.3e311).
-- Durbin-Watson: the quotient of the exact rational sums of the residuals as given; the test
-  scales them (the statistic does not depend on the scale).
+- Durbin-Watson: the quotient of the exact rational sums of the residuals as the test holds
+  them, scaled (a factor other than a power of two rounds them, and the reference is that of the
+  rounded doubles).
 
 Rows: kind, three arguments, the reference. References below the smallest double are written
 as 0.0 (the routine must give exactly 0 there), beyond the largest as kInf. The t quantile's
@@ -235,9 +236,22 @@ def ln_beta(a, b):
 
 
 # The residual sets of the Durbin-Watson rows (the test holds the same).
+def dw_walk(n):
+    """n integer residuals below 2^35, autocorrelated: w += v - w / 16 with v uniform in
+    [-2^30, 2^30) from a 64-bit linear congruential generator (the test forms the same)."""
+    x, w, out = 1, 0, []
+    for _ in range(n):
+        x = (x * 6364136223846793005 + 1442695040888963407) % 2**64
+        w = w - (w >> 4) + ((x >> 33) - 2**30)
+        out.append(float(w))
+    return out
+
+
 DW_RESIDUALS = [[1.0, -2.0, 0.5, 3.0],
                 [0.31, -1.24, 0.87, 2.05, -0.66, -1.73, 0.12, 1.49, -0.38, 0.94, -2.21, 0.45],
-                [1.0, -1.0, 1.0, -1.0]]
+                [1.0, -1.0, 1.0, -1.0],
+                dw_walk(10000),
+                [2.0, -8.0, 7.0, 4.0]]
 
 
 def durbin_watson(res):
@@ -307,6 +321,50 @@ def cases():
     for a in [5e-324, 1e-300, 1e-40]:
         for x in [1e-300, 1e-5, 0.5, 1.0, 30.0]:
             rows.append(("kIncompleteGamma", x, a, 0, gamma_lower(a, x)[0]))
+    # Incomplete beta with a from 4e3 to 1e6 beside b from 0.005 to 0.3, x near 1 where a (1 - x)
+    # is about 1: the continued fraction's steps fall there by 0.6 and more, so those still to come
+    # add up to twice the last. The worst of 36,000 sampled points and a spread of others.
+    for x, a, b in [(0.9999984380927041, 704784.7398278927, 0.053098730908371895),
+                    (0.9999416042148315, 17924.323826876713, 0.009236625809057234),
+                    (0.9999980885822486, 548963.102415121, 0.010119676743252308),
+                    (0.9999975141947138, 421711.444129547, 0.024291298365362698),
+                    (0.9999984928511509, 778869.2965646896, 0.006232043535820098),
+                    (0.9999667676690154, 31486.524064907884, 0.022309251457124524),
+                    (0.9999910523329677, 117184.96773339283, 0.016120214194210246),
+                    (0.9999963079583348, 283723.7927889062, 0.04324731719336792),
+                    (0.9999840140327463, 65598.53619758386, 0.03609822685913832),
+                    (0.9999975978405746, 457428.23855280015, 0.08762946451870411),
+                    (0.9999984400677066, 913769.0067249795, 0.1360737432247368),
+                    (0.9999982624820981, 940968.6754222969, 0.005079055611755405),
+                    (0.9999973634159349, 710169.1075815101, 0.008557340504525427),
+                    (0.99999823824299, 921021.5751637081, 0.09530631814040563),
+                    (0.9999520486885952, 23910.658361331632, 0.009272624039302955),
+                    (0.9999912303946781, 5967.025052202844, 0.04485896615345126),
+                    (0.9999997276723984, 5509.826627142967, 0.03992707428516531),
+                    (0.9993337804803865, 1546.8126099039475, 0.01757888764887572)]:
+        rows.append(("kIncompleteBeta", x, a, b, beta_lower(a, b, x)[0]))
+    # Parameters below 1e-5, where P and I lie within ln Gamma's error (and the rounding of the
+    # prefactor's exponent) of 1 on the side summed directly; a from 3e-8 to 1e-6 straddles the
+    # values 2e-8 from 1.
+    for x, a in [(4.779047521445124e-221, 1.8510048647155713e-223), (7.620133450751717e-280, 1.067678269839205e-300),
+                 (1.206130763618393e-05, 1.6816431343816737e-226), (6.844770530769013e-112, 1.9755682002738836e-115),
+                 (8.119210872437843e-298, 3.4038376315732025e-48), (0.7524754533426046, 5.741666534461998e-262),
+                 (1.0, 1e-10), (1e-3, 3e-8), (0.5, 3e-8), (1e-3, 1e-7), (0.5, 1e-7), (1e-3, 1e-6), (0.5, 1e-6)]:
+        rows.append(("kIncompleteGamma", x, a, 0, gamma_lower(a, x)[0]))
+    for x, a, b in [(5.0487302758653624e-244, 1.1264166066948695e-212, 578279.3108783668),
+                    (9.272585801449015e-245, 1.756387478192337e-48, 660998.2506128782),
+                    (1.8562309899870637e-199, 1.0145153436081019e-299, 1.5155667854589177e-62),
+                    (6.108284865319989e-13, 1.338455907204086e-284, 5.548944452170818e-271),
+                    (2.669948173137137e-16, 8.931240569371489e-230, 1.9007949185718307e-143),
+                    (1.758685150584287e-152, 2.423792851163269e-172, 1.1779537967547448e-149),
+                    (9.053874995606711e-97, 2.9399699986522527e-134, 8.86015960208091e-60),
+                    (1e-3, 1e-7, 50.0), (0.3, 1e-8, 2.0), (0.3, 1e-6, 2.0)]:
+        rows.append(("kIncompleteBeta", x, a, b, beta_lower(a, b, x)[0]))
+    # Beyond x = 4.5e307, where 1 / x is subnormal, and at the edge x = max(2a, 1e4) from which P is 1
+    # without a step.
+    for x, a in [(8.5e307, 0.5), (9e307, 0.5), (1.3786127536166686e308, 1.0), (8.738113852980481e307, 1e-300),
+                 (DBL_MAX_F, 1e6), (1e4, 5e3), (9999.0, 5e3), (2e6, 1e6), (1e4, 1e-300)]:
+        rows.append(("kIncompleteGamma", x, a, 0, gamma_lower(a, x)[0]))
     for x in [5e-324, 1e-320, 1e-310, 2.2250738585072014e-308, 1e-307, 1.06e-306, 1e-300, 1e-200, 1e-100, 1e-20,
               1e-10, 1e-5, 0.001, 0.1, 0.5, 0.9, 1.0, 1.5, 2.0, 2.5, 3.0, 7.0, 10.0, 20.0, 100.0, 1e3, 1e5, 1e10,
               1e20, 1e100, 1e300, 1e305, 2.55e305, 2.559e305, 2.5599e305, 2.56e305, 1e306, DBL_MAX_F]:
@@ -315,14 +373,15 @@ def cases():
     for a in ends:
         for b in ends:
             rows.append(("kLnBeta", a, b, 0, ln_beta(a, b)))
-    # Durbin-Watson: residuals times scales from 1e-300 to the largest double; the statistic does
-    # not depend on the scale, the reference is that of the residuals as they stand.
+    # Durbin-Watson: residuals times scales from the subnormals to the largest double; the
+    # reference is that of the scaled residuals as doubles (Python's product rounds as the test's).
+    dw_scales = [[1e-300, 1e-250, 1e-200, 1e-170, 1e-160, 1e-150, 1e-100, 1e-10, 1.0, 1e10, 1e100, 1e150, 1e155,
+                  1e160, 1e200, 1e250, 1e300, 5e307]] * 2 + [[1.0, 1e300, DBL_MAX_F],
+                                                           [1e-320, 1e-300, 0.1, 1.0, 1.466e249, 1e297],
+                                                           [1.0, 0.1, 1e-310, 2.0**-1070]]
     for k, res in enumerate(DW_RESIDUALS):
-        scales = [1.0, 1e300, DBL_MAX_F] if k == 2 else [1e-300, 1e-250, 1e-200, 1e-170, 1e-160, 1e-150, 1e-100,
-                                                           1e-10, 1.0, 1e10, 1e100, 1e150, 1e155, 1e160, 1e200,
-                                                           1e250, 1e300, 5e307]
-        for s in scales:
-            rows.append(("kDurbinWatson", s, k, 0, durbin_watson(res)))
+        for s in dw_scales[k]:
+            rows.append(("kDurbinWatson", s, k, 0, durbin_watson([v * s for v in res])))
     # Normal integral from -38.5 (below the doubles) to 38.5
     for x in [-38.5, -37.5, -30.0, -20.0, -10.0, -9.0, -8.0, -7.45, -6.85, -6.8, -6.0, -5.0, -3.0, -2.0, -1.0,
               -0.6745, -0.5, -0.1, 0.0, 0.1, 0.5, 1.0, 1.96, 3.0, 6.0, 8.5, 38.5]:

@@ -39,11 +39,17 @@ QELNUMORIX_EXPORT int32_t TheilSenEstimator(const TDoubleArray& x, const TDouble
                                             double& intercept, double& slopeLow, double& slopeHigh,
                                             double& interceptLow, double& interceptHigh);
 
-// Sum of squared successive differences over the sum of squares; 2.0 for fewer than 3 values,
-// 0.0 when all are 0, NaN when one is not finite. Free of the residuals' scale: the sums run on
-// them scaled by powers of two (exactly), so no square overflows or underflows; residuals scaled
-// by anything from 1e-300 to the largest double keep the statistic within 5e-16 relative. One
-// pass, O(n), nothing allocated.
+// Sum of squared successive differences over the sum of squares. 2.0 for fewer than 3 values,
+// whatever they hold (NaN and infinities too: that rule comes first); from 3 values on NaN when
+// one is not finite, else 0.0 when all are 0. The sums run on the residuals scaled by powers of
+// two (exactly), so no square overflows or underflows: residuals times a power of two that
+// leaves them exact give the same statistic to the bit, anywhere in the doubles. Any other
+// factor rounds the residuals, and their squares and sums round in turn: [2, -8, 7, 4] and 0.1
+// times it differ by 5.3e-16. Against the exact statistic of the given doubles: within
+// (n + 2) 2^-52 relative, the rounding of the two sums; measured over normal, autocorrelated and
+// widely spread residuals at scales from 1e-310 to 1e308, at most 6.5e-16 for up to 10 values,
+// 1.4e-15 at 100, 3.1e-15 at 1000, 1.2e-14 at 10^4 and 3.2e-14 at 10^5. One pass, O(n), nothing
+// allocated.
 QELNUMORIX_EXPORT double DurbinWatson(const TDoubleArray& residuals);
 // The 5 % bounds for n values and k regressors besides the constant: tabulated up to n = 100,
 // fitted corrections to 2 + z sqrt(4 / n) above. False, dL and dU untouched, unless n - k >= 5,

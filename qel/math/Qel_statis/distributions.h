@@ -5,10 +5,12 @@
 // transform and the hypergeometric density.
 //
 // The series and continued fractions stop at a relative change of 1e-8 (about eight digits).
-// Where they cannot reach that (their step cap comes first, or a difference of nearly equal
-// terms would take the digits: 1 - I with I above 1/2, a prefactor's exponent beyond 4.5e7),
-// the value comes from the library's distribution layer (to 1e-12 by its own tests). The accuracy
-// each routine states is what the tests measure against 60-digit mpmath over its domain
+// Where they cannot reach that (their step cap comes first, the steps fall so slowly that those
+// to come would add more, or a difference of nearly equal terms would take the digits: 1 - I
+// with I above 1/2, a prefactor's exponent beyond 4.5e7, a value summed directly within 2e-8 of
+// 1), the value comes from the library's distribution layer (to 1e-12 by its own tests), as 1
+// minus the other tail where that is the smaller, so that a probability never leaves [0, 1]. The
+// accuracy each routine states is what the tests measure against 60-digit mpmath over its domain
 // (parameters up to 1e6, for the gamma and beta functions down to the smallest double; tails
 // down to 1e-300). Pure functions, except where a routine names its exception.
 #pragma once
@@ -35,8 +37,25 @@ QELNUMORIX_EXPORT double LillieforsQuantile(int32_t n, double alpha);
 // and keeps them for the next call while they take at most 32 MiB; the products' work buffers
 // stay in the platform's work-buffer cache (workbuffers.h: at most 32 buffers, 128 MiB in all,
 // for the whole process). A host sees both as resident memory: 12 to 16 MiB after m = 545.
+// Accuracy, against Steck's determinant at 60 digits, the matrix power in long double and, in
+// the far tail, the exact one-sided tail doubled: the exact branch within 3.1e-15 absolute up to
+// n = 300, 1.4e-14 at n = 1000, 6.1e-14 at 10^4 and 9e-13 at 10^5 (the rounding of the power
+// grows with m); its result is 1 - v, which keeps an absolute 2e-16 in the far tail (1e-6 of
+// p = 2e-10 at n = 5, d = 0.99). The asymptotic branch is a fitted formula: within 6.9e-7
+// absolute (largest just past n d^2 = 3.76 for n from 300 to 1000; 1.9e-7 up to n = 99), 0.27 %
+// relative while p >= 1e-4, and off by growing factors further out: 4 % at p = 1.6e-6 (n = 100,
+// d = 0.26), 12 % at n = 100, d = 0.3, 85 times at n = 20, d = 0.8 (2.40e-12 against 2.83e-14),
+// 2.8e10 times at n = 10, d = 0.99, where the exact tail is 2 (1 - d)^n; above 0 from d = 1 on,
+// where P is 0.
 QELNUMORIX_EXPORT double KSPValue(int32_t n, double d);
-// The d whose p-value is the level alpha (within 1e-4).
+// The d whose p-value is the level alpha (within 1e-4): corrections d (1 + delta) from
+// KolmogSmir1SampleTestStat's value, each a call of KSPValue (1 to 34 measured for n up to
+// 40,000). The critical d keeps n d^2 below 2.7, so every call runs KSPValue's exact branch, with
+// m about 2 c sqrt(n) for c from 1.07 to 1.63, and keeps its matrices as KSPValue does: for the
+// next call while they take at most 32 MiB, the products' work buffers in the platform's
+// work-buffer cache (at most 128 MiB for the process); a host sees 12 to 16 MiB resident after
+// m = 545 (measured: 12.7 MiB after n = 40,000 at level 0.05, which ends at m = 543; 31 MiB
+// after n = 10^5, m = 859).
 QELNUMORIX_EXPORT double KSQuantile(int32_t n, TSignifLevel alpha);
 // Tabulated critical value for n <= 20, c(alpha) / sqrt(n) above.
 QELNUMORIX_EXPORT double KolmogSmir1SampleTestStat(int32_t n, TSignifLevel alpha);
@@ -67,7 +86,11 @@ QELNUMORIX_EXPORT double WeibullDensity(double x, double beta, double eta);
 // Regularised lower incomplete gamma function P(a, x); 0 unless x > 0 and a > 0. Within 6e-8
 // relative for a from 1e-300 to 1e6: the series stops at a relative change of 1e-8 with terms
 // falling by as little as 0.85 a step, which leaves up to six times that. Beyond its 99 steps
-// (a above about 250 with x near a) the value is the distribution layer's.
+// (a above about 250 with x near a) the value is the distribution layer's, and so where the
+// series gives P within 2e-8 of 1 (a below about 1e-7: ln Gamma's own error, -1.2e-11 near 0,
+// would carry P past 1), there as 1 - Q with Q formed apart. 1 from x = max(2a, 1e4) on, where
+// Q is below e^-61. Never outside [0, 1]. Cost: at most 99 steps of its own, or the layer's
+// O(sqrt(a)) ones; microseconds for any x (25 us at most measured for a up to 1e6).
 QELNUMORIX_EXPORT double IncompleteGamma(double x, double a);
 // Error function through P(1/2, x^2), 2 x / sqrt(pi) below |x| = 1e-150 (where x^2 leaves the
 // normal doubles); within 2e-9 relative.
@@ -89,9 +112,14 @@ QELNUMORIX_EXPORT double LnGamma(double x);
 QELNUMORIX_EXPORT double LnBeta(double a, double b);
 // Regularised incomplete beta function I_x(a, b); 0 for x < 0, 1 for x > 1. Within 2e-8
 // relative for a and b from the smallest double to 1e6 and x anywhere in (0, 1) (values below
-// 1e-300 lose digits as the subnormals do). Beyond its 100 steps (near the mean for large a and
-// b), where the fraction's 1 - Ic would be I small beside 1 (b small, x above the mean), and
-// where a parameter is subnormal, the value is the distribution layer's.
+// 1e-300 lose digits as the subnormals do); 1.3e-8 measured where the fraction converges most
+// slowly (a from 4e3 to 1e6 beside b from 0.005 to 0.3, x near 1). Beyond its 100 steps (near
+// the mean for large a and b), where its steps fall so slowly that those to come would add more
+// than 1e-8 (falling by r, r / (1 - r) of the last: that large a beside a small b near x = 1),
+// where the fraction's 1 - Ic would be I small beside 1 (b small, x above the mean), where I
+// lies within 2e-8 of 1 (a below about 1e-7: the prefactor's rounding would carry it past 1),
+// and where a parameter is subnormal, the value is the distribution layer's. Never outside
+// [0, 1] for a, b > 0.
 QELNUMORIX_EXPORT double IncompleteBeta(double x, double a, double b);
 // n over k; 0 for n < 0, k < 0 or k > n; -1 when it exceeds 2147483647.
 QELNUMORIX_EXPORT int32_t BinomCoeff(int32_t n, int32_t k);

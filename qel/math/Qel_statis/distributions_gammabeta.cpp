@@ -30,13 +30,21 @@ double StatisStirlingRemainder(double x) {
          x;
 }
 
+// A value within this of 1 on the side whose terms are summed directly has lost its complement to
+// its own error (the prefactor's rounding, bounded at 1e-8, and ln Gamma's): it may even pass 1.
+// Only parameters below about 1e-7 come that close.
+constexpr double kStatisNearOne = 2 * kStatisSeriesTolerance;
+
 // The continued fraction of the incomplete beta function; false when its 100 steps end before
-// the relative change falls below the tolerance.
+// the relative change falls below the tolerance, or when the changes fall so slowly that those
+// still to come add up beyond it: falling by r a step, they leave r / (1 - r) of the last one,
+// nearly twice it for a large a beside a small b near x = 1, where r passes 0.6.
 bool StatisBetaFraction(double x, double a, double b, double& cf) {
   double am = 1;
   double bm = 1;
   double az = 1;
   double bz = 1 - (a + b) * x / (a + 1);
+  double change = 0;
   bool converged = false;
   for (int m = 1; m <= 100; ++m) {
     const double u = a + 2 * m;
@@ -51,8 +59,11 @@ bool StatisBetaFraction(double x, double a, double b, double& cf) {
     bm = bp / bpp;
     az = app / bpp;
     bz = 1;
-    if (std::fabs(az - aold) < kStatisSeriesTolerance * std::fabs(az)) {
-      converged = true;
+    const double previous = change;
+    change = std::fabs(az - aold);
+    if (change < kStatisSeriesTolerance * std::fabs(az)) {
+      const double r = m > 1 ? change / previous : 0;
+      converged = r < 1 && change * r <= kStatisSeriesTolerance * std::fabs(az) * (1 - r);
       break;
     }
   }
@@ -63,7 +74,8 @@ bool StatisBetaFraction(double x, double a, double b, double& cf) {
 // P(a, x) by the series (x < a + 1) or the continued fraction, each capped at 99 steps. False
 // where that cannot keep the relative 1e-8 the two stop at: the cap came first, the prefactor's
 // exponent is so large that its rounding costs more, the fraction's 1 - Q has Q above 1/2
-// (Q's error then grows in the difference), or the doubles overflowed on the way.
+// (Q's error then grows in the difference), the series' P lies within kStatisNearOne of 1 (a
+// below about 1e-7), or the doubles overflowed on the way.
 bool StatisGammaSeriesOrFraction(double x, double a, double& P) {
   const double lnGammaA = LnGamma(a);
   const double lx = std::log(x);
@@ -84,6 +96,7 @@ bool StatisGammaSeriesOrFraction(double x, double a, double& P) {
       }
     }
     P = f * sum;
+    if (P > 1 - kStatisNearOne) return false;
   } else {
     double a0 = 1;
     double a1 = x;
@@ -115,6 +128,10 @@ bool StatisGammaSeriesOrFraction(double x, double a, double& P) {
 }
 
 double StatisLnGammaOf(int64_t n) { return LnGamma(static_cast<double>(n)); }
+
+// The lower tail from the distribution layer's pair: 1 - upper where the upper tail is the
+// smaller, so that a value next to 1 keeps the far tail's digits and never passes 1.
+double StatisLowerOf(numorix_internal::TTails t) { return t.Upper < 0.5 ? 1 - t.Upper : t.Lower; }
 
 }  // namespace
 
@@ -170,7 +187,11 @@ double IncompleteGamma(double x, double a) {
   if (!(x > 0) || !(a > 0)) return 0;
   double P;
   if (StatisGammaSeriesOrFraction(x, a, P)) return P;
-  return numorix_internal::GammaTails(a, x).Lower;
+  // From x = max(2a, 1e4) on, Q(a, x) <= x^(a-1) e^-x / Gamma(a) x / (x - a + 1) stays below e^-61,
+  // so P is 1 to all digits. The layer's fraction would start from 1 / (x + 1 - a), subnormal from
+  // x = 4.5e307 on, whose rounding can keep its steps from meeting their stopping rule.
+  if (x >= 1e4 && x >= 2 * a) return 1;
+  return StatisLowerOf(numorix_internal::GammaTails(a, x));
 }
 
 double Erf(double x) {
@@ -207,9 +228,10 @@ double IncompleteBeta(double x, double a, double b) {
   const double ly = inner ? b * std::log(1 - x) : 0;
   const double bt = inner ? std::exp(gAB - gA - gB + lx + ly) : 0;
   // Outside a, b > 0 the formula is kept as it stands. Inside, where it cannot keep the
-  // fraction's relative 1e-8 (the 100 steps end first, the exponent of bt is so large that
-  // its rounding costs more, or 1 - I has I above 1/2, whose error then grows in the
-  // difference), the distribution layer gives the value.
+  // fraction's relative 1e-8 (the 100 steps end first or leave more than that to come, the
+  // exponent of bt is so large that its rounding costs more, 1 - I has I above 1/2, whose error
+  // then grows in the difference, or I lies within kStatisNearOne of 1), the distribution layer
+  // gives the value.
   // The same where bt leaves the normal doubles: a subnormal bt has lost the digits that the
   // division by a parameter near it would need.
   const bool domain = a > 0 && b > 0;
@@ -220,13 +242,13 @@ double IncompleteBeta(double x, double a, double b) {
   if (x < (a + 1) / (a + b + 2)) {
     const bool converged = StatisBetaFraction(x, a, b, cf);
     const double I = bt * cf / a;
-    if (!domain || (converged && exponentKept && std::isfinite(I))) return I;
+    if (!domain || (converged && exponentKept && I <= 1 - kStatisNearOne)) return I;
   } else {
     const bool converged = StatisBetaFraction(1 - x, b, a, cf);
     const double Ic = bt * cf / b;
     if (!domain || (converged && exponentKept && Ic <= 0.5)) return 1 - Ic;
   }
-  return numorix_internal::BetaTails(a, b, x, 1 - x).Lower;
+  return StatisLowerOf(numorix_internal::BetaTails(a, b, x, 1 - x));
 }
 
 int32_t BinomCoeff(int32_t n, int32_t k) {

@@ -212,6 +212,39 @@ TEST(DurbinWatson, AtTheEndsOfTheDoubles) {
   EXPECT_EQ(DurbinWatson({kTiny, 0, 0}), 1.0);
   EXPECT_TRUE(std::isnan(DurbinWatson({1, std::numeric_limits<double>::infinity(), 2})));
   EXPECT_TRUE(std::isnan(DurbinWatson({1, std::nan(""), 2})));
+  // Fewer than 3 values give 2.0 before any value is looked at.
+  EXPECT_EQ(DurbinWatson({std::nan(""), 1}), 2.0);
+  EXPECT_EQ(DurbinWatson({std::numeric_limits<double>::infinity()}), 2.0);
+}
+
+// A factor that is a power of two and rounds no residual leaves the statistic unchanged to the
+// bit, from the subnormals to the largest doubles. 0.1 rounds the residuals, whose squares and
+// sums then round in turn: 334/133 for [2, -8, 7, 4], 5.3e-16 below it for 0.1 times it (the
+// exact statistic of those rounded values is 7e-19 from 334/133), within (n + 2) 2^-52.
+TEST(DurbinWatson, ScaledByPowersOfTwo) {
+  const TDoubleArray sets[] = {{2, -8, 7, 4},
+                               {0.31, -1.24, 0.87, 2.05, -0.66, -1.73, 0.12, 1.49, -0.38, 0.94, -2.21, 0.45},
+                               {1e-5, 3.5, -2e4, 7.25, 0, -0.001, 6e3}};
+  for (const TDoubleArray& e : sets) {
+    const double want = DurbinWatson(e);
+    for (int k = -1060; k <= 1000; k += 7) {
+      TDoubleArray scaled = e;
+      bool exact = true;
+      for (double& v : scaled) {
+        const double w = std::ldexp(v, k);
+        exact = exact && std::ldexp(w, -k) == v;
+        v = w;
+      }
+      if (exact) {
+        EXPECT_TRUE(qeltest::SameBits(DurbinWatson(scaled), want)) << k;
+      }
+    }
+  }
+  EXPECT_EQ(DurbinWatson({2, -8, 7, 4}), 334.0 / 133);
+  TDoubleArray tenth = {2, -8, 7, 4};
+  for (double& v : tenth) v *= 0.1;
+  EXPECT_NE(DurbinWatson(tenth), 334.0 / 133);
+  EXPECT_NEAR(DurbinWatson(tenth), 334.0 / 133, 6 * 0x1p-52 * 334.0 / 133);
 }
 
 TEST(DurbinWatsonCrit5pct, PublishedRows) {

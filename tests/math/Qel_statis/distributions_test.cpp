@@ -39,11 +39,27 @@ enum AccuracyKind {
   kDurbinWatson,  // (scale, residual set): the set of kDurbinWatsonResiduals times the scale
 };
 
+// n integer residuals below 2^35, autocorrelated: w += v - w / 16 with v uniform in [-2^30, 2^30)
+// from a 64-bit linear congruential generator (the generator forms the same).
+TDoubleArray DurbinWatsonWalk(size_t n) {
+  TDoubleArray out;
+  uint64_t x = 1;
+  int64_t w = 0;
+  for (size_t i = 0; i < n; ++i) {
+    x = x * 6364136223846793005u + 1442695040888963407u;
+    w = w - (w >> 4) + (static_cast<int64_t>(x >> 33) - (int64_t{1} << 30));
+    out.push_back(static_cast<double>(w));
+  }
+  return out;
+}
+
 // The residual sets of the Durbin-Watson rows (the generator holds the same).
 const TDoubleArray kDurbinWatsonResiduals[] = {
     {1.0, -2.0, 0.5, 3.0},
     {0.31, -1.24, 0.87, 2.05, -0.66, -1.73, 0.12, 1.49, -0.38, 0.94, -2.21, 0.45},
-    {1.0, -1.0, 1.0, -1.0}};
+    {1.0, -1.0, 1.0, -1.0},
+    DurbinWatsonWalk(10000),
+    {2.0, -8.0, 7.0, 4.0}};
 
 struct AccuracyRow {
   AccuracyKind kind;
@@ -80,7 +96,7 @@ Accuracy StatedAccuracy(AccuracyKind kind) {
     case kFisherInv: return {4.5e-16, 0};
     case kStudentTQuantile: return {1e-13, 0};  // or 5 eps times the condition number, if larger
     case kLnGamma: return {3e-16, 2.2e-10};
-    case kDurbinWatson: return {5e-16, 0};
+    case kDurbinWatson: return {0x1p-52, 0};  // times n + 2
   }
   return {0, 0};
 }
@@ -113,19 +129,27 @@ double AccuracyValue(const AccuracyRow& r) {
 // 1e-300 (where the documented series and fractions end at their caps or lose their digits in
 // 1 - I, the distribution layer takes over), the normal integral and quantile in both tails,
 // ln Gamma and ln B from the smallest double to the largest, the Durbin-Watson statistic of
-// residuals scaled from 1e-300 to the largest double, and the arguments where factors or
-// quotients of the closed forms leave the doubles or cancel. A reference below the doubles wants
-// exactly 0, one beyond them infinity. The t quantile runs
-// from the smallest double to p next to 1/2, df from 1e-3 to 1e7; below df of about 0.03 its
-// condition number passes 100 and bounds what any method can give.
+// residuals scaled from the subnormals to the largest double (against the exact statistic of the
+// scaled doubles, within (n + 2) 2^-52), and the arguments where factors or quotients of the
+// closed forms leave the doubles or cancel. A reference below the doubles wants exactly 0, one
+// beyond them infinity. The incomplete gamma and beta functions are probabilities: never outside
+// [0, 1], also where the reference lies within rounding of 1. The t quantile runs from the
+// smallest double to p next to 1/2, df from 1e-3 to 1e7; below df of about 0.03 its condition
+// number passes 100 and bounds what any method can give.
 TEST(SpecialFunctions, AccuracyTableAgainstMultiPrecision) {
   for (const AccuracyRow& r : kAccuracyRefs) {
     Accuracy acc = StatedAccuracy(r.kind);
     if (r.kind == kStudentTQuantile) acc.rel = std::max(acc.rel, 5 * std::numeric_limits<double>::epsilon() * r.p3);
     // u^beta in logarithms, u = x / eta may leave the doubles; beyond 1450 the density is below them
     if (r.kind == kWeibull) acc.rel += 1.8e-15 * std::min(std::exp(r.p2 * (std::log(r.p1) - std::log(r.p3))), 2000.0);
+    if (r.kind == kDurbinWatson)
+      acc.rel *= static_cast<double>(kDurbinWatsonResiduals[static_cast<size_t>(r.p2)].size() + 2);
     const double scale = r.kind == kConfidenceInterval ? r.p2 / std::sqrt(r.p3) : 1;
     const double got = AccuracyValue(r);
+    if (r.kind == kIncompleteGamma || r.kind == kIncompleteBeta) {
+      EXPECT_TRUE(got >= 0 && got <= 1) << "kind " << r.kind << " (" << r.p1 << ", " << r.p2 << ", " << r.p3
+                                        << "): " << got;
+    }
     if (std::isinf(r.want)) {
       EXPECT_EQ(got, r.want) << "kind " << r.kind << " (" << r.p1 << ", " << r.p2 << ")";
       continue;
@@ -344,6 +368,45 @@ TEST(KolmogorovSmirnov, ExactPValueAgainstSteck) {
     EXPECT_NEAR(KSPValue(r.n, r.d), r.p, 1e-13 + 1e-12 * r.p);
   }
   EXPECT_NEAR(1 - KSPValue(10, 0.274), 0.6284796154565043, 1e-14);
+}
+
+// Beyond Steck's reach, against the matrix power in long double (tools/gen_ks_refs.py): the
+// rounding of the doubles' power grows with m, to 1.4e-14 at n = 1000. The rows of m = 128 on
+// (n = 10^4) run on the worker pool and belong to the threaded tests.
+TEST(KolmogorovSmirnov, ExactBranchAtLargerSamples) {
+  struct Row {
+    int32_t n;
+    double d, p;
+  };
+  const Row rows[] = {
+#include "tests/math/Qel_statis/ks_large_refs.inc"
+  };
+  for (const Row& r : rows) {
+    if (2 * static_cast<int>(r.n * r.d) + 1 < 128) {
+      EXPECT_NEAR(KSPValue(r.n, r.d), r.p, 1.4e-14) << "n " << r.n << " d " << r.d;
+    }
+  }
+}
+
+// The asymptotic formula against the exact p-values: within 6.9e-7 absolute, its largest just
+// past the border n d^2 = 3.76, and 0.27 % relative while p >= 1e-4; further out only the
+// absolute bound holds (12 % at n = 100, d = 0.3; 85 times at n = 20, d = 0.8).
+TEST(KolmogorovSmirnov, AsymptoticBranchAgainstTheExactTail) {
+  struct Row {
+    int32_t n;
+    double d, p;
+  };
+  const Row rows[] = {
+#include "tests/math/Qel_statis/ks_asymptotic_refs.inc"
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << "n " << r.n << " d " << r.d);
+    const double got = KSPValue(r.n, r.d);
+    EXPECT_NEAR(got, r.p, 6.9e-7);
+    if (r.p >= 1e-4) {
+      EXPECT_NEAR(got, r.p, 2.7e-3 * r.p);
+    }
+  }
 }
 
 // The exact branch as recorded from its first, straightforward form (tools/gen_statis_record.cpp

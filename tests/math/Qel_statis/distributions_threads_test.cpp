@@ -43,6 +43,19 @@ TEST(KSPValueThreads, ExactBranchAsRecorded) {
   });
 }
 
+// Against the matrix power in long double (tools/gen_ks_refs.py): within 6.1e-14 at n = 10^4,
+// where the products run on the pool.
+TEST(KSPValueThreads, ExactBranchAgainstLongDoubleReference) {
+  const KSRecord rows[] = {
+#include "tests/math/Qel_statis/ks_large_refs.inc"
+  };
+  for (const KSRecord& r : rows) {
+    if (2 * static_cast<int>(r.n * r.d) + 1 >= 128) {
+      EXPECT_NEAR(KSPValue(r.n, r.d), r.p, 6.1e-14) << "n " << r.n << " d " << r.d;
+    }
+  }
+}
+
 // On one processor the products stay on the caller's thread, with the same cells.
 TEST(KSPValueThreads, OneProcessorGivesTheRecord) {
   std::vector<double> got;
