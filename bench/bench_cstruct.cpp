@@ -34,9 +34,6 @@
 #include <GraphMol/FileParsers/FileParsers.h>
 #include <GraphMol/GraphMol.h>
 #include <GraphMol/MolOps.h>
-#include <GraphMol/QueryAtom.h>
-#include <GraphMol/QueryBond.h>
-#include <GraphMol/QueryOps.h>
 #include <GraphMol/SmilesParse/SmilesParse.h>
 #include <GraphMol/Substruct/SubstructMatch.h>
 #include <RDGeneral/versions.h>
@@ -56,6 +53,7 @@
 
 #include "qel/chem/Qel_cstruct.h"
 #include "qel/platform/rtl/streams.h"
+#include "tests/chem/Qel_cstruct/rdkit_mols.h"
 #include "tests/chem/Qel_cstruct/sd_records.h"
 #include "tests/chem/Qel_cstruct/search_cases.h"
 #include "tests/chem/Qel_cstruct/search_pairs.h"
@@ -246,81 +244,15 @@ void BM_SearchSelfQel(benchmark::State& state) {
 void BM_SearchSelfRDKit(benchmark::State& state) {
   qel::TCTab t;
   SelfSearchTable(state.range(0), t);
-  RDKit::RWMol target, query;
-  for (int i = 1; i <= t.NAtoms(); ++i) {
-    target.addAtom(new RDKit::Atom(t.GetAtNum(i)), true, true);
-    auto* a = new RDKit::QueryAtom();
-    a->setQuery(RDKit::makeAtomNumQuery(t.GetAtNum(i)));
-    query.addAtom(a, true, true);
-  }
-  for (int i = 1; i <= t.NAtoms(); ++i)
-    for (int k = 1; k <= qel::kMaxCTabBonds; ++k) {
-      const int n = t.GetConnTo(i, k);
-      if (n <= i) continue;
-      target.addBond(i - 1, n - 1, RDKit::Bond::SINGLE);
-      auto* b = new RDKit::QueryBond();
-      b->setBeginAtomIdx(static_cast<unsigned>(i - 1));
-      b->setEndAtomIdx(static_cast<unsigned>(n - 1));
-      b->setQuery(RDKit::makeBondNullQuery());
-      query.addBond(b, true);
-    }
+  const auto target = qeltest::RdkitTarget(t);
+  const auto query = qeltest::RdkitQuery(t, false);
   bool found = false;
   for (auto _ : state) {
     RDKit::MatchVectType match;
-    benchmark::DoNotOptimize(found = RDKit::SubstructMatch(target, query, match));
+    benchmark::DoNotOptimize(found = RDKit::SubstructMatch(*target, *query, match));
   }
   state.SetLabel(state.range(0) == 0 ? "C60" : "dense 11 atoms");
   state.counters["found"] = found;
-}
-
-RDKit::Bond::BondType RdkitBondType(int t) {
-  switch (t) {
-    case 1: return RDKit::Bond::SINGLE;
-    case 2: return RDKit::Bond::DOUBLE;
-    case 3: return RDKit::Bond::TRIPLE;
-    case 4: return RDKit::Bond::AROMATIC;
-    default: return RDKit::Bond::OTHER;
-  }
-}
-
-// A table as an RDKit molecule (its bonds with their types).
-std::unique_ptr<RDKit::RWMol> RdkitTarget(const qel::TCTab& t) {
-  auto m = std::make_unique<RDKit::RWMol>();
-  for (int i = 1; i <= t.NAtoms(); ++i) {
-    auto* a = new RDKit::Atom(t.GetAtNum(i));
-    a->setNoImplicit(true);
-    m->addAtom(a, true, true);
-  }
-  for (int i = 1; i <= t.NAtoms(); ++i)
-    for (int k = 1; k <= qel::kMaxCTabBonds; ++k) {
-      const int n = t.GetConnTo(i, k);
-      if (n > i && n <= t.NAtoms()) m->addBond(i - 1, n - 1, RdkitBondType(t.GetTypConn(i, k)));
-    }
-  return m;
-}
-
-// A table as an RDKit query: element atoms, any-bond bonds or (Bonds) bond-order bonds.
-std::unique_ptr<RDKit::RWMol> RdkitQuery(const qel::TCTab& q, bool Bonds) {
-  auto m = std::make_unique<RDKit::RWMol>();
-  for (int i = 1; i <= q.NAtoms(); ++i) {
-    auto* a = new RDKit::QueryAtom();
-    a->setQuery(RDKit::makeAtomNumQuery(q.GetAtNum(i)));
-    m->addAtom(a, true, true);
-  }
-  for (int i = 1; i <= q.NAtoms(); ++i)
-    for (int k = 1; k <= qel::kMaxCTabBonds; ++k) {
-      const int n = q.GetConnTo(i, k);
-      if (n <= i || n > q.NAtoms()) continue;
-      auto* b = new RDKit::QueryBond();
-      b->setBeginAtomIdx(static_cast<unsigned>(i - 1));
-      b->setEndAtomIdx(static_cast<unsigned>(n - 1));
-      if (Bonds)
-        b->setQuery(RDKit::makeBondOrderEqualsQuery(RdkitBondType(q.GetTypConn(i, k))));
-      else
-        b->setQuery(RDKit::makeBondNullQuery());
-      m->addBond(b, true);
-    }
-  return m;
 }
 
 struct TSearchCase {
@@ -368,8 +300,8 @@ void BM_SearchCaseRDKit(benchmark::State& state) {
   const TSearchCase& c = kSearchCases[state.range(0)];
   qel::TCTab query, target;
   SearchCaseTables(c, query, target);
-  const auto tm = RdkitTarget(target);
-  const auto qm = RdkitQuery(query, c.bonds);
+  const auto tm = qeltest::RdkitTarget(target);
+  const auto qm = qeltest::RdkitQuery(query, c.bonds);
   bool found = false;
   for (auto _ : state) {
     RDKit::MatchVectType match;
@@ -410,8 +342,8 @@ void BM_SearchPairsMedian(benchmark::State& state) {
       pairs.push_back({t.get(), std::move(q), bonds, nullptr, nullptr});
     }
   for (TPair& p : pairs) {
-    p.tm = RdkitTarget(*p.target);
-    p.qm = RdkitQuery(*p.query, p.bonds);
+    p.tm = qeltest::RdkitTarget(*p.target);
+    p.qm = qeltest::RdkitQuery(*p.query, p.bonds);
   }
   constexpr int kCalls = 8;
   std::vector<std::array<double, 2>> best(pairs.size(), {1e300, 1e300});

@@ -24,9 +24,6 @@
 //     -lRDKitRDGeneral -Wl,-rpath,$PWD/build/clang -o /tmp/gen_search_rdkit
 //   /tmp/gen_search_rdkit < tests/chem/Qel_cstruct/search_rdkit.inc > /tmp/search_rdkit.inc
 #include <GraphMol/GraphMol.h>
-#include <GraphMol/QueryAtom.h>
-#include <GraphMol/QueryBond.h>
-#include <GraphMol/QueryOps.h>
 #include <GraphMol/Substruct/SubstructMatch.h>
 #include <RDGeneral/versions.h>
 
@@ -40,60 +37,9 @@
 #include <vector>
 
 #include "qel/chem/Qel_cstruct.h"
+#include "tests/chem/Qel_cstruct/rdkit_mols.h"
 #include "tests/chem/Qel_cstruct/sd_records.h"
 #include "tests/chem/Qel_cstruct/search_pairs.h"
-
-namespace {
-
-RDKit::Bond::BondType Type(int t) {
-  switch (t) {
-    case 1: return RDKit::Bond::SINGLE;
-    case 2: return RDKit::Bond::DOUBLE;
-    case 3: return RDKit::Bond::TRIPLE;
-    case 4: return RDKit::Bond::AROMATIC;
-    default: return RDKit::Bond::OTHER;
-  }
-}
-
-std::unique_ptr<RDKit::RWMol> TargetMol(const qel::TCTab& t) {
-  auto m = std::make_unique<RDKit::RWMol>();
-  for (int i = 1; i <= t.NAtoms(); ++i) {
-    auto* a = new RDKit::Atom(t.GetAtNum(i));
-    a->setNoImplicit(true);
-    m->addAtom(a, true, true);
-  }
-  for (int i = 1; i <= t.NAtoms(); ++i)
-    for (int k = 1; k <= qel::kMaxCTabBonds; ++k) {
-      const int n = t.GetConnTo(i, k);
-      if (n > i && n <= t.NAtoms()) m->addBond(i - 1, n - 1, Type(t.GetTypConn(i, k)));
-    }
-  return m;
-}
-
-std::unique_ptr<RDKit::RWMol> QueryMol(const qel::TCTab& q, bool Bonds) {
-  auto m = std::make_unique<RDKit::RWMol>();
-  for (int i = 1; i <= q.NAtoms(); ++i) {
-    auto* a = new RDKit::QueryAtom();
-    a->setQuery(RDKit::makeAtomNumQuery(q.GetAtNum(i)));
-    m->addAtom(a, true, true);
-  }
-  for (int i = 1; i <= q.NAtoms(); ++i)
-    for (int k = 1; k <= qel::kMaxCTabBonds; ++k) {
-      const int n = q.GetConnTo(i, k);
-      if (n <= i || n > q.NAtoms()) continue;
-      auto* b = new RDKit::QueryBond();
-      b->setBeginAtomIdx(static_cast<unsigned>(i - 1));
-      b->setEndAtomIdx(static_cast<unsigned>(n - 1));
-      if (Bonds)
-        b->setQuery(RDKit::makeBondOrderEqualsQuery(Type(q.GetTypConn(i, k))));
-      else
-        b->setQuery(RDKit::makeBondNullQuery());
-      m->addBond(b, true);
-    }
-  return m;
-}
-
-}  // namespace
 
 int main() {
   qeltest::TableList tables;
@@ -122,8 +68,8 @@ int main() {
     uint64_t marked = 0;
     for (size_t i = 0; i < marks.size(); ++i)
       if (marks[i] != 0) marked |= uint64_t{1} << i;
-    const auto qm = QueryMol(query, bonds != 0);
-    const auto tm = TargetMol(*t->second);
+    const auto qm = qeltest::RdkitQuery(query, bonds != 0);
+    const auto tm = qeltest::RdkitTarget(*t->second);
     RDKit::SubstructMatchParameters params;
     params.uniquify = false;
     params.maxMatches = 1000000;
