@@ -226,7 +226,7 @@ def lit(v):
 
 def ref(v):
     # below the doubles: the routine must give exactly 0 there
-    return "0.0" if abs(v) < mpf(2)**-1075 else mpmath.nstr(v, 20, min_fixed=0, max_fixed=0)
+    return "0.0" if 0 < abs(v) < mpf(2)**-1075 else mpmath.nstr(v, 20, min_fixed=0, max_fixed=0)
 
 
 def main():

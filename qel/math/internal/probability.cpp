@@ -18,6 +18,7 @@ constexpr double kProbTiny = 1e-300;
 constexpr double kProbPi = 3.14159265358979323846;
 constexpr double kProbLnSqrt2Pi = 0.91893853320467274178;  // ln sqrt(2 pi)
 constexpr double kProbInvSqrt2Pi = 0.39894228040143267794;
+constexpr double kProbInvSqrtPi = 0.56418958354775628695;
 constexpr double kProbInvSqrt2 = 0.70710678118654752440;
 // Series and continued fractions converge in O(sqrt(parameter)) steps; this bound is reached
 // only for parameters beyond 1e10, where the result is then a close approximation.
@@ -122,12 +123,13 @@ TTails ProbBetaSmallP(double p, double q, double u) {
   return {Ku * (1 + p * S), -std::expm1(e) - Ku * p * S};
 }
 
-// x ln(x / np) + np - x for x > 0, with D = x - np given apart: when np is close to x the
-// series in D keeps the small result accurate.
+// x ln(x / np) + np - x for x > 0, with D = x - np given apart: while np lies within a factor 2
+// of x, the series in v = D / (x + np) (x / np = (1 + v) / (1 - v)) keeps the result to its own
+// rounding; the logarithm would cost x eps, several times the result's.
 double ProbDeviance(double x, double np, double D) {
   // The deviance is homogeneous in (x, np): halved, x + np and 2 x stay doubles.
   if (x + np > 0x1p1020 && std::isfinite(np)) return 2 * ProbDeviance(x / 2, np / 2, D / 2);
-  if (std::fabs(D) < 0.1 * (x + np)) {
+  if (3 * std::fabs(D) < x + np) {
     const double v = D / (x + np);
     const double v2 = v * v;
     double s = D * v;
@@ -195,11 +197,29 @@ constexpr std::array<double, 15> kProbSinhLogCoeffs = {
 // T = a + (b-1)/2; the last factor is a series in u^2 whose terms integrate to incomplete gamma
 // functions of T z. The continued fraction would have to take x itself, whose rounding near 1
 // is worth a relative error of a * 1e-16.
-// ln(Gamma(a + b) / (Gamma(a) T^b)), T = a + (b - 1) / 2, free of the cancellation of the
-// separate logarithms.
+// ln(1 + v) - v, relative to its own size.
+double ProbLog1pMinus(double v) {
+  if (std::fabs(v) >= 0.1) return std::log1p(v) - v;
+  double s = 0;
+  double vk = v;
+  for (int k = 2; k < 40; ++k) {
+    vk *= -v;
+    const double s1 = s + vk / k;
+    if (s1 == s) break;
+    s = s1;
+  }
+  return s;
+}
+
+// ln(Gamma(a + b) / (Gamma(a) T^b)), T = a + (b - 1) / 2: with t = b / a and u = (b + 1) / (2 T)
+// (1 + t = (1 + u) / (1 - (b - 1) / (2 T))), Stirling's formula gives
+// (a - 1/2) ln(1 + t) + b ln(1 + u) - b = a (ln(1 + t) - t) + b (ln(1 + u) - u) + b u - ln(1 + t) / 2
+// plus the remainders, whose terms of size b^2 / a no longer cancel terms of size b.
 double ProbBetaLargeAConst(double a, double b, double T) {
-  return (a + b - 0.5) * std::log1p((b + 1) / (2 * T)) - (a - 0.5) * std::log1p(-(b - 1) / (2 * T)) - b +
-         ProbStirlingRemainder(a + b) - ProbStirlingRemainder(a);
+  const double t = b / a;
+  const double u = (b + 1) / (2 * T);
+  return a * ProbLog1pMinus(t) + b * ProbLog1pMinus(u) + b * u - 0.5 * std::log1p(t) + ProbStirlingRemainder(a + b) -
+         ProbStirlingRemainder(a);
 }
 
 // The series of the expansion: sum over k of e_k (b)_2k / T^2k G(b + 2k), where G(c) is one tail
@@ -386,13 +406,19 @@ TTails ProbTemmeTails(const TProbTemmeCoeffs& g, double N, double lnE, double de
     for (int n = kProbTemmeTerms; n-- > 0;) gk = gk * eta + g[k][n];
     S = S / N + gk;
   }
-  const double R = std::exp(lnE - dev) * kProbInvSqrt2Pi / std::sqrt(N) * S;
-  if (above) {
-    const double Q = 0.5 * std::erfc(z) + R;
-    return {1 - Q, Q};
+  const double R = std::exp(lnE) * kProbInvSqrt2Pi / std::sqrt(N) * S;  // times e^-dev
+  double tail;
+  if (z < 6) {
+    tail = 0.5 * std::erfc(z) + (above ? R : -R) * std::exp(-dev);
+  } else {
+    // erfc(z) = e^-dev erfcx(z), erfcx by Laplace's continued fraction (20 levels keep 1e-16 from
+    // z = 6 on): the two terms share e^-dev, and only its rounding remains (erfc of the rounded z
+    // would add 2 z^2 eps, up to 1.7e-13 where the tail nears the end of the doubles).
+    double t = z;
+    for (int k = 20; k > 0; --k) t = z + 0.5 * k / t;
+    tail = std::exp(-dev) * (0.5 * kProbInvSqrtPi / t + (above ? R : -R));
   }
-  const double P = 0.5 * std::erfc(z) - R;
-  return {P, 1 - P};
+  return above ? TTails{1 - tail, tail} : TTails{tail, 1 - tail};
 }
 
 }  // namespace
@@ -436,21 +462,8 @@ TTails BetaTails(double a, double b, double x, double y) {
   if (y <= 0) return {1, 0};
   const double big = std::max(a, b);
   const double small = std::min(a, b);
-  const double ratio = small / big;  // small^3 <= 0.01 big^2 without passing the doubles
-  if (big >= 15 && small * ratio * ratio <= 0.01) {
-    if (a >= b) {
-      const double z = ProbMinusLn(x, y);
-      if (z <= 1) return ProbBetaLargeA(a, b, z);
-    } else {
-      const double z = ProbMinusLn(y, x);
-      if (z <= 1) {
-        const TTails t = ProbBetaLargeA(b, a, z);
-        return {t.Upper, t.Lower};
-      }
-    }
-  }
-  // Both parameters large: the expansion about the mean. p q / (p + q) in halves where p + q
-  // would pass the doubles.
+  // Both parameters large (p q / (p + q), halved where p + q would pass the doubles): the
+  // expansion about the mean, for any ratio of the two.
   const double s = big > 0x1p1020 ? 0.5 : 1;
   const double r = a * s + b * s;
   const double N = a * (b * s / r);
@@ -463,6 +476,19 @@ TTails BetaTails(double a, double b, double x, double y) {
       return ProbTemmeTails(ProbTemmeCoeffs(a * s / r, b * s / r), N, lnE, dev, above);
     }
     return above ? TTails{1, 0} : TTails{0, 1};
+  }
+  const double ratio = small / big;  // small^3 <= 0.01 big^2 without passing the doubles
+  if (big >= 15 && small * ratio * ratio <= 0.01) {
+    if (a >= b) {
+      const double z = ProbMinusLn(x, y);
+      if (z <= 1) return ProbBetaLargeA(a, b, z);
+    } else {
+      const double z = ProbMinusLn(y, x);
+      if (z <= 1) {
+        const TTails t = ProbBetaLargeA(b, a, z);
+        return {t.Upper, t.Lower};
+      }
+    }
   }
   const bool lower = x < (a + 1) / (a + b + 2);
   // A small parameter on the side of x puts the tail on the far side at O(parameter).
