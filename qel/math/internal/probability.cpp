@@ -20,8 +20,8 @@ constexpr double kProbLnSqrt2Pi = 0.91893853320467274178;  // ln sqrt(2 pi)
 constexpr double kProbInvSqrt2Pi = 0.39894228040143267794;
 constexpr double kProbInvSqrtPi = 0.56418958354775628695;
 constexpr double kProbInvSqrt2 = 0.70710678118654752440;
-// Series and continued fractions converge in O(sqrt(parameter)) steps; this bound is reached
-// only for parameters beyond 1e10, where the result is then a close approximation.
+// Series and continued fractions converge in O(sqrt(parameter)) steps, and the parameters that
+// would need thousands take the expansion about the mean: this bound is only a guard.
 constexpr int kProbMaxIter = 1000000;
 
 // lgamma without the process-wide sign variable of the C library.
@@ -441,8 +441,15 @@ TTails GammaTails(double a, double x) {
       if (term <= 0.5 * kProbEps * sum) break;
     }
     const double P = ProbPoissonTerm(a, x) * sum;
-    return {P, a < kProbSmallParam ? ProbGammaSmallAUpper(a, x) : 1 - P};
+    if (a >= kProbSmallParam) return {P, 1 - P};
+    // P may round past 1 (ln Gamma(1 + a) and the power carry an ulp); Q is formed apart
+    const double Q = ProbGammaSmallAUpper(a, x);
+    return {Q < 0.5 ? 1 - Q : P, Q};
   }
+  // Q <= x^a e^-x / Gamma(a + 1) a / (x - a) (x^(a-1) e^-x / Gamma(a) x / (x + 1 - a) from a = 1
+  // on). Below the doubles Q is 0 without the fraction, whose start 1 / (x + 1 - a) is subnormal
+  // from x = 4.5e307 on and whose steps may then never meet their rule.
+  if (ProbLnPoissonTerm(a, x) + std::log(a / (x - a)) < -746) return {1, 0};
   const double Q = ProbPoissonTerm(a, x) * a * ProbGammaFraction(a, x);
   return {1 - Q, Q};
 }
@@ -465,15 +472,15 @@ TTails BetaTails(double a, double b, double x, double y) {
   // Both parameters large (p q / (p + q), halved where p + q would pass the doubles): the
   // expansion about the mean, for any ratio of the two.
   const double s = big > 0x1p1020 ? 0.5 : 1;
-  const double r = a * s + b * s;
-  const double N = a * (b * s / r);
+  const double n = a * s + b * s;
+  const double N = a * (b * s / n);
   if (N >= kProbTemmeMinN) {
     const double D = ProbBetaMeanDiff(a, b, x, y);
     const double dev = ProbBetaDeviance(a, b, x, y, D);
     const bool above = D < 0;
     if (dev <= kProbTemmeMaxDev) {
       const double lnE = ProbStirlingRemainder(a + b) - ProbStirlingRemainder(a) - ProbStirlingRemainder(b);
-      return ProbTemmeTails(ProbTemmeCoeffs(a * s / r, b * s / r), N, lnE, dev, above);
+      return ProbTemmeTails(ProbTemmeCoeffs(a * s / n, b * s / n), N, lnE, dev, above);
     }
     return above ? TTails{1, 0} : TTails{0, 1};
   }
@@ -497,6 +504,15 @@ TTails BetaTails(double a, double b, double x, double y) {
     const TTails t = ProbBetaSmallP(b, a, y);
     return {t.Upper, t.Lower};
   }
+  // The fraction's value, 2F1(a + b, 1; a + 1; x), is at most 1 / (1 - rmax), rmax the largest
+  // ratio of its terms, (a + b) x / (a + 1) or x (b and y on the other side): where that puts the
+  // tail below the doubles it is 0 without the fraction, whose steps for a parameter far beyond
+  // the doubles' reach of x would run to the cap.
+  const double rmax = lower ? std::max((a + b) * x / (a + 1), x) : std::max((a + b) * y / (b + 1), y);
+  const double lnBound = ProbBetaPrefixExponent(a, b, x, y) +
+                         0.5 * (std::log(big / (a + b) / (2 * kProbPi)) + std::log(small)) - std::log(lower ? a : b) -
+                         std::log1p(-rmax);
+  if (lnBound < -746) return lower ? TTails{0, 1} : TTails{1, 0};
   const double pre = BetaPrefix(a, b, x, y);
   if (lower) {
     const double I = pre * ProbBetaFraction(a, b, x) / a;

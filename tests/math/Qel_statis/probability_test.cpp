@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace qel::numorix_internal {
@@ -222,6 +223,13 @@ TEST(Probability, LimitsAndDomain) {
   EXPECT_EQ(FDensity(-1, 3, 4), 0);
   EXPECT_EQ(BetaTails(2, 3, 0, 1).Lower, 0);
   EXPECT_EQ(BetaTails(2, 3, 1, 0).Upper, 0);
+  // Parameters near 0: the tail next to 1 stays a probability (ln Gamma's last bits must not
+  // carry the series past 1).
+  for (const auto& [a, x] : {std::pair{1.8510048647155713e-223, 4.779047521445124e-221}, {1e-9, 1e-7}, {3e-12, 0.5}}) {
+    const TTails t = GammaTails(a, x);
+    EXPECT_TRUE(t.Lower <= 1 && t.Upper >= 0) << a << " " << x << ": " << t.Lower << " " << t.Upper;
+    EXPECT_NEAR(t.Lower + t.Upper, 1, 2e-16);
+  }
   // Beyond |t| / sqrt(df) = 1e150 the tail is its power law.
   EXPECT_LE(RelErr(StudentTTails(-1e200, 1).Lower, 1 / (kPi * 1e200)), 1e-15);
   EXPECT_LE(RelErr(StudentTTails(1e160, 0.5).Upper, StudentTTails(1e140, 0.5).Upper * 1e-10), 1e-13);
