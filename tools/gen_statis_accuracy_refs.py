@@ -10,6 +10,15 @@ mpmath at 60 digits or more, independently of the library's algorithms:
 - Incomplete beta I_x(a, b): the series x^a (1-x)^b / (a B(a, b)) 2F1(a+b, 1; a+1; x), of
   positive terms, on the side where its terms fall from the start (near the mean, on the side
   of the smaller parameter, which is the shorter one); the other tail is the complement.
+- Both with parameters beyond 1e6, where those series would run for O(sqrt(parameter)) terms
+  (gamma_by_quadrature, beta_by_quadrature): tanh-sinh quadrature of the density in the
+  deviation v from the mean, t = a (1 + v) for the gamma, t = x0 (1 + y0 v) for the beta of mean
+  x0 = a / (a + b), y0 = 1 - x0, of the smaller tail. The density is a^a e^-a / Gamma(a)
+  e^(-a (v - ln(1 + v))) / (1 + v) and x0^a y0^b / B(a, b) e^(-a ln(1 + y0 v) - b ln(1 - x0 v))
+  / ((1 + y0 v)(1 - x0 v)); its constant from mpmath's ln Gamma at twice the digits of the
+  parameter and more, the exponent by its power series in v near the mean (no cancellation of
+  logarithms), scaled to 1 at the end x of the range (quad's tolerance is absolute) and cut
+  where it falls below e^-400. Checked against the series above up to a = 1e6 (to 1e-50).
 - Normal: erfc; quantiles as roots of it (bisection, then Newton steps).
 - Student t quantile (Grubbs and the distribution layer's own): Newton steps in ln t on the
   upper tail, I_x(df/2, 1/2) / 2, from a bisection bracket; infinite where the upper tail at the
@@ -77,6 +86,90 @@ def gamma_lower(a, x):
                 break
         q = mpmath.exp(a * mpmath.log(x) - x - mpmath.loggamma(a)) * h
         return 1 - q, +q
+
+
+def _stirling_remainder(a):
+    """ln Gamma(a) - ((a - 1/2) ln a - a + ln sqrt(2 pi)), about 1 / (12 a) out of a ln a."""
+    a = mpf(a)
+    with mpmath.workdps(80 + 2 * max(0, int(mpmath.log10(a)))):
+        return +(mpmath.loggamma(a) - ((a - mpf(1) / 2) * mpmath.log(a) - a + mpmath.log(2 * mpmath.pi) / 2))
+
+
+def _deviation_exponent(c, v):
+    """Sum over n >= 2 of c(n) v^n / n, |c(n)| <= 2, to the working precision."""
+    if v == 0:
+        return mpf(0)
+    s, n, vn = mpf(0), 2, v * v
+    while True:
+        s += c(n) * vn / n
+        if 2 * abs(vn) / n < abs(s) * mpf(10)**(-mpmath.mp.dps - 5):
+            return s
+        n, vn = n + 1, vn * v
+
+
+def _tail_quadrature(f, lo, hi, scale):
+    """Integral of f over [lo, hi], one end of which is the point x (where f is 1), the other the
+    end of the support; in u = v scale, the mass lies next to x (within 1 / |u_x| far out) or
+    around u = 0. The range is cut where f falls below e^-400."""
+    ulo, uhi = lo * scale, hi * scale
+    ux = uhi if abs(uhi) < abs(ulo) else ulo
+    direction = 1 if ux == ulo else -1
+    end = uhi if direction > 0 else ulo
+    d = mpf(1)
+    while (ux + direction * d - end) * direction < 0:
+        if d > 1 and f((ux + direction * d) / scale) < mpmath.exp(-400):
+            end = ux + direction * d
+            break
+        d *= 2
+    ulo, uhi = (ux, end) if direction > 0 else (end, ux)
+    step = 1 / max(mpf(1), abs(ux))
+    pts = {ulo, uhi}
+    pts.update(ux + direction * c * step for c in [0.25, 0.5, 1, 2, 4, 8, 16, 32, 64, 128, 256])
+    pts.update(mpf(c) for c in [-40, -20, -10, -5, -2, 0, 2, 5, 10, 20, 40])
+    return mpmath.quad(lambda u: f(u / scale), sorted(p for p in pts if ulo <= p <= uhi)) / scale
+
+
+def gamma_by_quadrature(a, x):
+    """P(a, x) and Q(a, x) for large a."""
+    with mpmath.workdps(70):
+        a, x = mpf(a), mpf(x)
+        w = (x - a) / a
+
+        def phi(v):  # v - ln(1 + v)
+            return _deviation_exponent(lambda n: (-1)**n, v) if abs(v) < mpf("0.01") else v - mpmath.log1p(v)
+
+        pw = phi(w)
+        f = lambda v: mpmath.exp(-a * (phi(v) - pw)) / (1 + v)
+        pre = mpmath.sqrt(a / (2 * mpmath.pi)) * mpmath.exp(-_stirling_remainder(a) - a * pw)
+        if w > 0:
+            q = pre * _tail_quadrature(f, w, mpmath.inf, mpmath.sqrt(a))
+            return 1 - q, q
+        p = pre * _tail_quadrature(f, -1, w, mpmath.sqrt(a))
+        return p, 1 - p
+
+
+def beta_by_quadrature(a, b, x):
+    """I_x(a, b) and 1 - I_x(a, b) for large a and b."""
+    # x - x0 keeps the digits of its distance to the mean, about sqrt(x0 y0 / (a + b))
+    with mpmath.workdps(75 + int(mpmath.log10(mpf(a) + b) / 2)):
+        a, b, x = mpf(a), mpf(b), mpf(x)
+        x0, y0, n = a / (a + b), b / (a + b), a * b / (a + b)
+        w = (x - x0) / (x0 * y0)
+
+        def phi(v):  # -(x0 ln(1 + y0 v) + y0 ln(1 - x0 v)) / (x0 y0)
+            if abs(v) < mpf("0.01"):
+                return _deviation_exponent(lambda k: x0**(k - 1) + (-1)**k * y0**(k - 1), v)
+            return -(x0 * mpmath.log1p(y0 * v) + y0 * mpmath.log1p(-x0 * v)) / (x0 * y0)
+
+        pw = phi(w)
+        f = lambda v: mpmath.exp(-n * (phi(v) - pw)) / ((1 + y0 * v) * (1 - x0 * v))
+        pre = mpmath.sqrt(n / (2 * mpmath.pi)) * mpmath.exp(
+            _stirling_remainder(a + b) - _stirling_remainder(a) - _stirling_remainder(b) - n * pw)
+        if w > 0:
+            q = pre * _tail_quadrature(f, w, 1 / x0, mpmath.sqrt(n))
+            return 1 - q, q
+        p = pre * _tail_quadrature(f, -1 / y0, w, mpmath.sqrt(n))
+        return p, 1 - p
 
 
 def beta_series_length(a, b, x, cap):
@@ -365,6 +458,25 @@ def cases():
     for x, a in [(8.5e307, 0.5), (9e307, 0.5), (1.3786127536166686e308, 1.0), (8.738113852980481e307, 1e-300),
                  (DBL_MAX_F, 1e6), (1e4, 5e3), (9999.0, 5e3), (2e6, 1e6), (1e4, 1e-300)]:
         rows.append(("kIncompleteGamma", x, a, 0, gamma_lower(a, x)[0]))
+    # Parameters from 2e4 to the largest double, x within 40 standard deviations of the mean (down
+    # to tails of 1e-300; beyond about 3e31 only x at the mean and its neighbours lie there) and
+    # far from it (0 and 1 to all digits), references by quadrature.
+    for a in [2e4, 1e7, 1e10, 1e12, 1e20, 3e31, 1e32, 1e100, 1e300, 9e307, DBL_MAX_F]:
+        xs = {a, 0.5 * a, min(2 * a, DBL_MAX_F), math.nextafter(a, 0), math.nextafter(a, math.inf),
+              math.nextafter(math.nextafter(a, 0), 0)}
+        for k in [-37, -8, -1, -0.03, 0.25, 2, 10, 37]:
+            xs.add(a + k * math.sqrt(a))
+        for x in sorted(v for v in xs if 0 < v < math.inf):
+            rows.append(("kIncompleteGamma", x, a, 0, gamma_by_quadrature(a, x)[0]))
+    for a, b in [(3e4, 3e4), (1e6, 4e6), (1e12, 1e12), (1e12, 2e12), (5e7, 1e12), (1e12, 5e7), (1e20, 3e22),
+                 (2e31, 1e31), (1e300, 1e300), (1e300, 3e299), (1e250, 1e300), (DBL_MAX_F, DBL_MAX_F)]:
+        x0 = 1 / (1 + b / a)
+        sd = math.sqrt(x0 * (1 - x0)) / math.sqrt(a) / math.sqrt(1 + b / a)
+        xs = {x0, math.nextafter(x0, 0), math.nextafter(x0, 1), 0.5 * x0}
+        for k in [-37, -5, -1, 0.5, 3, 37]:
+            xs.add(x0 + k * sd)
+        for x in sorted(v for v in xs if 0 < v < 1):
+            rows.append(("kIncompleteBeta", x, a, b, beta_by_quadrature(a, b, x)[0]))
     for x in [5e-324, 1e-320, 1e-310, 2.2250738585072014e-308, 1e-307, 1.06e-306, 1e-300, 1e-200, 1e-100, 1e-20,
               1e-10, 1e-5, 0.001, 0.1, 0.5, 0.9, 1.0, 1.5, 2.0, 2.5, 3.0, 7.0, 10.0, 20.0, 100.0, 1e3, 1e5, 1e10,
               1e20, 1e100, 1e300, 1e305, 2.55e305, 2.559e305, 2.5599e305, 2.56e305, 1e306, DBL_MAX_F]:

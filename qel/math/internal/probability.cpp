@@ -18,9 +18,10 @@ constexpr double kProbTiny = 1e-300;
 constexpr double kProbPi = 3.14159265358979323846;
 constexpr double kProbLnSqrt2Pi = 0.91893853320467274178;  // ln sqrt(2 pi)
 constexpr double kProbInvSqrt2Pi = 0.39894228040143267794;
+constexpr double kProbInvSqrtPi = 0.56418958354775628695;
 constexpr double kProbInvSqrt2 = 0.70710678118654752440;
-// Series and continued fractions converge in O(sqrt(parameter)) steps; this bound is reached
-// only for parameters beyond 1e10, where the result is then a close approximation.
+// Series and continued fractions converge in O(sqrt(parameter)) steps, and the parameters that
+// would need thousands take the expansion about the mean: this bound is only a guard.
 constexpr int kProbMaxIter = 1000000;
 
 // lgamma without the process-wide sign variable of the C library.
@@ -122,10 +123,13 @@ TTails ProbBetaSmallP(double p, double q, double u) {
   return {Ku * (1 + p * S), -std::expm1(e) - Ku * p * S};
 }
 
-// x ln(x / np) + np - x for x > 0, with D = x - np given apart: when np is close to x the
-// series in D keeps the small result accurate.
+// x ln(x / np) + np - x for x > 0, with D = x - np given apart: while np lies within a factor 2
+// of x, the series in v = D / (x + np) (x / np = (1 + v) / (1 - v)) keeps the result to its own
+// rounding; the logarithm would cost x eps, several times the result's.
 double ProbDeviance(double x, double np, double D) {
-  if (std::fabs(D) < 0.1 * (x + np)) {
+  // The deviance is homogeneous in (x, np): halved, x + np and 2 x stay doubles.
+  if (x + np > 0x1p1020 && std::isfinite(np)) return 2 * ProbDeviance(x / 2, np / 2, D / 2);
+  if (3 * std::fabs(D) < x + np) {
     const double v = D / (x + np);
     const double v2 = v * v;
     double s = D * v;
@@ -193,11 +197,29 @@ constexpr std::array<double, 15> kProbSinhLogCoeffs = {
 // T = a + (b-1)/2; the last factor is a series in u^2 whose terms integrate to incomplete gamma
 // functions of T z. The continued fraction would have to take x itself, whose rounding near 1
 // is worth a relative error of a * 1e-16.
-// ln(Gamma(a + b) / (Gamma(a) T^b)), T = a + (b - 1) / 2, free of the cancellation of the
-// separate logarithms.
+// ln(1 + v) - v, relative to its own size.
+double ProbLog1pMinus(double v) {
+  if (std::fabs(v) >= 0.1) return std::log1p(v) - v;
+  double s = 0;
+  double vk = v;
+  for (int k = 2; k < 40; ++k) {
+    vk *= -v;
+    const double s1 = s + vk / k;
+    if (s1 == s) break;
+    s = s1;
+  }
+  return s;
+}
+
+// ln(Gamma(a + b) / (Gamma(a) T^b)), T = a + (b - 1) / 2: with t = b / a and u = (b + 1) / (2 T)
+// (1 + t = (1 + u) / (1 - (b - 1) / (2 T))), Stirling's formula gives
+// (a - 1/2) ln(1 + t) + b ln(1 + u) - b = a (ln(1 + t) - t) + b (ln(1 + u) - u) + b u - ln(1 + t) / 2
+// plus the remainders, whose terms of size b^2 / a no longer cancel terms of size b.
 double ProbBetaLargeAConst(double a, double b, double T) {
-  return (a + b - 0.5) * std::log1p((b + 1) / (2 * T)) - (a - 0.5) * std::log1p(-(b - 1) / (2 * T)) - b +
-         ProbStirlingRemainder(a + b) - ProbStirlingRemainder(a);
+  const double t = b / a;
+  const double u = (b + 1) / (2 * T);
+  return a * ProbLog1pMinus(t) + b * ProbLog1pMinus(u) + b * u - 0.5 * std::log1p(t) + ProbStirlingRemainder(a + b) -
+         ProbStirlingRemainder(a);
 }
 
 // The series of the expansion: sum over k of e_k (b)_2k / T^2k G(b + 2k), where G(c) is one tail
@@ -273,6 +295,31 @@ double ProbBetaLargeALnLower(double a, double b, double z) {
   return ProbBetaLargeAConst(a, b, T) + lnG0 + std::log(sum);
 }
 
+// a y - b x = a - (a + b) x, from the smaller of x and y (the other may be its rounded
+// complement) to the rounding of the result: near the mean the products cancel, and for a + b
+// of 1e16 and more the rounding of 1 - x alone moves x by a sizeable part of a standard deviation.
+double ProbBetaMeanDiff(double a, double b, double x, double y) {
+  if (x <= y) {
+    const double yh = 1 - x;
+    const double yl = (1 - yh) - x;  // 1 - x = yh + yl exactly
+    const double p = b * x;
+    return std::fma(a, yh, -p) + (a * yl - std::fma(b, x, -p));
+  }
+  const double xh = 1 - y;
+  const double xl = (1 - xh) - y;
+  const double p = a * y;
+  return std::fma(a, y, -p) - std::fma(b, xh, -p) - b * xl;
+}
+
+// a ln(a / (n x)) + b ln(b / (n y)), n = a + b, for x, y > 0 (the deviances of the prefix's
+// exponent below), with D = a y - b x. Homogeneous in (a, b): scaled down where n would pass
+// the doubles.
+double ProbBetaDeviance(double a, double b, double x, double y, double D) {
+  const double s = a + b > 0x1p1020 ? 0x1p-8 : 1;
+  const double n = a * s + b * s;
+  return (ProbDeviance(a * s, n * x, D * s) + ProbDeviance(b * s, n * y, -D * s)) / s;
+}
+
 // x^a y^b / B(a, b) = e^lc sqrt(a b / ((a + b) 2 pi)): lc for x, y > 0. Binomial form: the
 // deviances of a from (a + b) x and of b from (a + b) y share D.
 double ProbBetaPrefixExponent(double a, double b, double x, double y) {
@@ -290,12 +337,101 @@ double ProbBetaLnPrefix(double a, double b, double x, double y) {
 // -ln x from whichever of x and y = 1 - x holds it more accurately.
 double ProbMinusLn(double x, double y) { return y < 0.5 ? -std::log1p(-y) : -std::log(x); }
 
+// Uniform asymptotic expansion (Temme's) of the gamma and beta distributions for a large
+// parameter, where their series and fractions need O(sqrt(parameter)) steps. For the beta
+// variable of mean x0 = p / (p + q), y0 = 1 - x0 (x0 = 0, y0 = 1 for the gamma, t = a (1 + w)),
+// the deviation w = (t - x0) / (x0 y0) defines eta, of the sign of w, by
+// eta^2 / 2 = -(x0 ln(1 + y0 w) + y0 ln(1 - x0 w)) / (x0 y0) (w - ln(1 + w) for the gamma).
+// With N = p q / (p + q) (a for the gamma) the integral of the density up to t becomes
+// C times the integral of e^(-N eta^2 / 2) F(eta), F = eta / w; integrated by parts repeatedly,
+//   lower tail = Phi(eta sqrt(N)) - E e^(-N eta^2 / 2) / sqrt(2 pi N) (G_0 + G_1 / N + ...),
+// G_k = (F_k - F_k(0)) / eta, F_0 = F, F_(k+1) = G_k', and E = e^(R(p + q) - R(p) - R(q))
+// (e^-R(a) for the gamma, R Stirling's remainder) from the exact constant C.
+// Each G_k is a Taylor series in eta of radius at least 2 sqrt(pi) (that of the gamma), whose
+// coefficients follow from w w' = eta (1 + y0 w) (1 - x0 w) in O(terms^2) steps.
+constexpr int kProbTemmeTerms = 20;  // Taylor terms of each G_k
+constexpr int kProbTemmeOrders = 4;  // G_0 to G_3
+using TProbTemmeCoeffs = std::array<std::array<double, kProbTemmeTerms>, kProbTemmeOrders>;
+
+// From N = 1e4 on, every tail above the doubles has N eta^2 / 2 <= kProbTemmeMaxDev, so
+// |eta| <= 0.39: the 20 terms leave below 1e-19 of G_k there, G_4 / N^4 below 1e-19 of G_0.
+constexpr double kProbTemmeMinN = 1e4;
+// e^-750 rounds to 0: beyond, the smaller tail (less than e^-dev) is 0 in the doubles.
+constexpr double kProbTemmeMaxDev = 750;
+
+constexpr TProbTemmeCoeffs ProbTemmeCoeffs(double x0, double y0) {
+  constexpr int L = kProbTemmeTerms + 2 * kProbTemmeOrders;
+  // w = sum of b[n] eta^n, w^2 = sum of s[n] eta^n; (w^2)' / 2 = eta (1 + (y0 - x0) w - x0 y0 w^2)
+  std::array<double, L + 2> b{};
+  std::array<double, L + 3> s{};
+  b[1] = 1;
+  s[2] = 1;
+  for (int n = 3; n <= L + 1; ++n) {
+    s[n] = 2.0 / n * ((y0 - x0) * b[n - 2] - x0 * y0 * s[n - 2]);
+    double acc = 0;
+    for (int i = 2; i <= n - 2; ++i) acc += b[i] * b[n - i];
+    b[n - 1] = (s[n] - acc) / 2;
+  }
+  // F = eta / w = 1 / (w / eta)
+  std::array<double, L> F{};
+  F[0] = 1;
+  for (int n = 1; n < L; ++n) {
+    double acc = 0;
+    for (int i = 1; i <= n; ++i) acc += b[i + 1] * F[n - i];
+    F[n] = -acc;
+  }
+  TProbTemmeCoeffs g{};
+  int len = L;
+  for (int k = 0; k < kProbTemmeOrders; ++k) {
+    // G_k = (F_k - F_k(0)) / eta, then F_(k+1) = G_k'
+    for (int n = 0; n + 1 < len; ++n) F[n] = F[n + 1];
+    --len;
+    for (int n = 0; n < kProbTemmeTerms; ++n) g[k][n] = F[n];
+    for (int n = 0; n + 1 < len; ++n) F[n] = (n + 1) * F[n + 1];
+    --len;
+  }
+  return g;
+}
+
+constexpr TProbTemmeCoeffs kProbTemmeGamma = ProbTemmeCoeffs(0, 1);
+
+// Both tails from dev = N eta^2 / 2 and the side of the mean (above: t beyond it), lnE = ln E.
+// The smaller tail is formed, the other is its complement.
+TTails ProbTemmeTails(const TProbTemmeCoeffs& g, double N, double lnE, double dev, bool above) {
+  const double z = std::sqrt(dev);  // |eta| sqrt(N / 2)
+  const double eta = (above ? z : -z) * std::sqrt(2 / N);
+  double S = 0;
+  for (int k = kProbTemmeOrders; k-- > 0;) {
+    double gk = 0;
+    for (int n = kProbTemmeTerms; n-- > 0;) gk = gk * eta + g[k][n];
+    S = S / N + gk;
+  }
+  const double R = std::exp(lnE) * kProbInvSqrt2Pi / std::sqrt(N) * S;  // times e^-dev
+  double tail;
+  if (z < 6) {
+    tail = 0.5 * std::erfc(z) + (above ? R : -R) * std::exp(-dev);
+  } else {
+    // erfc(z) = e^-dev erfcx(z), erfcx by Laplace's continued fraction (20 levels keep 1e-16 from
+    // z = 6 on): the two terms share e^-dev, and only its rounding remains (erfc of the rounded z
+    // would add 2 z^2 eps, up to 1.7e-13 where the tail nears the end of the doubles).
+    double t = z;
+    for (int k = 20; k > 0; --k) t = z + 0.5 * k / t;
+    tail = std::exp(-dev) * (0.5 * kProbInvSqrtPi / t + (above ? R : -R));
+  }
+  return above ? TTails{1 - tail, tail} : TTails{tail, 1 - tail};
+}
+
 }  // namespace
 
 TTails GammaTails(double a, double x) {
   if (!(a > 0) || std::isinf(a) || std::isnan(x)) return {kProbNaN, kProbNaN};
   if (x <= 0) return {0, 1};
   if (std::isinf(x)) return {1, 0};
+  if (a >= kProbTemmeMinN) {
+    const double dev = ProbDeviance(a, x, a - x);
+    if (dev <= kProbTemmeMaxDev) return ProbTemmeTails(kProbTemmeGamma, a, -ProbStirlingRemainder(a), dev, x > a);
+    return x < a ? TTails{0, 1} : TTails{1, 0};
+  }
   if (x < a + 1) {
     double sum = 1;
     double term = 1;
@@ -305,8 +441,15 @@ TTails GammaTails(double a, double x) {
       if (term <= 0.5 * kProbEps * sum) break;
     }
     const double P = ProbPoissonTerm(a, x) * sum;
-    return {P, a < kProbSmallParam ? ProbGammaSmallAUpper(a, x) : 1 - P};
+    if (a >= kProbSmallParam) return {P, 1 - P};
+    // P may round past 1 (ln Gamma(1 + a) and the power carry an ulp); Q is formed apart
+    const double Q = ProbGammaSmallAUpper(a, x);
+    return {Q < 0.5 ? 1 - Q : P, Q};
   }
+  // Q <= x^a e^-x / Gamma(a + 1) a / (x - a) (x^(a-1) e^-x / Gamma(a) x / (x + 1 - a) from a = 1
+  // on). Below the doubles Q is 0 without the fraction, whose start 1 / (x + 1 - a) is subnormal
+  // from x = 4.5e307 on and whose steps may then never meet their rule.
+  if (ProbLnPoissonTerm(a, x) + std::log(a / (x - a)) < -746) return {1, 0};
   const double Q = ProbPoissonTerm(a, x) * a * ProbGammaFraction(a, x);
   return {1 - Q, Q};
 }
@@ -326,7 +469,23 @@ TTails BetaTails(double a, double b, double x, double y) {
   if (y <= 0) return {1, 0};
   const double big = std::max(a, b);
   const double small = std::min(a, b);
-  if (big >= 15 && small * small * small <= 0.01 * big * big) {
+  // Both parameters large (p q / (p + q), halved where p + q would pass the doubles): the
+  // expansion about the mean, for any ratio of the two.
+  const double s = big > 0x1p1020 ? 0.5 : 1;
+  const double n = a * s + b * s;
+  const double N = a * (b * s / n);
+  if (N >= kProbTemmeMinN) {
+    const double D = ProbBetaMeanDiff(a, b, x, y);
+    const double dev = ProbBetaDeviance(a, b, x, y, D);
+    const bool above = D < 0;
+    if (dev <= kProbTemmeMaxDev) {
+      const double lnE = ProbStirlingRemainder(a + b) - ProbStirlingRemainder(a) - ProbStirlingRemainder(b);
+      return ProbTemmeTails(ProbTemmeCoeffs(a * s / n, b * s / n), N, lnE, dev, above);
+    }
+    return above ? TTails{1, 0} : TTails{0, 1};
+  }
+  const double ratio = small / big;  // small^3 <= 0.01 big^2 without passing the doubles
+  if (big >= 15 && small * ratio * ratio <= 0.01) {
     if (a >= b) {
       const double z = ProbMinusLn(x, y);
       if (z <= 1) return ProbBetaLargeA(a, b, z);
@@ -345,6 +504,15 @@ TTails BetaTails(double a, double b, double x, double y) {
     const TTails t = ProbBetaSmallP(b, a, y);
     return {t.Upper, t.Lower};
   }
+  // The fraction's value, 2F1(a + b, 1; a + 1; x), is at most 1 / (1 - rmax), rmax the largest
+  // ratio of its terms, (a + b) x / (a + 1) or x (b and y on the other side): where that puts the
+  // tail below the doubles it is 0 without the fraction, whose steps for a parameter far beyond
+  // the doubles' reach of x would run to the cap.
+  const double rmax = lower ? std::max((a + b) * x / (a + 1), x) : std::max((a + b) * y / (b + 1), y);
+  const double lnBound = ProbBetaPrefixExponent(a, b, x, y) +
+                         0.5 * (std::log(big / (a + b) / (2 * kProbPi)) + std::log(small)) - std::log(lower ? a : b) -
+                         std::log1p(-rmax);
+  if (lnBound < -746) return lower ? TTails{0, 1} : TTails{1, 0};
   const double pre = BetaPrefix(a, b, x, y);
   if (lower) {
     const double I = pre * ProbBetaFraction(a, b, x) / a;

@@ -2,13 +2,14 @@
 // Student t, chi-square and F probabilities and densities, the Student t quantile, and the
 // regularised incomplete gamma and beta functions behind them.
 //
-// Both tails come from one computation, each to about 1e-13 relative wherever the problem's
-// own conditioning allows (an upper tail of 1e-200 is as accurate as one of 0.3), and large
-// parameters (degrees of freedom in the millions) keep that accuracy, as do small ones down to the
+// Both tails come from one computation, each to about 1e-13 relative wherever the problem's own
+// conditioning allows (an upper tail of 1e-200 is as accurate as one of 0.3), and large parameters
+// (from the millions to the largest double, in a fixed number of steps from 1e4 on: 1.2e-13
+// measured against quadrature of the density) keep that accuracy, as do small ones down to the
 // smallest double: the tail of the size of a parameter below 0.1 (beyond x from the parameter's
-// side) is formed apart, not as 1 minus the other (2.5e-13 measured for parameters from 1e-300
-// on, where a tail of 1e-295 carries the rounding of its exponent). Parameters outside the
-// domain (NaN, degrees of freedom not above 0) give NaN.
+// side) is formed apart, not as 1 minus the other (2.5e-13 measured for parameters from 1e-300 on,
+// where a tail of 1e-295 carries the rounding of its exponent). Parameters outside the domain (NaN,
+// degrees of freedom not above 0) give NaN.
 //
 // Not exported: any source of the math library may include it, no host can.
 #pragma once

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace qel::numorix_internal {
 namespace {
@@ -144,6 +146,52 @@ TEST(Probability, TQuantileNextToOneHalf) {
   }
 }
 
+// Points around the mean m of a distribution with standard deviation sd: 60 of them either side,
+// the four doubles next to m either side (beyond 3e31 the only ones within reach), and those given.
+std::vector<double> AroundTheMean(double m, double sd, std::vector<double> xs) {
+  for (int k = -60; k <= 60; ++k) xs.push_back(m + k * sd);
+  double down = m;
+  double up = m;
+  for (int i = 0; i < 4; ++i) {
+    down = std::nextafter(down, 0);
+    up = std::nextafter(up, kInf);
+    xs.push_back(down);
+    xs.push_back(up);
+  }
+  std::sort(xs.begin(), xs.end());
+  return xs;
+}
+
+// Parameters from 1e3 to the largest double, where the series and fractions would need
+// O(sqrt(parameter)) steps: around the mean, far from it and at the ends of the doubles, both
+// tails stay in [0, 1], sum to 1, and the lower one does not fall as x grows (also across the
+// switch to the expansion at 1e4 and where the smaller tail leaves the doubles).
+TEST(Probability, LargeParametersKeepTheirTailsOrdered) {
+  const double kMax = std::numeric_limits<double>::max();
+  const auto check = [](const TTails& t, double& lower, const char* what, double p1, double p2, double x) {
+    SCOPED_TRACE(testing::Message() << what << " (" << p1 << ", " << p2 << ") at " << x);
+    EXPECT_TRUE(t.Lower >= 0 && t.Lower <= 1 && t.Upper >= 0 && t.Upper <= 1) << t.Lower << " " << t.Upper;
+    EXPECT_NEAR(t.Lower + t.Upper, 1, 2e-16);
+    EXPECT_GE(t.Lower, lower * (1 - 1e-13));
+    lower = t.Lower;
+  };
+  for (double a : {1e3, 9999.0, 1e4, 1e4 + 1, 3e5, 1e12, 4e31, 1e100, 1e300, 9e307, kMax}) {
+    double lower = 0;
+    for (double x : AroundTheMean(a, std::sqrt(a), {a * 1e-300, a / 2, a * 0.9, a * 1.1, std::min(2 * a, kMax), kMax}))
+      if (x <= kMax) check(GammaTails(a, x), lower, "gamma", a, 0, x);
+  }
+  for (double p : {2e4, 1e12, 1e100, 1e300, kMax}) {
+    for (double ratio : {1.0, 1e-3, 7.0}) {
+      const double q = std::min(p * ratio, kMax);
+      const double x0 = 1 / (1 + q / p);
+      const double sd = std::sqrt(x0 * (1 - x0)) / std::sqrt(p) / std::sqrt(1 + q / p);
+      double lower = 0;
+      for (double x : AroundTheMean(x0, sd, {x0 / 2, 1 - (1 - x0) / 2}))
+        if (x > 0 && x < 1) check(BetaTails(p, q, x, 1 - x), lower, "beta", p, q, x);
+    }
+  }
+}
+
 TEST(Probability, LimitsAndDomain) {
   // Infinite degrees of freedom are the normal distribution.
   EXPECT_EQ(StudentTTails(1.5, kInf).Upper, NormalTails(1.5).Upper);
@@ -175,6 +223,13 @@ TEST(Probability, LimitsAndDomain) {
   EXPECT_EQ(FDensity(-1, 3, 4), 0);
   EXPECT_EQ(BetaTails(2, 3, 0, 1).Lower, 0);
   EXPECT_EQ(BetaTails(2, 3, 1, 0).Upper, 0);
+  // Parameters near 0: the tail next to 1 stays a probability (ln Gamma's last bits must not
+  // carry the series past 1).
+  for (const auto& [a, x] : {std::pair{1.8510048647155713e-223, 4.779047521445124e-221}, {1e-9, 1e-7}, {3e-12, 0.5}}) {
+    const TTails t = GammaTails(a, x);
+    EXPECT_TRUE(t.Lower <= 1 && t.Upper >= 0) << a << " " << x << ": " << t.Lower << " " << t.Upper;
+    EXPECT_NEAR(t.Lower + t.Upper, 1, 2e-16);
+  }
   // Beyond |t| / sqrt(df) = 1e150 the tail is its power law.
   EXPECT_LE(RelErr(StudentTTails(-1e200, 1).Lower, 1 / (kPi * 1e200)), 1e-15);
   EXPECT_LE(RelErr(StudentTTails(1e160, 0.5).Upper, StudentTTails(1e140, 0.5).Upper * 1e-10), 1e-13);
