@@ -649,18 +649,14 @@ void TGeoMap::DrawMouseTrace(TBitmap* Bitmap) {
   const int penWidth = c->Pen()->Width();
   const TPenStyle penStyle = c->Pen()->Style();
   const TBrushStyle brushStyle = c->Brush()->Style();
-  // Relative to the view in 64 bits: at a high magnification a segment reaches beyond the
-  // integer range and is clipped there, keeping its direction.
-  const auto rel = [this](const TColoredPoint& P) {
-    return TWidePoint{int64_t(RoundInt(P.X)) - FTopLeft.X, int64_t(RoundInt(P.Y)) - FTopLeft.Y};
-  };
+  const auto pixel = [](const TColoredPoint& P) { return TPoint{RoundInt(P.X), RoundInt(P.Y)}; };
   for (int i = 1; i < n; ++i) {
     const TColoredPoint& a = FMTrace[static_cast<size_t>(i - 1)];
     const TColoredPoint& b = FMTrace[static_cast<size_t>(i)];
     if (a.Flag & 1u) continue;
     c->Pen()->SetColor(b.Color);
     c->Pen()->SetMode((b.Flag & 2u) ? pmXor : pmCopy);
-    geomap_internal::ViewLine(c, rel(a), rel(b), FMagnify);
+    DrawMapImageLine(c, pixel(a), pixel(b));
     c->Pen()->SetMode(pmCopy);
   }
   c->Pen()->SetColor(penColor);
